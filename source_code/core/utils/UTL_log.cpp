@@ -1,0 +1,159 @@
+#include "core/utils/UTL_log.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/memory/UTL_memory.h"
+#include "core/thread/UTL_thread.h"
+#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_cmdline.h"
+#include "core/utils/UTL_string.h"
+
+const char* const aviorel_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullptr};
+
+namespace {
+
+struct log_block {
+	char text[k_log_block_size];
+	int used;    // bytes filled
+	int written; // bytes of those already passed to xer
+};
+
+// The ring in age order: gDebugLog[(gDebugLogFront + i) % 4] is the i-th
+// oldest block. A fixed array, so recycling a block allocates nothing and the
+// blocks stay reachable until the process ends.
+log_block* gDebugLog[k_log_block_count];
+int gDebugLogFront = 0;
+int gDebugLogBlocks = 0;
+int gDebugLogLock = 0;
+char s_line[k_log_line_max];
+
+void write_block_to_xer(log_block* b)
+{
+	if (b->written < b->used) {
+		xer.write(b->text + b->written, b->used - b->written);
+		b->written = b->used;
+	}
+}
+
+// Appends bytes to the ring; the caller holds the log lock.
+void aviorel_log_write_raw_internal(const char* begin, const char* end)
+{
+	if (gDebugLogBlocks == 0)
+		return; // no ring yet (crash-reporter start): nothing is logged
+	for (int i = 0; i < gDebugLogBlocks; ++i) {
+		if (begin == end)
+			return;
+		log_block* b = gDebugLog[(gDebugLogFront + i) % gDebugLogBlocks];
+		const int room = k_log_block_size - b->used;
+		const int take = int(end - begin) < room ? int(end - begin) : room;
+		memcpy(b->text + b->used, begin, size_t(take));
+		b->used += take;
+		begin += take;
+	}
+	if (begin == end)
+		return;
+	while (begin != end) {
+		log_block* b = gDebugLog[gDebugLogFront];
+		write_block_to_xer(b);
+		b->used = b->written = 0;
+		gDebugLogFront = (gDebugLogFront + 1) % gDebugLogBlocks; // now the newest
+		const int take = int(end - begin) < k_log_block_size ? int(end - begin) : k_log_block_size;
+		memcpy(b->text, begin, size_t(take));
+		b->used = take;
+		begin += take;
+	}
+	xer.flush();
+}
+
+void flush_locked()
+{
+	for (int i = 0; i < gDebugLogBlocks; ++i)
+		write_block_to_xer(gDebugLog[(gDebugLogFront + i) % gDebugLogBlocks]);
+	xer.flush();
+}
+
+} // namespace
+
+extern "C" void aviorel_log_start()
+{
+	UTL_critical_section_create(&gDebugLogLock);
+	UTL_critical_section_guard guard(&gDebugLogLock);
+	while (gDebugLogBlocks < k_log_block_count) {
+		log_block* b = static_cast<log_block*>(malloc_retry(sizeof(log_block)));
+		b->used = b->written = 0;
+		gDebugLog[gDebugLogBlocks++] = b;
+	}
+}
+
+extern "C" void aviorel_log_write_va(int priority, const char* tag, const char* fmt, va_list args)
+{
+	UTL_critical_section_guard guard(&gDebugLogLock);
+	float hrs, min, sec;
+	xtim_class::xtim_hrs_min_sec(xtim.elapsed.load(std::memory_order_relaxed), hrs, min, sec);
+	const char* ptext = priority >= 0 && priority <= 3 ? aviorel_log_priority_text[priority] : "";
+	int len = snprintf(s_line, sizeof s_line, "%d:%02d:%06.3f %s%s: ", int(hrs), int(min), double(sec), ptext,
+			   tag ? tag : "");
+	if (len < 0)
+		len = 0;
+	if (len < k_log_line_max - 1) {
+		va_list copy;
+		va_copy(copy, args);
+		const int n = vsnprintf(s_line + len, sizeof s_line - size_t(len), fmt, copy);
+		va_end(copy);
+		if (n > 0)
+			len += n;
+	}
+	if (len > k_log_line_max - 1)
+		len = k_log_line_max - 1;
+	if (len == 0 || s_line[len - 1] != '\n')
+		s_line[len++] = '\n';
+	aviorel_log_write_raw_internal(s_line, s_line + len);
+}
+
+extern "C" void aviorel_log_write(int priority, const char* tag, const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	aviorel_log_write_va(priority, tag, fmt, args);
+	va_end(args);
+}
+
+extern "C" void aviorel_log_flush()
+{
+	UTL_critical_section_guard guard(&gDebugLogLock);
+	flush_locked();
+}
+
+extern "C" void aviorel_dump_log_to_disk()
+{
+	aviorel_log_flush();
+}
+
+void xer_write(const std::string& text)
+{
+	UTL_critical_section_guard guard(&gDebugLogLock);
+	xer << text;
+}
+
+void xer_flush()
+{
+	UTL_critical_section_guard guard(&gDebugLogLock);
+	xer.flush();
+}
+
+void xer_printf(const char* fmt, ...)
+{
+	va_list args;
+	va_start(args, fmt);
+	const std::string text = stl_vprintf(fmt, args);
+	va_end(args);
+	xer_write(text);
+}
+
+bool IsSimACrashReporter()
+{
+	return cmdline.has_option("--report_crash") || cmdline.has_option("--send_report");
+}
+
+void UTL_crash_report_show_modal_crash_win(const std::string&, const std::string&) {}

@@ -1,0 +1,35 @@
+#ifndef UTL_LOG_H
+#define UTL_LOG_H
+
+// The log: timed, prioritised and tagged lines from any thread collect in a
+// ring of four 16 KiB blocks and reach the log stream `xer` in the order they
+// were written: a block at a time when the ring is full, and all of it on a
+// flush and at exit.
+
+#include <cstdarg>
+#include <string>
+
+extern "C" {
+void aviorel_log_start();
+void aviorel_log_write(int priority, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void aviorel_log_write_va(int priority, const char* tag, const char* fmt, va_list args);
+void aviorel_log_flush();
+void aviorel_dump_log_to_disk();
+}
+
+// Raw diagnostic text straight into `xer`, serialised with the ring's own
+// writes to the stream so that lines from several threads never interleave.
+void xer_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void xer_write(const std::string& text);
+void xer_flush();
+
+// The crash-reporter start ("--report_crash" or "--send_report").
+bool IsSimACrashReporter();
+void UTL_crash_report_show_modal_crash_win(const std::string& dump_file, const std::string& report);
+
+// Priority texts "D/", "I/", "W/", "E/" for 0 to 3, then a null entry.
+extern const char* const aviorel_log_priority_text[5];
+
+enum { k_log_block_size = 16384, k_log_block_count = 4, k_log_line_max = 4096 };
+
+#endif

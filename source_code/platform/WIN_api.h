@@ -1,0 +1,23 @@
+#ifndef WIN_API_H
+#define WIN_API_H
+
+// The window layer: the one interface behind which the platform lives. Its
+// Linux implementation is in platform/linux/, one file per concern.
+
+#include <string>
+
+// The platform's own message box, for alerts raised before the window can
+// draw. Blocks until dismissed; unattended or without a display it writes the
+// text to standard error instead.
+void WIN_standard_alert(const std::string& text);
+// Replaces the message box (tests); null restores it.
+void WIN_set_standard_alert_hook(void (*hook)(const std::string& text));
+
+// Marks the application as done; the event loop ends after the current turn.
+void WIN_quit_app();
+int WIN_app_is_quitting();
+
+// System folders, each ending in '/'.
+std::string WIN_desktop_folder();
+
+#endif

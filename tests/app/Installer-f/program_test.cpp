@@ -1,0 +1,74 @@
+// The program's printing options, run as a user would run them.
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+CommandResult run_program(const std::string& args)
+{
+	TempDir home;
+	// HOME points at a scratch folder so the log file never lands in the real one.
+	return run_command("HOME=" + shell_quote(home.path()) + " " + shell_quote(program_path()) + " " + args);
+}
+
+TEST(Program, VersionPrintsAndExits)
+{
+	CommandResult r = run_program("--version");
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.out, "Aviorel Installer 3.30r2\n");
+}
+
+TEST(Program, HelpAndShortHelpPrintUsage)
+{
+	for (const char* opt : {"--help", "-h"}) {
+		CommandResult r = run_program(opt);
+		EXPECT_EQ(r.status, 0) << opt;
+		EXPECT_EQ(r.out.rfind("Usage: Aviorel [options...]\n", 0), 0u) << opt;
+		for (const char* described : {"--missing_strings", "--lang=<lang code>", "--no_pbos", "--limited_glsl",
+					      "--force_run", "--qa_script=<file>"})
+			EXPECT_NE(r.out.find(described), std::string::npos) << described;
+	}
+}
+
+TEST(Program, PrintingOptionsArePrioritised)
+{
+	// "--version" is tested before "--help"; "--cmnds" before both.
+	EXPECT_EQ(run_program("--help --version").out, "Aviorel Installer 3.30r2\n");
+	EXPECT_EQ(run_program("--version --cmnds=sim/").out, "general/\nnone/\noperation/\n");
+}
+
+TEST(Program, CmndsListsCommands)
+{
+	CommandResult all = run_program("--cmnds=all");
+	EXPECT_EQ(all.status, 0);
+	EXPECT_EQ(all.out.rfind("sim/none/none                                      Do nothing at all!\n", 0), 0u);
+	EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 41);
+
+	EXPECT_EQ(run_program("--cmnds=sim/operation/").out, "load_aircraft\nquit\nscreenshot\nvideo_record_toggle\n");
+	EXPECT_EQ(run_program("--cmnds").out, "sim/\n");
+	EXPECT_EQ(run_program("--cmnds=nothing/here").out, "");
+}
+
+TEST(Program, FpsTestWithoutReplayPrintsNotice)
+{
+	CommandResult r = run_program("--fps_test");
+	EXPECT_EQ(r.status, 0);
+	EXPECT_EQ(r.out.rfind("FRAMERATE TEST\n", 0), 0u);
+}
+
+TEST(Program, MalformedOptionsNeverCrash)
+{
+	for (const char* args : {"''", "=", "==", "'=x'", "--=", "'--x=\"'", "---", "'--lang=\"'", "-path", "--version="}) {
+		CommandResult r = run_program(std::string(args) + " --version");
+		EXPECT_EQ(r.status, 0) << args;
+		EXPECT_EQ(r.out, "Aviorel Installer 3.30r2\n") << args;
+	}
+	CommandResult plain = run_program("'' = --unknown_option=1");
+	EXPECT_EQ(plain.status, 0);
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <curl/curl.h>
+
+#include "core/utils/UTL_errors.h"
+
+namespace {
+
+struct ErrCase {
+	uint32_t code;
+	int family;
+	int value;
+	const char* text;
+};
+
+class ErrorText : public testing::TestWithParam<ErrCase> {};
+
+TEST_P(ErrorText, DecodesAndNames)
+{
+	const ErrCase& c = GetParam();
+	const err_code_t code{c.code};
+	EXPECT_EQ(err_family_of(code), c.family);
+	EXPECT_EQ(err_value_of(code), c.value);
+	EXPECT_EQ(error_str(code), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Families, ErrorText,
+	testing::Values(ErrCase{0, 0, 0, ""},
+			ErrCase{0x0FFFFFFF, 0, -1, "Error 0:-1"},
+			ErrCase{0x20000000 + 404, 2, 404, "Error 2:404"},
+			ErrCase{0x3FFFFFD0, 3, -48, "duplicate file name"},
+			ErrCase{0x3FFFEC78, 3, -5000, "You have insufficient privileges for this operation"},
+			ErrCase{0x40000000 + ENOENT, 4, ENOENT, "No such file or directory"},
+			ErrCase{0x40000000 + EEXIST, 4, EEXIST, "File exists"},
+			ErrCase{0x40000000 + ENOTEMPTY, 4, ENOTEMPTY, "Directory not empty"},
+			ErrCase{0x40000000 + EAGAIN, 4, EAGAIN, "Resource temporarily unavailable"},
+			ErrCase{0x40000000 + ENAMETOOLONG, 4, ENAMETOOLONG, "File name too long"},
+			ErrCase{0x40000000 + ENOSPC, 4, ENOSPC, "No space left on device. Perhaps your hard drive is full"},
+			ErrCase{0x40000000 + EILSEQ, 4, EILSEQ, "Wide character encoding error"},
+			ErrCase{0x40000000 + ECANCELED, 4, ECANCELED, "Error 4:125"},
+			ErrCase{0x40000000 + ENOTBLK, 4, ENOTBLK, "Error 4:15"},
+			ErrCase{0x5FFFFF9C, 5, -100, "end of zip archive"},
+			ErrCase{0x5FFFFF97, 5, -105, "zip CRC error"},
+			ErrCase{0x5FFFFF9B, 5, -101, "Error 5:-101"},
+			ErrCase{0x50004E21, 5, 20001, "Error 5:20001"},
+			ErrCase{0x50004E22, 5, 20002, "Error 5:20002"},
+			ErrCase{0x60000000 + 0x7000E, 6, 0x7000E, "7-Zip is out of memory"},
+			ErrCase{0x70004E21, 7, 20001, "We were unable to open a zip file. It may be missing or damaged"},
+			ErrCase{0x70004E30, 7, 20016, "The downloaded file has corrupt contents."},
+			ErrCase{0x70004E2D, 7, 20013, "Error 7:20013"},
+			ErrCase{0x90000005, 9, 5, "Error 9:5"},
+			ErrCase{0xF8000000, 15, -134217728, "Error 15:-134217728"}));
+
+TEST(ErrorText, CurlFamilyUsesLibcurlText)
+{
+	EXPECT_EQ(error_str(err_make(err_family_curl, CURLE_OPERATION_TIMEDOUT)),
+		  curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+}
+
+TEST(ErrorCodes, BuildAndDecodeRoundTrip)
+{
+	for (int v : {0, 1, -1, 134217727, -134217728, 20016})
+		for (int f = 0; f < 16; ++f) {
+			const err_code_t c = err_make(f, v);
+			EXPECT_EQ(err_family_of(c), f);
+			EXPECT_EQ(err_value_of(c), v);
+		}
+	EXPECT_EQ(err_bits(k_err_ins_corrupt), 0x70004E30u);
+	EXPECT_EQ(err_bits(k_err_cancelled), 0x40000000u + ECANCELED);
+	// A failure that left errno at 0 is still a failure.
+	EXPECT_FALSE(err_is_ok(err_from_errno(0)));
+}
+
+} // namespace

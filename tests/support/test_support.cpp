@@ -1,0 +1,118 @@
+#include "support/test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+	const char* base = getenv("AVIOREL_TEST_TMP");
+	std::string root = base && *base ? base : fs::temp_directory_path().string();
+	fs::create_directories(root);
+	std::string templ = root + "/aviorel-test-XXXXXX";
+	if (!mkdtemp(templ.data()))
+		throw std::runtime_error("mkdtemp failed");
+	path_ = templ + "/";
+}
+
+TempDir::~TempDir()
+{
+	std::error_code ec;
+	// Folders a test made unreadable must not stop the clean-up.
+	for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+	     !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+		if (it->is_directory(ec) && !it->is_symlink(ec))
+			fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+	}
+	fs::remove_all(path_, ec);
+}
+
+void write_file(const std::string& path, const std::string& content)
+{
+	std::ofstream f(path, std::ios::binary | std::ios::trunc);
+	f << content;
+	if (!f)
+		throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path)
+{
+	std::ifstream f(path, std::ios::binary);
+	std::stringstream s;
+	s << f.rdbuf();
+	return s.str();
+}
+
+std::vector<char> random_bytes(size_t n, unsigned seed)
+{
+	std::mt19937 gen(seed);
+	std::vector<char> out(n);
+	for (char& c : out)
+		c = char(gen() & 0xFF);
+	return out;
+}
+
+std::string shell_quote(const std::string& s)
+{
+	std::string out = "'";
+	for (char c : s) {
+		if (c == '\'')
+			out += "'\\''";
+		else
+			out += c;
+	}
+	return out + "'";
+}
+
+CommandResult run_command(const std::string& command, bool merge_stderr)
+{
+	const std::string full = merge_stderr ? "(" + command + ") 2>&1" : command;
+	FILE* p = popen(full.c_str(), "r");
+	if (!p)
+		return {-1, ""};
+	std::string out;
+	char buf[4096];
+	size_t n;
+	while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+		out.append(buf, n);
+	const int st = pclose(p);
+	const int status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+	return {status, out};
+}
+
+int run_in_child(const std::function<void()>& fn)
+{
+	fflush(stdout);
+	fflush(stderr);
+	const pid_t pid = fork();
+	if (pid == 0) {
+		fn();
+		fflush(stdout);
+		_exit(0);
+	}
+	int st = 0;
+	waitpid(pid, &st, 0);
+	return WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+}
+
+std::string program_path()
+{
+	return std::string(AVIOREL_BINARY_DIR_STR) + "/aviorel_installer";
+}
+
+std::string source_dir()
+{
+	return AVIOREL_SOURCE_DIR_STR;
+}
+
+} // namespace test_support

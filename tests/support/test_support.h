@@ -1,0 +1,52 @@
+#ifndef TEST_SUPPORT_H
+#define TEST_SUPPORT_H
+
+// Helpers shared by the tests: real temporary folders, files, and running
+// commands and child processes.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh folder, removed with everything in it when the object dies.
+class TempDir {
+public:
+	TempDir();
+	~TempDir();
+	TempDir(const TempDir&) = delete;
+	TempDir& operator=(const TempDir&) = delete;
+	// The folder's path, ending in '/'.
+	const std::string& path() const { return path_; }
+	std::string operator/(const std::string& name) const { return path_ + name; }
+
+private:
+	std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& content);
+std::string read_file(const std::string& path);
+std::vector<char> random_bytes(size_t n, unsigned seed);
+
+struct CommandResult {
+	int status; // exit status, or 128 + signal
+	std::string out;
+};
+// Runs a shell command line, capturing standard output (and standard error
+// when `merge_stderr`).
+CommandResult run_command(const std::string& command, bool merge_stderr = false);
+// Quotes a text for the shell.
+std::string shell_quote(const std::string& s);
+
+// Runs `fn` in a forked child and returns its exit status (128 + signal when
+// it was killed). The child ends with status 0 when `fn` returns.
+int run_in_child(const std::function<void()>& fn);
+
+// The built program and the source tree.
+std::string program_path();
+std::string source_dir();
+
+} // namespace test_support
+
+#endif

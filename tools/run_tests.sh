@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the thread-heavy tests under ThreadSanitizer, and
+# the tests that need a build without sanitizers. Build trees go to build/.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+cd "$root"
+
+configure_and_build() { # <dir> <sanitizer> [extra cmake args]
+	local dir=$1 san=$2
+	shift 2
+	cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVIOREL_SANITIZE="$san" "$@" >/dev/null
+	cmake --build "$dir" -j "$jobs"
+}
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure_and_build build/asan address -DAVIOREL_BENCH=OFF
+ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600
+
+echo "== ThreadSanitizer (tests labelled tsan)"
+configure_and_build build/tsan thread -DAVIOREL_BENCH=OFF
+# ThreadSanitizer needs a fixed address-space layout on kernels with wide ASLR.
+setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L tsan --timeout 600
+
+echo "== Without sanitizers (tests labelled plain)"
+configure_and_build build/plain ""
+ctest --test-dir build/plain --output-on-failure -j "$jobs" -L plain --timeout 600
