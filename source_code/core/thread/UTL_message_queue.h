@@ -5,8 +5,14 @@
 // waits up to a time-out in milliseconds (0 polls, -1 waits for ever) and
 // returns null when nothing came, which reads exactly like a posted null (the
 // stop signal). The queue never owns or deletes its items.
+//
+// The items are touched only under the queue's spin lock; readers wait on the
+// semaphore outside it, and writers count the semaphore up after releasing it,
+// so a reader that got a unit finds its item. The items sit in a deque, which
+// allocates a block per many items rather than a node per item; the lock is
+// released however an operation leaves (an allocation failure included).
 
-#include <list>
+#include <deque>
 
 #include "core/thread/UTL_thread.h"
 
@@ -14,7 +20,7 @@ template <typename T>
 struct UTL_message_queue {
 	int lock;
 	UTL_semaphore* count; // items readers may still take
-	std::list<T> items;   // oldest at the front
+	std::deque<T> items;  // oldest at the front
 };
 
 template <typename T>
@@ -26,7 +32,8 @@ UTL_message_queue<T>* UTL_message_queue_create()
 	return q;
 }
 
-// Frees the list nodes still present, not the items.
+// Items still queued are dropped, not deleted. No thread may be waiting on the
+// queue.
 template <typename T>
 void UTL_message_queue_destroy(UTL_message_queue<T>* q)
 {
@@ -40,9 +47,10 @@ void UTL_message_queue_destroy(UTL_message_queue<T>* q)
 template <typename T>
 void UTL_message_queue_write(UTL_message_queue<T>* q, T item)
 {
-	UTL_critical_section_lock(&q->lock);
-	q->items.push_back(item);
-	UTL_critical_section_unlock(&q->lock);
+	{
+		UTL_critical_section_guard guard(&q->lock);
+		q->items.push_back(item);
+	}
 	UTL_semaphore_inc(q->count);
 }
 
@@ -52,30 +60,31 @@ T UTL_message_queue_read(UTL_message_queue<T>* q, int timeout_ms)
 	for (;;) {
 		if (!UTL_semaphore_dec(q->count, timeout_ms))
 			return T();
-		UTL_critical_section_lock(&q->lock);
-		if (!q->items.empty()) {
-			T item = q->items.front();
-			q->items.pop_front();
-			UTL_critical_section_unlock(&q->lock);
-			return item;
+		{
+			UTL_critical_section_guard guard(&q->lock);
+			if (!q->items.empty()) {
+				T item = q->items.front();
+				q->items.pop_front();
+				return item;
+			}
 		}
-		UTL_critical_section_unlock(&q->lock);
+		// A unit without an item: only a reader that waits for ever tries again.
 		if (timeout_ms != -1)
 			return T();
 	}
 }
 
-// Inserts `count` items in their order, before the front (`at_front`) or after
-// the back, in one locked step.
+// Inserts `count` items in their order, before the front (`at_front`: they
+// are read next, first one first) or after the back, in one locked step.
 template <typename T>
 void UTL_message_queue_multi_write(UTL_message_queue<T>* q, const T* items, int count, int at_front)
 {
 	if (count <= 0)
 		return;
-	std::list<T> batch(items, items + count);
-	UTL_critical_section_lock(&q->lock);
-	q->items.splice(at_front ? q->items.begin() : q->items.end(), batch);
-	UTL_critical_section_unlock(&q->lock);
+	{
+		UTL_critical_section_guard guard(&q->lock);
+		q->items.insert(at_front ? q->items.begin() : q->items.end(), items, items + count);
+	}
 	for (int i = 0; i < count; ++i)
 		UTL_semaphore_inc(q->count);
 }

@@ -1,12 +1,21 @@
+// Thread primitives over POSIX threads and atomics.
+//
+// Sections:
+//   Critical sections  bounded spin, then yield
+//   Semaphores         user-space count, kernel semaphore only to sleep and wake
+//   Threads and time   create, join, exit, sleep, processor count
+
 #include "core/thread/UTL_thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <sched.h>
 #include <semaphore.h>
-#include <unistd.h>
+#include <thread>
 
 #include "core/ui/hl_alert.h"
 #include "core/utils/UTL_log.h"
@@ -26,9 +35,16 @@ inline void cpu_relax()
 #endif
 }
 
-// Spin this many times before giving the processor away, so that a machine with
-// more runnable threads than cores does not burn whole time slices.
-constexpr int k_spins_before_yield = 64;
+// A waiter backs off exponentially between looks at the word: under
+// contention the holder then often takes the lock again while its cache line
+// is still at hand, instead of every operation paying for a line transfer
+// (this is what lets the message queue keep pace with a mutex and condition
+// variable). After some 2000 pauses (30 to 150 us, by processor) the waiter
+// gives its processor away between looks: the holder may have lost its own,
+// and a machine with more runnable threads than cores must not burn slices.
+constexpr int k_backoff_first_pauses = 64;
+constexpr int k_backoff_max_pauses = 1024;
+constexpr int k_spin_pauses_before_yield = 2048;
 
 } // namespace
 
@@ -40,15 +56,21 @@ void UTL_critical_section_create(int* cs)
 void UTL_critical_section_lock(int* cs)
 {
 	auto w = word(cs);
+	if (w.exchange(1, std::memory_order_acquire) == 0)
+		return;
+	int spent = 0;
+	int backoff = k_backoff_first_pauses;
 	for (;;) {
-		if (w.exchange(1, std::memory_order_acquire) == 0)
-			return;
-		for (int i = 0; w.load(std::memory_order_relaxed) != 0; ++i) {
-			if (i < k_spins_before_yield)
+		if (spent < k_spin_pauses_before_yield) {
+			for (int i = 0; i < backoff; ++i)
 				cpu_relax();
-			else
-				sched_yield();
+			spent += backoff;
+			backoff = std::min(2 * backoff, k_backoff_max_pauses);
+		} else {
+			sched_yield();
 		}
+		if (w.load(std::memory_order_relaxed) == 0 && w.exchange(1, std::memory_order_acquire) == 0)
+			return;
 	}
 }
 
@@ -65,6 +87,8 @@ void UTL_critical_section_destroy(int*) {}
 // `count` >= 0 is the number of free units; below 0 its magnitude is the number
 // of threads that took a unit they did not get and sleep (or are about to) on
 // the kernel semaphore, which is posted once per unit handed to a sleeper.
+// Whenever `count` is 0 or more, every such sleeper has a post made or on its
+// way; that is what makes the give-back after a timed-out wait safe.
 
 struct UTL_semaphore {
 	std::atomic<int> count;
@@ -73,7 +97,24 @@ struct UTL_semaphore {
 
 namespace {
 
-// Waits on the kernel semaphore; -1 waits for ever. True when a unit came.
+// A timed-out waiter that finds its post taken by a newcomer looks again at
+// this interval (see UTL_semaphore_dec).
+constexpr int k_give_back_retry_ms = 1;
+
+timespec deadline_after(int timeout_ms)
+{
+	timespec t;
+	clock_gettime(CLOCK_MONOTONIC, &t);
+	t.tv_sec += timeout_ms / 1000;
+	t.tv_nsec += long(timeout_ms % 1000) * 1000000L;
+	if (t.tv_nsec >= 1000000000L) {
+		t.tv_sec += 1;
+		t.tv_nsec -= 1000000000L;
+	}
+	return t;
+}
+
+// Waits on the kernel semaphore; -1 waits for ever. True when a post came.
 bool UTL_platform_semaphore_dec(UTL_semaphore* s, int timeout_ms)
 {
 	if (timeout_ms < 0) {
@@ -82,14 +123,7 @@ bool UTL_platform_semaphore_dec(UTL_semaphore* s, int timeout_ms)
 				printf("semaphore_wait: %d\n", errno);
 		}
 	} else {
-		timespec deadline;
-		clock_gettime(CLOCK_MONOTONIC, &deadline);
-		deadline.tv_sec += timeout_ms / 1000;
-		deadline.tv_nsec += long(timeout_ms % 1000) * 1000000L;
-		if (deadline.tv_nsec >= 1000000000L) {
-			deadline.tv_sec += 1;
-			deadline.tv_nsec -= 1000000000L;
-		}
+		const timespec deadline = deadline_after(timeout_ms);
 		for (;;) {
 			if (sem_clockwait(&s->kernel, CLOCK_MONOTONIC, &deadline) == 0)
 				break;
@@ -141,12 +175,19 @@ bool UTL_semaphore_dec(UTL_semaphore* s, int timeout_ms)
 	if (UTL_platform_semaphore_dec(s, timeout_ms))
 		return true;
 
-	// Timed out: give the unit back, unless an increment raced us and has
-	// already posted for this waiter; then that post is ours to take.
+	// Timed out: give the unit back. A count of 0 or more means an increment
+	// raced us and posted (or is about to post) the kernel semaphore for this
+	// waiter: take that post. Should a newcomer that went to sleep meanwhile
+	// take it first, the count falls below 0 again and the give-back goes
+	// through; so a timed wait never turns into an endless one.
 	int c = s->count.load(std::memory_order_acquire);
 	for (;;) {
-		if (c >= 0)
-			return UTL_platform_semaphore_dec(s, -1);
+		if (c >= 0) {
+			if (UTL_platform_semaphore_dec(s, k_give_back_retry_ms))
+				return true;
+			c = s->count.load(std::memory_order_acquire);
+			continue;
+		}
 		if (s->count.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel))
 			return false;
 	}
@@ -203,7 +244,7 @@ pthread_t UTL_get_current_thread()
 void UTL_sleep(int ms)
 {
 	if (ms > 0)
-		usleep(useconds_t(ms) * 1000);
+		std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 int UTL_count_processors()

@@ -15,16 +15,6 @@ namespace {
 
 int in_alert = 0;
 
-void write_log_box(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
-		   const std::string& location)
-{
-	static const char* const rule = "+-------------------------------------------------------------------------------";
-	aviorel_log_write(3, "SYS", "%s", rule);
-	for (const std::string* t : {&t1, &t2, &t3, &t4, &location})
-		aviorel_log_write(3, "SYS", "| %s", t->c_str());
-	aviorel_log_write(3, "SYS", "%s", rule);
-}
-
 [[noreturn]] void fatal_exit(int status)
 {
 	MACIBM_finishup(0);
@@ -33,6 +23,16 @@ void write_log_box(const std::string& t1, const std::string& t2, const std::stri
 }
 
 } // namespace
+
+void MACIBM_alert_log_box(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+			  const std::string& location)
+{
+	static const char* const rule = "+-------------------------------------------------------------------------------";
+	aviorel_log_write(3, "SYS", "%s", rule);
+	for (const std::string* t : {&t1, &t2, &t3, &t4, &location})
+		aviorel_log_write(3, "SYS", "| %s", t->c_str());
+	aviorel_log_write(3, "SYS", "%s", rule);
+}
 
 std::string MACIBM_alert_location(const char* file, int line)
 {
@@ -55,7 +55,7 @@ void __MACIBM_alert(int, const std::string& t1, const std::string& t2, const std
 	const std::string location = MACIBM_alert_location(file, line);
 
 	if (cmdline.has_option("--fps_test") || cmdline.has_option("--qa_script")) {
-		write_log_box(t1, t2, t3, t4, location);
+		MACIBM_alert_log_box(t1, t2, t3, t4, location);
 		aviorel_log_flush();
 		if (mode == 2 || mode == 3)
 			exit(1);
@@ -71,7 +71,7 @@ void __MACIBM_alert(int, const std::string& t1, const std::string& t2, const std
 	WIN_standard_alert(t1 + "\n" + t2 + "\n" + t3 + "\n" + t4);
 
 	if (mode != 0 || nested)
-		write_log_box(t1, t2, t3, t4, location);
+		MACIBM_alert_log_box(t1, t2, t3, t4, location);
 	if (nested || mode == 3)
 		fatal_exit(1);
 	if (mode == 2)

@@ -30,5 +30,9 @@ void __MACIBM_alert(int reserved, const std::string& t1, const std::string& t2, 
 
 // The location text of an alert: "(" file name without folders ":" line ")".
 std::string MACIBM_alert_location(const char* file, int line);
+// The alert's box in the log (priority 3, tag "SYS"): a rule, one "| %s" line
+// per text and one for the location, and the rule again.
+void MACIBM_alert_log_box(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+			  const std::string& location);
 
 #endif

@@ -1,25 +1,73 @@
+// The shell's thread bootstrap.
+//
+// Sections:
+//   State              main thread, deferred-alert queues, the pool
+//   Bookkeeping        THREAD_init, THREAD_is_inited, THREAD_is_main_thread
+//   Starting threads   THREAD_create and the new thread's entry with its guard
+//   Deferred alerts    THREAD_send_exception, THREAD_check_deferred_alerts
+//   Pool and shut-down THREAD_make_workers, THREAD_shutdown
+
 #include "core/ui/hl_thread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
 
+#include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_message_queue.h"
 #include "core/thread/UTL_thread.h"
+#include "core/thread/UTL_threadpool.h"
+#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
+#include "core/utils/UTL_log.h"
+
+// ---------------------------------------------------------------------------
+// State
+
+UTL_threadpool* g_threadpool = nullptr;
 
 namespace {
 
+typedef UTL_message_queue<exce_class*> exce_queue;
+
+// Written by the main thread, read by every thread.
 std::atomic<int> threads_inited{0};
-pthread_t main_thread;
-UTL_message_queue<exce_class*>* warn_exce = nullptr;
-UTL_message_queue<exce_class*>* quit_exce = nullptr;
+std::atomic<pthread_t> main_thread{};
+
+// Deferred alerts: warnings, and fatal ones. The pointers change only on the
+// main thread (THREAD_init, THREAD_shutdown), under `exce_lock`, which every
+// writer holds too, so a worker still running at shut-down never writes into
+// a queue that is being torn down.
+int exce_lock = 0;
+exce_queue* warn_exce = nullptr;
+exce_queue* quit_exce = nullptr;
+
+// Capability detection always leaves GL loading on worker threads off, so no
+// thread gets a GL context of its own and the pool stays empty.
+bool threaded_gl_available()
+{
+	return false;
+}
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Bookkeeping
+
 void THREAD_init()
 {
-	main_thread = UTL_get_current_thread();
-	warn_exce = UTL_message_queue_create<exce_class*>();
-	quit_exce = UTL_message_queue_create<exce_class*>();
+	main_thread.store(UTL_get_current_thread());
+	{
+		UTL_critical_section_guard guard(&exce_lock);
+		if (!warn_exce)
+			warn_exce = UTL_message_queue_create<exce_class*>();
+		if (!quit_exce)
+			quit_exce = UTL_message_queue_create<exce_class*>();
+	}
 	threads_inited.store(1);
 }
 
@@ -30,19 +78,167 @@ int THREAD_is_inited()
 
 int THREAD_is_main_thread()
 {
-	return pthread_equal(UTL_get_current_thread(), main_thread) ? 1 : 0;
+	return pthread_equal(UTL_get_current_thread(), main_thread.load()) ? 1 : 0;
 }
+
+// ---------------------------------------------------------------------------
+// Starting threads
+
+namespace {
+
+// Lives on the creator's stack: the new thread copies what it needs and then
+// signals, after which the record may go.
+struct thread_start {
+	void* (*fn)(void*);
+	void* arg;
+	UTL_message_queue<void*>* started; // one-shot handshake
+};
+
+const char* const k_guard_file = "source_code/core/ui/hl_thread";
+
+void* THREAD_launch(void* record)
+{
+	thread_start* start = static_cast<thread_start*>(record);
+	void* (*const fn)(void*) = start->fn;
+	void* const arg = start->arg;
+	UTL_message_queue_write(start->started, static_cast<void*>(nullptr));
+
+	try {
+		return fn(arg);
+	} catch (exce_class& e) {
+		e.MakeFatal();
+		THREAD_send_exception(e);
+	} catch (std::bad_alloc&) {
+		UTL_total_mem_fail_msg();
+	} catch (std::exception& e) {
+		THREAD_send_exception(exce_class("Caught an unhandled C++ exception", e.what(), "", "", k_guard_file, 262, 3));
+	} catch (...) {
+		UTL_thread_rethrow_exit(); // the thread is being ended: let it go
+		THREAD_send_exception(exce_class("Caught an unhandled unknown exception", "", "", "", k_guard_file, 264, 3));
+	}
+	return nullptr;
+}
+
+// Tears the handshake queue down however the creator leaves THREAD_create
+// (a failed start ends a creator that is itself a worker).
+struct start_queue_owner {
+	UTL_message_queue<void*>* q;
+	~start_queue_owner() { UTL_message_queue_destroy(q); }
+};
+
+} // namespace
+
+void THREAD_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3, int want_gl)
+{
+	// No loader GL context is ever made here (see threaded_gl_available).
+	(void)want_gl;
+	thread_start start{fn, arg, UTL_message_queue_create<void*>()};
+	start_queue_owner owner{start.started};
+	UTL_thread_create(THREAD_launch, &start, out1, out2, out3);
+	UTL_message_queue_read(start.started, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Deferred alerts
+
+namespace {
+
+// The alert's own log box, for a deferred alert that is not shown.
+void write_log_box(const exce_class& e)
+{
+	MACIBM_alert_log_box(e.t1, e.t2, e.t3, e.t4, MACIBM_alert_location(e.file, e.line));
+}
+
+// Logs and deletes every alert left in a queue; returns how many there were.
+int log_and_drain(exce_queue* q)
+{
+	int n = 0;
+	while (exce_class* e = UTL_message_queue_read(q, 0)) {
+		write_log_box(*e);
+		delete e;
+		++n;
+	}
+	return n;
+}
+
+} // namespace
 
 int THREAD_send_exception(const exce_class& e)
 {
-	if (e.mode == 1) {
-		UTL_message_queue_write(warn_exce, new exce_class(e));
+	if (e.mode != 1 && e.mode != 2 && e.mode != 3)
+		return 0;
+	const bool fatal = e.mode != 1;
+	std::unique_ptr<exce_class> copy(new exce_class(e));
+	{
+		UTL_critical_section_guard guard(&exce_lock);
+		if (exce_queue* q = fatal ? quit_exce : warn_exce) {
+			UTL_message_queue_write(q, copy.get());
+			copy.release();
+		}
+	}
+	if (copy) {
+		// The thread layer is down: every caller counts as the main thread,
+		// so the alert is raised directly.
+		__MACIBM_alert(0, e.t1, e.t2, e.t3, e.t4, e.mode, e.file, e.line);
 		return 0;
 	}
-	if (e.mode == 2 || e.mode == 3) {
-		UTL_message_queue_write(quit_exce, new exce_class(e));
-		if (!THREAD_is_main_thread())
-			UTL_thread_exit(nullptr);
-	}
+	if (fatal && !THREAD_is_main_thread())
+		UTL_thread_exit(nullptr);
 	return 0;
+}
+
+int THREAD_check_deferred_alerts()
+{
+	if (!THREAD_is_inited() || !THREAD_is_main_thread() || !warn_exce)
+		return 0;
+	const int warnings = log_and_drain(warn_exce);
+	if (exce_class* queued = UTL_message_queue_read(quit_exce, 0)) {
+		const exce_class e(*queued);
+		delete queued;
+		__MACIBM_alert(0, e.t1, e.t2, e.t3, e.t4, e.mode, e.file, e.line);
+	}
+	if (warnings > 0)
+		aviorel_log_flush();
+	return warnings;
+}
+
+// ---------------------------------------------------------------------------
+// Pool and shut-down
+
+void THREAD_make_workers()
+{
+	int n = UTL_count_processors();
+	xer_printf("CPU count        : %d\n", n);
+	if (cmdline.has_option("--num_workers"))
+		n = atoi(cmdline.get_option("--num_workers").c_str()) + 1;
+	const int size = threaded_gl_available() ? std::clamp(n - 1, 1, 32) : 0;
+	if (!g_threadpool)
+		g_threadpool = new UTL_threadpool(size);
+	UTL_runloop_init();
+}
+
+void THREAD_shutdown()
+{
+	delete g_threadpool;
+	g_threadpool = nullptr;
+	UTL_runloop_shutdown();
+
+	THREAD_check_deferred_alerts();
+	// Down before the queues go: from here on an alert on any thread is
+	// raised directly, never handed to a queue that is gone.
+	threads_inited.store(0);
+	exce_queue* warn = nullptr;
+	exce_queue* quit = nullptr;
+	{
+		UTL_critical_section_guard guard(&exce_lock);
+		std::swap(warn, warn_exce);
+		std::swap(quit, quit_exce);
+	}
+	// Whatever a still-running thread queued since the check is logged.
+	for (exce_queue* q : {warn, quit}) {
+		if (q && log_and_drain(q) > 0)
+			aviorel_log_flush();
+		UTL_message_queue_destroy(q);
+	}
+	xer_write("Clean exit from threads.\n");
 }

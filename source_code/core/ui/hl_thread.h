@@ -1,17 +1,74 @@
 #ifndef HL_THREAD_H
 #define HL_THREAD_H
 
-// The shell's thread bookkeeping: which thread is the main (interface) thread,
-// and where alerts raised on other threads go.
+// The shell's thread bootstrap: which thread is the main (interface) thread,
+// the worker pool, starting threads inside the exception guard, and where
+// alerts raised on other threads go.
+//
+// Alerts raised off the main thread are deferred: __MACIBM_alert hands them to
+// THREAD_send_exception, which queues a copy. A warning (mode 1) returns to the
+// worker; a fatal alert (modes 2 and 3) ends the worker at once. The main
+// thread picks them up with THREAD_check_deferred_alerts.
+//
+// Ending a worker unwinds its stack (UTL_thread_exit). Code that runs on a
+// worker therefore must not swallow that unwinding: every catch (...) on the
+// way starts with UTL_thread_rethrow_exit(), and no fatal alert is raised
+// inside a noexcept function (a destructor, for one). Either mistake aborts the
+// process.
+
+#include <pthread.h>
 
 class exce_class;
+class UTL_threadpool;
 
+// The worker pool; null before THREAD_make_workers and after THREAD_shutdown.
+extern UTL_threadpool* g_threadpool;
+
+// Makes the calling thread the main thread and sets up the deferred-alert
+// queues. Called once by start-up, before any worker exists.
 void THREAD_init();
 int THREAD_is_inited();
+// 1 on the thread that ran THREAD_init, 0 elsewhere.
 int THREAD_is_main_thread();
-// Queues a copy of an alert raised off the main thread: warnings (mode 1) and
-// fatal alerts (modes 2, 3) in queues of their own. A fatal alert raised on a
-// worker ends that worker and does not return.
+
+// Writes the processor count to the log file, then builds g_threadpool and
+// the run loop. The pool is empty: its workers exist only where worker threads
+// may load GL, which this program never allows. Called once by start-up.
+void THREAD_make_workers();
+
+// Starts fn(arg) on a new thread and returns once that thread runs; all three
+// outputs receive its handle. What escapes fn becomes a fatal alert of the
+// thread (an allocation failure the out-of-memory alert), which ends it.
+// `want_gl` asks for a GL context of its own, which this program never gives.
+void THREAD_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3, int want_gl);
+
+// Queues a copy of an alert raised off the main thread, by its mode: a warning
+// returns; a fatal alert raised on a worker ends that worker and does not
+// return (on the main thread it returns). Other modes are ignored. Before
+// THREAD_init and after THREAD_shutdown the alert is raised directly instead.
+// The result carries no meaning.
 int THREAD_send_exception(const exce_class& e);
+
+// For the main thread: raises a queued fatal alert with __MACIBM_alert, which
+// shows and logs it and ends the process as its mode says; writes queued
+// warnings to the log as the alert's log box, without showing them. Returns
+// the number of warnings written (it does not return while a fatal alert is
+// queued). Off the main thread, or while the thread layer is down, it does
+// nothing and returns 0.
+//
+// The contract for main-thread code that waits on workers: a worker may end at
+// any time on a fatal alert, so never wait for ever on something a worker has
+// to deliver (a queue item, a semaphore unit, a flag). Wait in slices of about
+// 100 ms (a read with time-out 100, say) and call this between them, so that a
+// worker's fatal alert is shown instead of leaving the program hung. Joining a
+// thread is safe: a thread that ended on an alert can be joined. The per-frame
+// hook calls it once per frame.
+int THREAD_check_deferred_alerts();
+
+// Deletes the pool (joining its workers), tears down the run loop and the
+// deferred-alert queues, and marks the thread layer down. Deferred alerts
+// still queued are not dropped: they are checked as above first. Called by
+// the full shut-down.
+void THREAD_shutdown();
 
 #endif

@@ -66,10 +66,16 @@ void aviorel_log_write_raw_internal(const char* begin, const char* end)
 	xer.flush();
 }
 
-void flush_locked()
+// Passes every block's unwritten text to xer, oldest first.
+void pass_unwritten_locked()
 {
 	for (int i = 0; i < gDebugLogBlocks; ++i)
 		write_block_to_xer(gDebugLog[(gDebugLogFront + i) % gDebugLogBlocks]);
+}
+
+void flush_locked()
+{
+	pass_unwritten_locked();
 	xer.flush();
 }
 
@@ -130,9 +136,13 @@ extern "C" void aviorel_dump_log_to_disk()
 	aviorel_log_flush();
 }
 
+// Ring text written earlier goes into the stream first (into its buffer, not
+// yet to the file), so a raw line never lands inside a ring line that a block
+// boundary split, and the file keeps the order in which things were written.
 void xer_write(const std::string& text)
 {
 	UTL_critical_section_guard guard(&gDebugLogLock);
+	pass_unwritten_locked();
 	xer << text;
 }
 

@@ -17,8 +17,10 @@ void aviorel_log_flush();
 void aviorel_dump_log_to_disk();
 }
 
-// Raw diagnostic text straight into `xer`, serialised with the ring's own
-// writes to the stream so that lines from several threads never interleave.
+// Raw diagnostic text straight into `xer`, from any thread. It is serialised
+// with the ring's own writes to the stream, and the ring's text written before
+// it goes into the stream first: lines never interleave, and the file keeps
+// the order in which ring and raw text were written.
 void xer_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void xer_write(const std::string& text);
 void xer_flush();

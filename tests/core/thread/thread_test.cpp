@@ -1,0 +1,336 @@
+// Spin locks, semaphores and thread wrappers, run with real threads.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sched.h>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "core/thread/UTL_thread.h"
+#include "core/ui/hl_globals.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double ms_since(clock_type::time_point t0)
+{
+	return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+}
+
+long long ns_of(clock_type::time_point t)
+{
+	return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// The scheduler state letter of one of our threads ('S': asleep).
+char thread_state(pid_t tid)
+{
+	std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/stat");
+	std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	const size_t paren = stat.rfind(')');
+	return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
+}
+
+// Waits (polling) until `done` holds, at most about 10 s.
+template <typename Pred>
+bool eventually(Pred done)
+{
+	for (int i = 0; i < 10000; ++i) {
+		if (done())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return done();
+}
+
+struct semaphore_holder {
+	UTL_semaphore* s = nullptr;
+	explicit semaphore_holder(int initial) { UTL_semaphore_create(&s, initial); }
+	~semaphore_holder() { UTL_semaphore_destroy(s); }
+};
+
+// ---------------------------------------------------------------------------
+// Critical sections
+
+TEST(CriticalSection, SerialisesMoreThreadsThanCores)
+{
+	// Four times as many threads as processors: a holder that loses its
+	// processor must get it back from spinners that yield.
+	const int threads = 4 * std::max(2u, std::thread::hardware_concurrency());
+	const int rounds = 100000 / threads;
+	int lock;
+	UTL_critical_section_create(&lock);
+	long counter = 0; // plain: only the lock protects it
+	std::vector<std::thread> pool;
+	for (int t = 0; t < threads; ++t)
+		pool.emplace_back([&] {
+			for (int i = 0; i < rounds; ++i) {
+				UTL_critical_section_guard guard(&lock);
+				counter = counter + 1;
+			}
+		});
+	for (auto& t : pool)
+		t.join();
+	UTL_critical_section_destroy(&lock);
+	EXPECT_EQ(counter, long(threads) * rounds);
+	EXPECT_EQ(lock, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Semaphores
+
+TEST(Semaphore, PollNeverWaits)
+{
+	struct Case {
+		int initial;
+		bool taken;
+		int after;
+	};
+	for (const Case& c : {Case{0, false, 0}, Case{3, true, 2}, Case{1, true, 0}}) {
+		semaphore_holder h(c.initial);
+		EXPECT_EQ(UTL_semaphore_dec(h.s, 0), c.taken) << c.initial;
+		EXPECT_EQ(UTL_semaphore_count(h.s), c.after) << c.initial;
+	}
+}
+
+TEST(Semaphore, ExpiredWaitLeavesCountAsItWas)
+{
+	semaphore_holder h(0);
+	const auto t0 = clock_type::now();
+	EXPECT_FALSE(UTL_semaphore_dec(h.s, 60));
+	EXPECT_GE(ms_since(t0), 60.0);
+	EXPECT_EQ(UTL_semaphore_count(h.s), 0);
+	// The unit given back is really back: one increment is one unit.
+	UTL_semaphore_inc(h.s);
+	EXPECT_TRUE(UTL_semaphore_dec(h.s, 0));
+	EXPECT_FALSE(UTL_semaphore_dec(h.s, 0));
+}
+
+TEST(Semaphore, UnitsGivenAheadAreTakenWithoutWaiting)
+{
+	semaphore_holder h(0);
+	for (int i = 0; i < 3; ++i)
+		UTL_semaphore_inc(h.s);
+	EXPECT_EQ(UTL_semaphore_count(h.s), 3);
+	for (int timeout : {-1, 50, 0})
+		EXPECT_TRUE(UTL_semaphore_dec(h.s, timeout)) << timeout;
+	EXPECT_EQ(UTL_semaphore_count(h.s), 0);
+}
+
+TEST(Semaphore, ForeverWaitReturnsWhenAUnitComes)
+{
+	semaphore_holder h(0);
+	std::atomic<bool> returned{false};
+	std::thread waiter([&] {
+		EXPECT_TRUE(UTL_semaphore_dec(h.s, -1));
+		returned = true;
+	});
+	ASSERT_TRUE(eventually([&] { return UTL_semaphore_count(h.s) == -1; }));
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_FALSE(returned);
+	UTL_semaphore_inc(h.s);
+	waiter.join();
+	EXPECT_TRUE(returned);
+	EXPECT_EQ(UTL_semaphore_count(h.s), 0);
+}
+
+TEST(Semaphore, SleepersWakeFirstInFirstOut)
+{
+	semaphore_holder h(0);
+	constexpr int n = 3;
+	std::mutex m;
+	std::vector<int> woken;
+	std::vector<std::thread> waiters;
+	for (int i = 0; i < n; ++i) {
+		std::atomic<pid_t> tid{0};
+		waiters.emplace_back([&, i] {
+			tid = pid_t(syscall(SYS_gettid));
+			UTL_semaphore_dec(h.s, -1);
+			std::lock_guard<std::mutex> g(m);
+			woken.push_back(i);
+		});
+		// Each waiter is asleep in the kernel before the next one comes.
+		ASSERT_TRUE(eventually([&] { return tid != 0 && UTL_semaphore_count(h.s) == -(i + 1); }));
+		ASSERT_TRUE(eventually([&] { return thread_state(tid) == 'S'; }));
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	for (int i = 0; i < n; ++i) {
+		UTL_semaphore_inc(h.s);
+		ASSERT_TRUE(eventually([&] {
+			std::lock_guard<std::mutex> g(m);
+			return int(woken.size()) == i + 1;
+		}));
+	}
+	for (auto& t : waiters)
+		t.join();
+	EXPECT_EQ(woken, (std::vector<int>{0, 1, 2}));
+}
+
+// An increment landing around a waiter's time-out, round after round: each
+// round the unit is either taken by the waiter or still counted, never both
+// and never neither.
+TEST(Semaphore, IncrementRacingATimeOutCountsOnce)
+{
+	semaphore_holder h(0);
+	constexpr int rounds = 1500;
+	std::atomic<int> round{-1};
+	std::atomic<long long> deadline_ns{0};
+	std::atomic<int> incremented{-1};
+	int taken = 0, miscounted = 0;
+	std::thread incrementer([&] {
+		for (int r = 0; r < rounds; ++r) {
+			while (round.load() < r)
+				sched_yield();
+			// Aim at the waiter's deadline, from 150 us early to 150 us late.
+			const long long target = deadline_ns.load() + (r % 31 - 15) * 10000LL;
+			while (ns_of(clock_type::now()) < target) {
+			}
+			UTL_semaphore_inc(h.s);
+			incremented = r;
+		}
+	});
+	for (int r = 0; r < rounds; ++r) {
+		const auto start = clock_type::now();
+		deadline_ns = ns_of(start + std::chrono::milliseconds(1));
+		round = r;
+		const bool got = UTL_semaphore_dec(h.s, 1);
+		while (incremented.load() < r)
+			sched_yield();
+		miscounted += UTL_semaphore_count(h.s) != (got ? 0 : 1);
+		if (!got && !UTL_semaphore_dec(h.s, 0))
+			++miscounted;
+		taken += got;
+	}
+	incrementer.join();
+	EXPECT_EQ(miscounted, 0);
+	// Both outcomes occur, or the rounds did not straddle the time-out.
+	EXPECT_GT(taken, 0);
+	EXPECT_LT(taken, rounds);
+}
+
+// Pollers, timed waiters and waiters without limit all at once: every unit
+// given is taken exactly once, and every waiter comes back.
+TEST(Semaphore, MixedWaitersNeverLoseOrDoubleAUnit)
+{
+	semaphore_holder h(0);
+	constexpr int per_taker = 3000;
+	const int timeouts[] = {0, 1, 2, -1, 1, -1};
+	std::atomic<long> taken{0};
+	std::atomic<int> finished{0};
+	std::vector<std::thread> takers;
+	for (int timeout : timeouts)
+		takers.emplace_back([&, timeout] {
+			for (int i = 0; i < per_taker; ++i) {
+				if (UTL_semaphore_dec(h.s, timeout))
+					taken.fetch_add(1);
+				else if (timeout == 0)
+					sched_yield();
+			}
+			finished.fetch_add(1);
+		});
+	long given = 0;
+	const int n_takers = int(std::size(timeouts));
+	while (finished.load() < n_takers) {
+		// Keep about as many units coming as are asked for; more at the end
+		// so the waiters without limit can finish.
+		for (int i = 0; i < 4; ++i, ++given)
+			UTL_semaphore_inc(h.s);
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
+	}
+	for (auto& t : takers)
+		t.join();
+	EXPECT_EQ(UTL_semaphore_count(h.s), given - taken.load());
+	EXPECT_GE(UTL_semaphore_count(h.s), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Threads and time
+
+struct exit_probe {
+	std::atomic<bool>* unwound;
+	~exit_probe() { *unwound = true; }
+};
+
+std::atomic<bool> g_unwound{false};
+
+void* exits_midway(void* arg)
+{
+	exit_probe probe{&g_unwound};
+	UTL_thread_exit(arg);
+}
+
+void* doubles(void* arg)
+{
+	return reinterpret_cast<void*>(reinterpret_cast<intptr_t>(arg) * 2);
+}
+
+TEST(Thread, CreateFillsAllHandlesAndJoinReturnsTheResult)
+{
+	pthread_t a, b, c;
+	UTL_thread_create(doubles, reinterpret_cast<void*>(intptr_t(21)), &a, &b, &c);
+	EXPECT_TRUE(pthread_equal(a, b));
+	EXPECT_TRUE(pthread_equal(a, c));
+	EXPECT_EQ(reinterpret_cast<intptr_t>(UTL_thread_join(&a, &b)), 42);
+}
+
+TEST(Thread, ExitUnwindsTheThreadAndHandsBackItsResult)
+{
+	int token = 0;
+	pthread_t t, t2, t3;
+	UTL_thread_create(exits_midway, &token, &t, &t2, &t3);
+	EXPECT_EQ(UTL_thread_join(&t, nullptr), &token);
+	EXPECT_TRUE(g_unwound);
+}
+
+TEST(Thread, FailedJoinIsWrittenToTheLogFile)
+{
+	TempDir dir;
+	xer.open(dir / "log.txt");
+	pthread_t self = UTL_get_current_thread();
+	EXPECT_EQ(UTL_thread_join(&self, nullptr), nullptr); // joining oneself fails
+	xer.close();
+	EXPECT_EQ(read_file(dir / "log.txt"),
+		  "Warning: wait on thread cleanup failed with error " + std::to_string(EDEADLK) + "\n");
+}
+
+TEST(Thread, SleepWaitsOnlyForPositiveTimes)
+{
+	auto t0 = clock_type::now();
+	UTL_sleep(0);
+	UTL_sleep(-5);
+	EXPECT_LT(ms_since(t0), 1000.0);
+	t0 = clock_type::now();
+	UTL_sleep(30);
+	EXPECT_GE(ms_since(t0), 30.0);
+}
+
+TEST(Thread, ProcessorCountFollowsTheAffinityMask)
+{
+	EXPECT_EQ(std::to_string(UTL_count_processors()) + "\n", run_command("nproc").out);
+	// Confined to one processor, a process counts one.
+	const int status = run_in_child([] {
+		cpu_set_t one;
+		CPU_ZERO(&one);
+		CPU_SET(sched_getcpu(), &one);
+		sched_setaffinity(0, sizeof one, &one);
+		_exit(UTL_count_processors());
+	});
+	EXPECT_EQ(status, 1);
+}
+
+} // namespace
