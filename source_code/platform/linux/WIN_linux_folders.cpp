@@ -1,8 +1,16 @@
-// System folders of the XDG desktop.
+// System folders of the XDG desktop: the program's own folder, the Desktop,
+// the home folder, the run's private temporary folder and the preferences
+// folder.
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <ftw.h>
+#include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/WIN_api.h"
 
@@ -29,14 +37,26 @@ bool is_dir(const std::string& path)
 
 std::string home_folder()
 {
-	return with_slash(env_or("HOME", "/"));
+	if (const char* home = getenv("HOME"); home && *home)
+		return with_slash(home);
+	if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
+		return with_slash(pw->pw_dir);
+	return "/";
+}
+
+// $XDG_CONFIG_HOME when it is an absolute path (the XDG rule), else ~/.config/.
+std::string config_folder()
+{
+	const char* v = getenv("XDG_CONFIG_HOME");
+	if (v && v[0] == '/')
+		return with_slash(v);
+	return home_folder() + ".config/";
 }
 
 // XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, with $HOME expanded.
 std::string xdg_desktop_dir()
 {
-	const std::string config = with_slash(env_or("XDG_CONFIG_HOME", home_folder() + ".config"));
-	std::ifstream f(config + "user-dirs.dirs");
+	std::ifstream f(config_folder() + "user-dirs.dirs");
 	std::string line;
 	while (std::getline(f, line)) {
 		const std::string key = "XDG_DESKTOP_DIR=";
@@ -52,7 +72,51 @@ std::string xdg_desktop_dir()
 	return std::string();
 }
 
+// Makes every missing folder of `path` with `mode`; true when it is a folder.
+bool make_folders(const std::string& path, mode_t mode)
+{
+	for (size_t i = 1; i <= path.size(); ++i) {
+		if (i < path.size() && path[i] != '/')
+			continue;
+		const std::string part = path.substr(0, i);
+		if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+			return false;
+	}
+	return is_dir(path);
+}
+
+// The run's temporary folder. Only the process that made it removes it, so
+// a forked child that exits does not take it away from its parent.
+std::mutex s_temp_lock;
+std::string s_temp_folder;
+pid_t s_temp_owner = 0;
+
+int remove_entry(const char* path, const struct stat*, int, FTW*)
+{
+	remove(path);
+	return 0;
+}
+
+void remove_temp_folder()
+{
+	std::lock_guard<std::mutex> guard(s_temp_lock);
+	if (s_temp_folder.empty() || s_temp_owner != getpid())
+		return;
+	// Depth first, never following a link out of the folder.
+	nftw(s_temp_folder.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+	s_temp_folder.clear();
+}
+
 } // namespace
+
+std::string WIN_app_folder()
+{
+	char buf[PATH_MAX];
+	if (!realpath("/proc/self/exe", buf))
+		return std::string();
+	const std::string exe = buf;
+	return exe.substr(0, exe.rfind('/') + 1);
+}
 
 std::string WIN_desktop_folder()
 {
@@ -63,4 +127,39 @@ std::string WIN_desktop_folder()
 	if (is_dir(desktop))
 		return desktop;
 	return home_folder();
+}
+
+std::string WIN_apps_folder()
+{
+	return home_folder();
+}
+
+std::string WIN_temp_folder()
+{
+	std::lock_guard<std::mutex> guard(s_temp_lock);
+	if (!s_temp_folder.empty())
+		return s_temp_folder;
+	std::string base = env_or("TMPDIR", "/tmp");
+	while (base.size() > 1 && base.back() == '/')
+		base.pop_back();
+	std::string templ = (base == "/" ? "" : base) + "/aviorel-installer-XXXXXX";
+	if (!mkdtemp(templ.data())) // mode 0700
+		return std::string();
+	static bool s_registered = false;
+	if (!s_registered) {
+		atexit(remove_temp_folder);
+		s_registered = true;
+	}
+	s_temp_owner = getpid();
+	s_temp_folder = templ + "/";
+	return s_temp_folder;
+}
+
+std::string WIN_prefs_folder()
+{
+	// Preference files can hold a proxy host with credentials: the folders
+	// made here are the user's alone.
+	const std::string folder = config_folder() + "Aviorel/";
+	make_folders(folder, 0700);
+	return folder;
 }

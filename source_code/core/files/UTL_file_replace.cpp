@@ -1,0 +1,104 @@
+#include "core/files/UTL_file_replace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Largest single transfer: Linux moves at most 0x7ffff000 bytes per call.
+constexpr size_t k_max_io = size_t(1) << 30;
+
+std::string random_suffix()
+{
+	static std::atomic<uint64_t> counter{0};
+	uint64_t v = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+	v ^= (uint64_t(getpid()) << 40) ^ (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+	static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+	std::string s;
+	for (int i = 0; i < 10; ++i) {
+		s += digits[v % 36];
+		v = v / 36 ^ (v << 59);
+	}
+	return s;
+}
+
+} // namespace
+
+std::string FILE_temp_name_beside(const std::string& dst)
+{
+	return dst.substr(0, dst.rfind('/') + 1) + ".aviorel-" + random_suffix();
+}
+
+err_code_t FILE_write_all(int fd, const void* data, size_t size)
+{
+	const char* p = static_cast<const char*>(data);
+	while (size > 0) {
+		const ssize_t n = ::write(fd, p, size < k_max_io ? size : k_max_io);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return err_from_errno(n < 0 ? errno : 0);
+		p += n;
+		size -= size_t(n);
+	}
+	return k_no_err;
+}
+
+err_code_t FILE_read_all(int fd, void* data, size_t size)
+{
+	char* p = static_cast<char*>(data);
+	while (size > 0) {
+		const ssize_t n = ::read(fd, p, size < k_max_io ? size : k_max_io);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return err_from_errno(n < 0 ? errno : 0);
+		p += n;
+		size -= size_t(n);
+	}
+	return k_no_err;
+}
+
+FILE_replacement::~FILE_replacement()
+{
+	if (fd_ >= 0)
+		close(fd_);
+	if (!tmp_.empty())
+		unlink(tmp_.c_str());
+}
+
+err_code_t FILE_replacement::create(const std::string& dst, mode_t mode)
+{
+	dst_ = dst;
+	for (int attempt = 0; attempt < 100; ++attempt) {
+		const std::string tmp = FILE_temp_name_beside(dst);
+		fd_ = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+		if (fd_ >= 0) {
+			tmp_ = tmp;
+			return k_no_err;
+		}
+		if (errno != EEXIST)
+			break;
+	}
+	return err_last_errno();
+}
+
+err_code_t FILE_replacement::write(const void* data, size_t size)
+{
+	return FILE_write_all(fd_, data, size);
+}
+
+err_code_t FILE_replacement::commit()
+{
+	const int fd = fd_;
+	fd_ = -1;
+	if (close(fd) != 0)
+		return err_last_errno();
+	if (rename(tmp_.c_str(), dst_.c_str()) != 0)
+		return err_last_errno();
+	tmp_.clear();
+	return k_no_err;
+}

@@ -1,0 +1,49 @@
+#ifndef UTL_FILE_REPLACE_H
+#define UTL_FILE_REPLACE_H
+
+// Replacing a file safely: the new content goes to a temporary file in the
+// destination's own folder, which is renamed over the destination only once it
+// is complete. A failed or interrupted write therefore never leaves a
+// half-written file where a good one was, and a symbolic link at the
+// destination is replaced, never written through.
+//
+// Also the loops that move a whole buffer through read and write, which a
+// single Linux call does not (it moves at most about 2 GiB).
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+#include "core/utils/UTL_errors.h"
+
+class FILE_replacement {
+public:
+	FILE_replacement() = default;
+	~FILE_replacement(); // an uncommitted temporary file is removed
+	FILE_replacement(const FILE_replacement&) = delete;
+	FILE_replacement& operator=(const FILE_replacement&) = delete;
+
+	// Creates the temporary file beside `dst` (a full path) with `mode`,
+	// to which the umask applies.
+	err_code_t create(const std::string& dst, mode_t mode);
+	int fd() const { return fd_; }
+	err_code_t write(const void* data, size_t size);
+	// Closes the file and renames it over the destination.
+	err_code_t commit();
+
+private:
+	std::string dst_;
+	std::string tmp_;
+	int fd_ = -1;
+};
+
+// A name for a temporary file or link in the folder of `dst`, unlikely to be
+// in use: the folder, ".aviorel-" and ten random characters.
+std::string FILE_temp_name_beside(const std::string& dst);
+
+// Writes or reads all `size` bytes, retrying after interruptions and short
+// transfers. A read that meets the end of the file early is a failure too.
+err_code_t FILE_write_all(int fd, const void* data, size_t size);
+err_code_t FILE_read_all(int fd, void* data, size_t size);
+
+#endif

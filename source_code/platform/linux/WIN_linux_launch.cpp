@@ -1,0 +1,86 @@
+// Launching another application: posix_spawn of the executable with an
+// explicit argument list, in a session of its own, no shell involved.
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/WIN_api.h"
+
+extern char** environ;
+
+namespace {
+
+std::string own_executable_name()
+{
+	char buf[PATH_MAX];
+	const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+	if (n <= 0)
+		return std::string();
+	const std::string exe(buf, size_t(n));
+	return exe.substr(exe.rfind('/') + 1);
+}
+
+// A program folder is started through the executable inside it that bears
+// this program's name (the installer's copy of itself is such a folder).
+std::string executable_for(const std::string& path)
+{
+	struct stat st;
+	if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+		return path + (path.back() == '/' ? "" : "/") + own_executable_name();
+	return path;
+}
+
+} // namespace
+
+int WIN_launch_app(const std::string& path, const char* const* args)
+{
+	if (path.empty()) {
+		printf("Could not launch an application without a path.\n");
+		return 0;
+	}
+	std::string exe = executable_for(path);
+	std::vector<char*> argv{exe.data()};
+	for (const char* const* a = args; a && *a; ++a)
+		argv.push_back(const_cast<char*>(*a));
+	argv.push_back(nullptr);
+
+	// The new program gets no standard input and none of our other files,
+	// runs in its own session and starts with default signal handling.
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+	posix_spawnattr_t attr;
+	posix_spawnattr_init(&attr);
+	sigset_t none, all;
+	sigemptyset(&none);
+	sigfillset(&all);
+	posix_spawnattr_setsigmask(&attr, &none);
+	posix_spawnattr_setsigdefault(&attr, &all);
+	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+	pid_t pid = 0;
+	const int rc = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), environ);
+	posix_spawnattr_destroy(&attr);
+	posix_spawn_file_actions_destroy(&actions);
+	if (rc != 0) {
+		printf("Could not launch %s: %s\n", exe.c_str(), strerror(rc));
+		fflush(stdout);
+		return 0;
+	}
+	// Collect the child's exit status whenever it comes, so a caller that
+	// carries on leaves no zombie behind.
+	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+	return 1;
+}

@@ -1,0 +1,283 @@
+// Path handling: case repair, the system's path form and the system folders.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "core/files/UTL_paths.h"
+#include "core/ui/hl_globals.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+bool is_folder(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+mode_t mode_of(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+// --- Case repair ---------------------------------------------------------
+
+class CaseRepair : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		mkdir((t / "Alpha").c_str(), 0755);
+		mkdir((t / "Alpha/Beta").c_str(), 0755);
+		write_file(t / "Alpha/Beta/gamma.txt", "g");
+		g_case_sensitive = 1;
+	}
+	void TearDown() override { g_case_sensitive = 0; }
+
+	std::string repaired(const std::string& path)
+	{
+		std::string p = path;
+		set_path_to_full(p);
+		return p;
+	}
+
+	TempDir t;
+};
+
+TEST_F(CaseRepair, TakesTheSpellingOnDisk)
+{
+	EXPECT_EQ(repaired(t / "alpha/BETA/GAMMA.TXT"), t / "Alpha/Beta/gamma.txt");
+	EXPECT_EQ(repaired(t / "ALPHA/beta/"), t / "Alpha/Beta/");
+}
+
+TEST_F(CaseRepair, StopsAtTheFirstComponentWithoutMatch)
+{
+	EXPECT_EQ(repaired(t / "alpha/nothere/GAMMA.TXT"), t / "Alpha/nothere/GAMMA.TXT");
+	EXPECT_EQ(repaired(t / "alpha/BETA/gamma.txt.old"), t / "Alpha/Beta/gamma.txt.old");
+}
+
+TEST_F(CaseRepair, ExistingPathIsNeverAlteredAndFirstListedFormWins)
+{
+	write_file(t / "dup", "1");
+	write_file(t / "Dup", "2");
+	EXPECT_EQ(repaired(t / "dup"), t / "dup");
+	EXPECT_EQ(repaired(t / "Dup"), t / "Dup");
+	// A third spelling takes whichever of the two the folder lists first.
+	const std::string listing = run_command("ls -f " + shell_quote(t.path())).out;
+	const std::string first = listing.find("Dup\n") < listing.find("dup\n") ? "Dup" : "dup";
+	EXPECT_EQ(repaired(t / "DUP"), t / first);
+}
+
+TEST_F(CaseRepair, RelativePathsStartFromTheWorkingDirectory)
+{
+	char cwd[PATH_MAX];
+	ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+	ASSERT_EQ(chdir(t.path().c_str()), 0);
+	const std::string p = repaired("alpha/beta/Gamma.txt");
+	ASSERT_EQ(chdir(cwd), 0);
+	EXPECT_EQ(p, "Alpha/Beta/gamma.txt");
+}
+
+TEST_F(CaseRepair, PathsTooLongForTheRepairAreLeftAlone)
+{
+	const std::string long_path = t / "alpha/" + std::string(520, 'x');
+	EXPECT_EQ(repaired(long_path), long_path);
+}
+
+TEST(SetPathToFull, RelativePathsStayRelativeWhileTheBaseIsEmpty)
+{
+	ASSERT_TRUE(app_path.empty());
+	std::string p = "Resources/x.txt";
+	set_path_to_full(p);
+	EXPECT_EQ(p, "Resources/x.txt");
+	std::string empty;
+	set_path_to_full(empty);
+	EXPECT_EQ(empty, "");
+	EXPECT_TRUE(is_path_full("/a"));
+	EXPECT_FALSE(is_path_full("a/"));
+	EXPECT_FALSE(is_path_full(""));
+}
+
+// --- The system's path form -------------------------------------------------
+
+struct DircharCase {
+	const char* name;
+	std::string in;
+	std::string out;
+};
+
+class RightDirchars : public testing::TestWithParam<DircharCase> {};
+
+TEST_P(RightDirchars, Converts)
+{
+	std::string p = GetParam().in;
+	set_path_to_right_dirchars(p);
+	EXPECT_EQ(p, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Paths, RightDirchars,
+	testing::Values(DircharCase{"Empty", "", ""},
+			DircharCase{"Plain", "/home/a b/c.txt", "/home/a b/c.txt"},
+			DircharCase{"WindowsDrive", "C:\\Aviorel\\Output\\", "C//Aviorel/Output/"},
+			DircharCase{"OldMacSeparators", "Disk:Folder:File", "Disk/Folder/File"},
+			DircharCase{"Utf8Kept", "/caf\xC3\xA9/\xE2\x80\xA2", "/caf\xC3\xA9/\xE2\x80\xA2"},
+			DircharCase{"MacRomanBullet", "\xA5", "\xE2\x80\xA2"},
+			DircharCase{"MacRomanWords", "/Caf\x8E:\xDB 5", "/Caf\xC3\xA9/\xE2\x82\xAC 5"},
+			DircharCase{"LoneContinuationByte", "a\x80", "a\xC3\x84"},
+			DircharCase{"TruncatedSequence", "ab\xE2\x80", "ab\xE2\x80\x9A\xC3\x84"},
+			DircharCase{"MacRomanEndsAtZero", std::string("\x80x\0y", 4), "\xC3\x84x"},
+			DircharCase{"ZeroAloneStaysUtf8", std::string("a\0b", 3), std::string("a\0b", 3)}),
+	[](const testing::TestParamInfo<DircharCase>& i) { return std::string(i.param.name); });
+
+TEST(ResourcePrefix, OnlyTheExactWordIsTaken)
+{
+	std::string p = "RESOURCE:";
+	EXPECT_TRUE(UTL_path_is_resource(p));
+	EXPECT_EQ(p, "");
+	for (const char* other : {"resource:x.png", "RESOURCES:x.png", "RESOURCE", "x/RESOURCE:y"}) {
+		std::string q = other;
+		EXPECT_FALSE(UTL_path_is_resource(q)) << other;
+		EXPECT_EQ(q, other);
+	}
+}
+
+// --- System folders -----------------------------------------------------------
+
+// Runs `fn` in a child process with the environment changed as given (a null
+// value unsets), and returns the lines `fn` produced. The child ends through
+// exit(), so its at-exit clean-up runs.
+std::vector<std::string> in_child(const TempDir& t, const std::vector<std::pair<const char*, const char*>>& env,
+				  const std::function<std::vector<std::string>()>& fn)
+{
+	const std::string results = t / "child-results.txt";
+	const int status = run_in_child([&] {
+		for (const auto& [name, value] : env)
+			value ? setenv(name, value, 1) : unsetenv(name);
+		std::string text;
+		for (const std::string& line : fn())
+			text += line + "\n";
+		write_file(results, text);
+		exit(0);
+	});
+	EXPECT_EQ(status, 0);
+	std::vector<std::string> lines;
+	const std::string text = read_file(results);
+	for (size_t start = 0; start < text.size();) {
+		const size_t end = text.find('\n', start);
+		lines.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	return lines;
+}
+
+std::string os_path(os_dir_type which)
+{
+	std::string out = "junk";
+	get_OS_abs_path(which, out);
+	return out;
+}
+
+TEST(SystemFolders, DesktopFromUserDirsThenDesktopThenHome)
+{
+	TempDir t;
+	const std::string home = t / "home/";
+	mkdir(home.c_str(), 0755);
+	const std::string cfg = t / "cfg/";
+	const std::vector<std::pair<const char*, const char*>> env = {{"HOME", home.c_str()},
+								       {"XDG_CONFIG_HOME", cfg.c_str()}};
+	auto desktop_and_apps = [] {
+		return std::vector<std::string>{os_path(os_dir_desktop), os_path(os_dir_default_apps)};
+	};
+
+	auto r = in_child(t, env, desktop_and_apps);
+	EXPECT_EQ(r, (std::vector<std::string>{home, home}));
+
+	mkdir((home + "Desktop").c_str(), 0755);
+	r = in_child(t, env, desktop_and_apps);
+	EXPECT_EQ(r, (std::vector<std::string>{home + "Desktop/", home + "Desktop/"}));
+
+	mkdir(cfg.c_str(), 0755);
+	mkdir((home + "Schreibtisch").c_str(), 0755);
+	write_file(cfg + "user-dirs.dirs",
+		   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
+	r = in_child(t, env, desktop_and_apps);
+	EXPECT_EQ(r, (std::vector<std::string>{home + "Schreibtisch/", home + "Schreibtisch/"}));
+}
+
+TEST(SystemFolders, PreferencesFolderIsMadePrivateOnFirstUse)
+{
+	TempDir t;
+	const std::string home = t / "home/";
+	mkdir(home.c_str(), 0755);
+	const std::string cfg = t / "cfg/";
+
+	auto r = in_child(t, {{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", cfg.c_str()}},
+			  [] { return std::vector<std::string>{os_path(os_dir_prefs)}; });
+	EXPECT_EQ(r, std::vector<std::string>{cfg + "Aviorel/"});
+	EXPECT_TRUE(is_folder(cfg + "Aviorel"));
+	EXPECT_EQ(mode_of(cfg + "Aviorel"), 0700u);
+
+	r = in_child(t, {{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", nullptr}},
+		     [] { return std::vector<std::string>{os_path(os_dir_prefs)}; });
+	EXPECT_EQ(r, std::vector<std::string>{home + ".config/Aviorel/"});
+	EXPECT_TRUE(is_folder(home + ".config/Aviorel"));
+}
+
+TEST(SystemFolders, TemporaryFolderIsPrivateToTheRunAndRemovedAtExit)
+{
+	TempDir t;
+	const std::string tmp = t / "tmp/";
+	mkdir(tmp.c_str(), 0755);
+	auto r = in_child(t, {{"TMPDIR", tmp.c_str()}}, [] {
+		const std::string first = os_path(os_dir_temp);
+		write_file(first + "inside.txt", "x");
+		mkdir((first + "sub").c_str(), 0755);
+		// A forked child that exits must not take the folder with it.
+		const pid_t pid = fork();
+		if (pid == 0)
+			exit(0);
+		waitpid(pid, nullptr, 0);
+		return std::vector<std::string>{first, os_path(os_dir_temp), std::to_string(mode_of(first)),
+						std::to_string(is_folder(first + "sub"))};
+	});
+	ASSERT_EQ(r.size(), 4u);
+	EXPECT_EQ(r[0].compare(0, tmp.size() + 18, tmp + "aviorel-installer-"), 0) << r[0];
+	EXPECT_EQ(r[0].size(), tmp.size() + 25) << r[0];
+	EXPECT_EQ(r[0].back(), '/');
+	EXPECT_EQ(r[1], r[0]);
+	EXPECT_EQ(r[2], std::to_string(0700));
+	EXPECT_EQ(r[3], "1");
+	EXPECT_FALSE(is_folder(r[0])); // removed with its content at exit
+	EXPECT_EQ(run_command("ls -A " + shell_quote(tmp)).out, "");
+
+	r = in_child(t, {{"TMPDIR", nullptr}}, [] { return std::vector<std::string>{os_path(os_dir_temp)}; });
+	ASSERT_EQ(r.size(), 1u);
+	EXPECT_EQ(r[0].compare(0, 23, "/tmp/aviorel-installer-"), 0) << r[0];
+}
+
+TEST(SystemFolders, ApplicationFolderHoldsTheRunningProgram)
+{
+	char real[PATH_MAX];
+	ASSERT_TRUE(realpath((std::string(AVIOREL_BINARY_DIR) + "/tests/core/files").c_str(), real));
+	EXPECT_EQ(os_path(os_dir_this_app), std::string(real) + "/");
+	EXPECT_EQ(os_path(os_dir_this_app_bundle), std::string(real));
+}
+
+TEST(SystemFolders, UnknownKindGivesAnEmptyPath)
+{
+	EXPECT_EQ(os_path(os_dir_type(6)), "");
+	EXPECT_EQ(os_path(os_dir_type(-1)), "");
+}
+
+} // namespace
