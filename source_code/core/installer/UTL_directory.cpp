@@ -1,0 +1,255 @@
+// The file directory "directory.txt": every file of a release with all the
+// versions its path has had.
+//
+//   I
+//   1004 version
+//   INSTALLER
+//   PRODUCT_KEY 1
+//   DIR Custom Scenery/
+//   DISK 0
+//   FILE <flags> <size> <lon0> <lat0> <lon1> <lat1> <download KB> <install KB> <md5|GONE> <path>
+//
+// A version-1000 FILE line is: <ignored> <os> <size> <download KB>
+// <install KB> <md5|GONE> <path>, and its flags come from the path.
+//
+// Every path is checked as it is read: the engine later joins it to the
+// install folder to checksum, write and delete the file, so a path that could
+// reach outside that folder fails the whole read (k_read_bad_entry).
+//
+//   1. Tile names and short numbers (find_sector, str_to_int)
+//   2. Checking an entry
+//   3. Reading the file
+
+
+#include "core/files/xmap.h"
+#include "core/installer/UTL_installer.h"
+#include "core/installer/UTL_installer_scan.h"
+#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_log.h"
+
+// ---------------------------------------------------------------------------
+// 1. Tile names and short numbers
+
+int str_to_int(const std::string& text)
+{
+	size_t i = 0;
+	if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+		i = 1;
+	const size_t digits = text.size() - i;
+	if (text.empty() || digits < 1 || digits > 9)
+		return -1;
+	int value = 0;
+	for (; i < text.size(); ++i) {
+		if (text[i] < '0' || text[i] > '9')
+			return -1;
+		value = value * 10 + (text[i] - '0');
+	}
+	return text[0] == '-' ? -value : value;
+}
+
+namespace {
+
+bool is_sign(char c) { return c == '+' || c == '-'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+bool find_sector(int& lon_index, int& lat_index, const std::string& path)
+{
+	// The last component; a final '/' of a longer path belongs to it.
+	size_t last = path.size();
+	if (last > 2 && path[last - 1] == '/')
+		--last;
+	const size_t slash = last == 0 ? std::string::npos : path.rfind('/', last - 1);
+	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	if (name.size() < 7)
+		return false;
+
+	// "+47-122": latitude sign and two digits, longitude sign and three.
+	if (!is_sign(name[0]) || !is_digit(name[1]) || !is_digit(name[2]))
+		return false;
+	lat_index = (str_to_int(name.substr(0, 3)) + 90) / 10;
+	if (!is_sign(name[3]) || !is_digit(name[4]) || !is_digit(name[5]) || !is_digit(name[6]))
+		return false;
+	lon_index = (str_to_int(name.substr(3, 4)) + 180) / 10;
+	return lat_index >= 0 && lat_index < k_tiles_lat && lon_index >= 0 && lon_index < k_tiles_lon;
+}
+
+// ---------------------------------------------------------------------------
+// 2. Checking an entry
+
+namespace {
+
+// Why a path cannot be installed, or null when it can. The path is relative to
+// the install folder and names a file.
+const char* path_fault(const std::string& path)
+{
+	if (path.empty())
+		return "the path is empty";
+	if (path[0] == '/')
+		return "the path is absolute";
+	if (path.back() == '/')
+		return "the path names a folder, not a file";
+	// One pass: separators other than '/', and ".." as a whole component.
+	size_t component = 0; // where the current component starts
+	for (size_t i = 0; i <= path.size(); ++i) {
+		const char c = i < path.size() ? path[i] : '/';
+		if (c == '\\' || c == ':' || c == 0)
+			return "the path holds a NUL, '\\' or ':'";
+		if (c == '/') {
+			if (i - component == 2 && path[component] == '.' && path[component + 1] == '.')
+				return "the path climbs out of its folder with \"..\"";
+			component = i + 1;
+		}
+	}
+	return nullptr;
+}
+
+bool tile_in_grid(int lon, int lat) { return lon >= 0 && lon < k_tiles_lon && lat >= 0 && lat < k_tiles_lat; }
+
+const char* entry_fault(const file_version_struct& v)
+{
+	if (const char* fault = path_fault(v.path))
+		return fault;
+	if (v.scenery && (!tile_in_grid(v.lon0, v.lat0) || !tile_in_grid(v.lon1, v.lat1)))
+		return "a scenery tile lies outside the 36 by 18 grid";
+	// A folder archive is named after the file's folder.
+	if (v.packing == k_pack_folder && v.path.find('/') == std::string::npos)
+		return "a folder-packed file has no folder";
+	return nullptr;
+}
+
+// The scenery set, packing and tile of a version-1000 file, from its path.
+void derive_v1000_flags(file_version_struct& v)
+{
+	static const char* const scenery_marks[] = {"Global Scenery/", "/-global overlays-/", "/-global terrain-/",
+						    "/default scenery/DSF 820"};
+	v.region = 0;
+	v.packing = k_pack_zip;
+	v.scenery = 0;
+	v.lon0 = v.lat0 = v.lon1 = v.lat1 = 0;
+	for (const char* mark : scenery_marks) {
+		if (v.path.find(mark) == std::string::npos)
+			continue;
+		v.region = 0x30;
+		v.packing = k_pack_plain;
+		if (find_sector(v.lon0, v.lat0, v.path)) {
+			v.scenery = 1;
+			v.lon1 = v.lon0;
+			v.lat1 = v.lat0;
+		} else {
+			v.lon0 = v.lat0 = 0;
+		}
+		return;
+	}
+}
+
+int line_number(const xmap_class& m, const unsigned char* at)
+{
+	int n = 1;
+	for (const unsigned char* p = m.begin; p < at; ++p)
+		n += *p == '\n';
+	return n;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// 3. Reading the file
+
+namespace {
+
+// The fields of one FILE line, up to its path, by the file's version.
+void read_file_fields(xmap_class& m, int dir_version, file_version_struct& v, bool& clipped)
+{
+	if (dir_version == 1004) {
+		const int flags = ins_scan_int(m, clipped);
+		v.os = flags & 3;
+		v.scenery = (flags & 8) ? 1 : 0;
+		v.region = flags & 0x30;
+		v.packing = flags & 0xC0;
+		v.size = ins_scan_int(m, clipped);
+		v.lon0 = ins_scan_int(m, clipped);
+		v.lat0 = ins_scan_int(m, clipped);
+		v.lon1 = ins_scan_int(m, clipped);
+		v.lat1 = ins_scan_int(m, clipped);
+	} else {
+		ins_scan_int(m, clipped);
+		const int os = ins_scan_int(m, clipped);
+		v.os = os < 0 ? 0 : os > 3 ? 3 : os;
+		v.size = ins_scan_int(m, clipped);
+	}
+	v.download_kb = ins_scan_decimal(m, clipped);
+	v.install_kb = ins_scan_decimal(m, clipped);
+	ins_scan_word(m, v.sig_want);
+}
+
+} // namespace
+
+int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_src src)
+{
+	info.dir_version = 0;
+	info.files.clear();
+	info.src = src;
+	int disk = src == ins_src_dvd ? 0 : -1;
+	std::string prefix;
+
+	xmap_class m(path, 0, 0);
+	if (!m.begin)
+		return k_read_cannot_open;
+	static const int versions[] = {1000, 1004, 0};
+	info.dir_version = m.check_file(k_xmap_text, versions, "INSTALLER", nullptr);
+	if (!info.dir_version)
+		return k_read_bad_header;
+
+	int clipped_lines = 0, first_clipped_line = 0;
+	while (!m.at_end()) {
+		const unsigned char* const line = m.cursor;
+		bool clipped = false;
+		if (m.TXT_str_scan_match("FILE", 0, 0)) {
+			file_version_struct v;
+			read_file_fields(m, info.dir_version, v, clipped);
+			const char* rest;
+			size_t rest_length;
+			ins_scan_rest(m, rest, rest_length);
+			v.path.reserve(prefix.size() + rest_length);
+			v.path.assign(prefix).append(rest, rest_length);
+			v.disk = disk;
+			if (info.dir_version == 1000)
+				derive_v1000_flags(v);
+			if (const char* fault = entry_fault(v)) {
+				aviorel_log_write(3, "INS", "Directory %s, line %d refused: %s: \"%s\".", path.c_str(),
+						  line_number(m, line), fault, v.path.c_str());
+				info.files.clear();
+				info.dir_version = 0;
+				return k_read_bad_entry;
+			}
+			// Consecutive lines of one path are the versions of one entry.
+			if (info.files.empty() || info.files.back().versions.back().path != v.path)
+				info.files.emplace_back();
+			info.files.back().versions.push_back(std::move(v));
+			m.skip_white();
+		} else if (m.TXT_str_scan_match("DIR", 0, 0)) {
+			m.TXT_str_scan_eoln(&prefix);
+		} else if (m.TXT_str_scan_match("DISK", 0, 0)) {
+			// Disc numbers mean something only on a DVD.
+			if (src == ins_src_dvd)
+				disk = ins_scan_int(m, clipped);
+			ins_next_line(m);
+		} else if (m.TXT_str_scan_match("PRODUCT_KEY", 0, 0)) {
+			info.product_kind = ins_scan_int(m, clipped);
+			ins_next_line(m);
+		} else {
+			ins_next_line(m);
+		}
+		// Counting lines is slow: only the first such line is looked up.
+		if (clipped && clipped_lines++ == 0)
+			first_clipped_line = line_number(m, line);
+	}
+	if (clipped_lines)
+		aviorel_log_write(2, "INS",
+				  "Directory %s: numbers too long for their field were clamped on %d line(s), the first "
+				  "being line %d.",
+				  path.c_str(), clipped_lines, first_clipped_line);
+	return k_read_ok;
+}
