@@ -1,0 +1,61 @@
+#ifndef TEST_SUPPORT_NGINX_SERVER_H
+#define TEST_SUPPORT_NGINX_SERVER_H
+
+// A real nginx (Debian's) serving a folder of the test on 127.0.0.1.
+//
+//   test_support::TempDir files;
+//   write_file(files / "a.txt", "hello");
+//   test_support::NginxServer server(files.path());
+//   ... fetch server.base_url() + "a.txt" ...
+//
+// Each server runs in a folder of its own (configuration, pid, logs and the
+// five temp paths), in the foreground without a master process:
+//   nginx -p DIR -e DIR/error.log -c DIR/nginx.conf -g 'daemon off; master_process off;'
+// It listens on a free port of 127.0.0.1 only, is running and accepting when
+// the constructor returns (which throws when it cannot start it), and is
+// stopped and waited for by the destructor. Create it on the test's main
+// thread: the process is killed if the thread that started it ends.
+//
+// The access log has one line per request:
+//   METHOD "URI as sent" STATUS BYTES "User-Agent"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace test_support {
+
+class NginxServer {
+public:
+	// Serves `root` (a folder, ending in '/'). `server_extra` is put inside the
+	// server block as it stands, for tests that need a location, a redirect,
+	// a rate limit ("location = /old { return 302 /new; }") or, with `tls`,
+	// the certificate ("ssl_certificate ...; ssl_certificate_key ...;"). With
+	// `tls` the server speaks https.
+	explicit NginxServer(const std::string& root, const std::string& server_extra = "", bool tls = false);
+	~NginxServer();
+	NginxServer(const NginxServer&) = delete;
+	NginxServer& operator=(const NginxServer&) = delete;
+
+	int port() const { return port_; }
+	// "http://127.0.0.1:PORT/" (https with tls)
+	std::string base_url() const;
+	// The access log's lines so far.
+	std::vector<std::string> access_log() const;
+	// The nginx error log so far (for failure messages).
+	std::string error_log() const;
+
+private:
+	bool try_start(const std::string& root, const std::string& server_extra);
+
+	TempDir dir_;
+	bool tls_ = false;
+	int port_ = -1;
+	pid_t pid_ = -1;
+};
+
+} // namespace test_support
+
+#endif
