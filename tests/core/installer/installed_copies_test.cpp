@@ -1,0 +1,135 @@
+// The list of installed copies in the preferences folder, with
+// XDG_CONFIG_HOME pointed at a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "core/installer/UTL_installer.h"
+#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_log.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstalledCopies : public testing::Test {
+protected:
+	static void SetUpTestSuite() { aviorel_log_start(); }
+	void SetUp() override
+	{
+		xer.open(dir / "log.txt");
+		const char* old = getenv("XDG_CONFIG_HOME");
+		had_config = old != nullptr;
+		old_config = old ? old : "";
+		setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+		for (const char* name : {"copy a", "copy b"})
+			fs::create_directories(dir / name);
+	}
+	void TearDown() override
+	{
+		if (had_config)
+			setenv("XDG_CONFIG_HOME", old_config.c_str(), 1);
+		else
+			unsetenv("XDG_CONFIG_HOME");
+		xer.close();
+	}
+
+	std::string list_path() { return dir / "config/Aviorel/aviorel_install_10.txt"; }
+	void write_list(const std::string& text)
+	{
+		fs::create_directories(dir / "config/Aviorel");
+		write_file(list_path(), text);
+	}
+	std::vector<std::string> locate()
+	{
+		std::vector<std::string> out{"left over"};
+		UTL_locate_all_aviorels(out);
+		return out;
+	}
+	std::string log()
+	{
+		xer.flush();
+		return read_file(dir / "log.txt");
+	}
+
+	TempDir dir;
+	bool had_config = false;
+	std::string old_config;
+};
+
+TEST_F(InstalledCopies, NoListReadsEmptyAndTheFirstRegistrationCreatesIt)
+{
+	EXPECT_TRUE(locate().empty());
+	EXPECT_FALSE(fs::exists(list_path()));
+
+	const std::string a = dir / "copy a/";
+	UTL_register_aviorel(a);
+	EXPECT_EQ(read_file(list_path()), a + "\n");
+	struct stat st;
+	ASSERT_EQ(stat(list_path().c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+	EXPECT_EQ(locate(), std::vector<std::string>{a});
+}
+
+TEST_F(InstalledCopies, LinesAreReadAsWrittenAndOnlyExistingFoldersListed)
+{
+	const std::string a = dir / "copy a/";
+	const std::string b = dir / "copy b"; // no trailing '/': still a folder
+	const std::string gone = dir / "deleted copy/";
+	// A line longer than 2047 bytes is read in pieces: its second piece
+	// here names a folder on its own.
+	const std::string long_line = "/" + std::string(2046, 'x') + a;
+	const std::string text = a + "\r\n" + gone + "\n" + b + "\r\n\n" + a + "\n" + long_line + "\n" + b;
+	write_list(text);
+
+	EXPECT_EQ(locate(), (std::vector<std::string>{a, b, a, a, b}));
+	EXPECT_EQ(read_file(list_path()), text); // gone folders stay in the file
+}
+
+TEST_F(InstalledCopies, RegisteringComparesWholeLinesExactly)
+{
+	const std::string a = dir / "copy a/";
+	const std::string a_without_slash = dir / "copy a";
+	write_list(a + "\r\n" + "/elsewhere/");
+
+	UTL_register_aviorel(a); // listed, CR LF and all
+	EXPECT_EQ(read_file(list_path()), a + "\r\n" + "/elsewhere/");
+
+	// A new folder: the last line keeps its own line.
+	UTL_register_aviorel(a_without_slash);
+	UTL_register_aviorel(a_without_slash);
+	EXPECT_EQ(read_file(list_path()), a + "\r\n" + "/elsewhere/\n" + a_without_slash + "\n");
+	EXPECT_EQ(locate(), (std::vector<std::string>{a, a_without_slash}));
+
+	// Folders that cannot come back as the same one line are not written.
+	for (const std::string& bad : {std::string(), a + "\n/etc/", std::string(2048, 'y')})
+		UTL_register_aviorel(bad);
+	EXPECT_EQ(read_file(list_path()), a + "\r\n" + "/elsewhere/\n" + a_without_slash + "\n");
+	EXPECT_NE(log().find("WARNING: I cannot register this copy of Aviorel"), std::string::npos);
+}
+
+TEST_F(InstalledCopies, AListThatCannotBeWrittenIsAWarning)
+{
+	// A folder where the list should be: nothing to read, nothing written.
+	fs::create_directories(list_path());
+	EXPECT_TRUE(locate().empty());
+	UTL_register_aviorel(dir / "copy a/");
+	EXPECT_NE(log().find("WARNING: I could not write to the file " + list_path() +
+			     " to register this copy of Aviorel for the Aviorel updater.\n"),
+		  std::string::npos);
+	EXPECT_TRUE(fs::is_directory(list_path()));
+
+	// A preferences folder that cannot be made is the same warning.
+	write_file(dir / "not a folder", "");
+	setenv("XDG_CONFIG_HOME", (dir / "not a folder").c_str(), 1);
+	UTL_register_aviorel(dir / "copy a/");
+	EXPECT_NE(log().find("WARNING: I could not write to the file " + dir / "not a folder/Aviorel/"),
+		  std::string::npos);
+}
+
+} // namespace
