@@ -1,0 +1,132 @@
+// The checksum pass: finds out what is on disk under dest_dir_path before the
+// engine decides what to download and delete. Driven from the main thread by
+// one non-blocking call per frame; the reading and hashing run on the stages
+// of the checksum chain.
+
+#include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/ins_tasks.h"
+#include "app/Installer-f/UTL_main_wait.h"
+#include "core/files/UTL_file.h"
+#include "core/installer/UTL_installer.h"
+
+namespace {
+
+enum { k_checksum_queue_size = 128 };
+
+UTL_atomic_fifo<ins_checksum_req*>* s_checksum_req_fifo = nullptr;
+UTL_atomic_fifo<ins_checksum_data*>* s_checksum_data_fifo = nullptr;
+UTL_atomic_fifo<ins_checksum_result*>* s_checksum_result_fifo = nullptr;
+UTL_byte_budget* s_checksum_budget = nullptr;
+ins_checksum_reader* s_checksum_reader = nullptr;
+ins_checksum_calc* s_checksum_calc = nullptr;
+int s_checksum_in = 0;
+int s_checksum_out = 0;
+err_code_t checksum_err_num = k_no_err;
+std::string checksum_err_msg;
+
+void build_pass()
+{
+	s_checksum_req_fifo = new UTL_atomic_fifo<ins_checksum_req*>(k_checksum_queue_size);
+	s_checksum_data_fifo = new UTL_atomic_fifo<ins_checksum_data*>(k_checksum_queue_size);
+	s_checksum_result_fifo = new UTL_atomic_fifo<ins_checksum_result*>(k_checksum_queue_size);
+	s_checksum_budget = new UTL_byte_budget(k_checksum_budget_bytes);
+	s_checksum_reader = new ins_checksum_reader(s_checksum_req_fifo, s_checksum_data_fifo, s_checksum_budget);
+	s_checksum_calc = new ins_checksum_calc(s_checksum_data_fifo, s_checksum_result_fifo, s_checksum_budget);
+	s_checksum_out = s_checksum_in = 0;
+}
+
+// The reader first: while it waits for its worker, the calculators go on
+// draining the data queue.
+void tear_down_pass()
+{
+	delete s_checksum_reader;
+	delete s_checksum_calc;
+	delete s_checksum_req_fifo;
+	delete s_checksum_data_fifo;
+	delete s_checksum_result_fifo;
+	delete s_checksum_budget;
+	s_checksum_reader = nullptr;
+	s_checksum_calc = nullptr;
+	s_checksum_req_fifo = nullptr;
+	s_checksum_data_fifo = nullptr;
+	s_checksum_result_fifo = nullptr;
+	s_checksum_budget = nullptr;
+}
+
+} // namespace
+
+int checksum_directory(int& next_index, int exists_only, float& progress)
+{
+	const int count = int(sim_info.files.size());
+	if (!dir_exists(dest_dir_path)) {
+		// The folder went away under a running pass: end that pass cleanly
+		// rather than leave its threads behind.
+		checksum_directory_kill();
+		for (file_history_struct& h : sim_info.files) {
+			if (h.versions.empty())
+				continue;
+			file_version_struct& v = h.versions.back();
+			v.sig_have = "NONE";
+			v.match = v.sig_want == "NONE" ? 1 : 0;
+		}
+		return 1;
+	}
+
+	if (!s_checksum_reader)
+		build_pass();
+
+	for (int i = next_index; i < count; ++i) {
+		const std::vector<file_version_struct>& versions = sim_info.files[size_t(i)].versions;
+		if (!versions.empty() && ins_passes_filter(versions.back())) {
+			ins_checksum_req* req = new ins_checksum_req;
+			req->index = i;
+			req->exists_only = exists_only;
+			if (!s_checksum_req_fifo->write(req, 0)) {
+				delete req; // the queue is full: this file goes on a later call
+				break;
+			}
+			++s_checksum_in;
+		}
+		next_index = i + 1;
+	}
+	progress = count > 0 ? float(next_index) / float(count) : 0.0f;
+
+	ins_checksum_result* r = nullptr;
+	while (s_checksum_result_fifo->read(r, 0)) {
+		++s_checksum_out;
+		log_err(r->err);
+		if (r->err.is_set()) {
+			checksum_err_num = r->err.code;
+			checksum_err_msg = r->err.name;
+			delete r;
+			return 2;
+		}
+		delete r;
+	}
+
+	if (next_index < count || s_checksum_in != s_checksum_out)
+		return 0;
+	tear_down_pass();
+	return 1;
+}
+
+int checksum_directory_kill()
+{
+	if (!s_checksum_reader)
+		return 1;
+	while (s_checksum_out < s_checksum_in) {
+		ins_checksum_result* r = nullptr;
+		UTL_main_wait([&](int slice_ms) { return s_checksum_result_fifo->read(r, slice_ms); });
+		log_err(r->err);
+		delete r;
+		++s_checksum_out;
+	}
+	tear_down_pass();
+	return 1;
+}
+
+err_code_t checksum_get_error(std::string& path)
+{
+	path = checksum_err_msg;
+	return checksum_err_num;
+}

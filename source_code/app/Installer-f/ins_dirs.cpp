@@ -1,0 +1,194 @@
+// Folder creation before an install and deletion of the files the product no
+// longer uses, with the folders they leave empty. Nothing here ever reaches
+// outside dest_dir_path: paths come from downloaded data, so every folder on
+// the way is checked not to be a symbolic link.
+
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "app/Installer-f/ins_common.h"
+#include "core/files/UTL_file.h"
+#include "core/files/UTL_paths.h"
+#include "core/installer/UTL_installer.h"
+#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_log.h"
+#include "core/utils/UTL_translate.h"
+
+namespace {
+
+// Folders make_dirs created in this run (not those that were there), so that a
+// stopped fresh install can remove exactly what the installer made.
+std::vector<std::string> s_created_folders;
+
+bool is_link(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Cuts `path` at its last '/', dropping the '/' and what follows.
+std::string parent_of(const std::string& path)
+{
+	const size_t slash = path.rfind('/');
+	return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+err_code_t make_one(const std::string& folder)
+{
+	const err_code_t e = make_folder(folder);
+	if (err_is_ok(e)) {
+		std::string f = folder;
+		if (f.back() != '/')
+			f += '/';
+		s_created_folders.push_back(f);
+	}
+	return e;
+}
+
+} // namespace
+
+bool ins_inside_dest(const std::string& rel)
+{
+	if (dest_dir_path.empty() || rel.empty() || rel[0] == '/')
+		return false;
+	// Every folder between the destination and the item must be a real
+	// folder: a link on the way could lead anywhere.
+	for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
+		const std::string prefix = rel.substr(0, slash);
+		const size_t last = prefix.rfind('/');
+		const std::string name = last == std::string::npos ? prefix : prefix.substr(last + 1);
+		if (name.empty() || name == "." || name == ".." || is_link(dest_dir_path + prefix))
+			return false;
+	}
+	const std::string leaf = rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1);
+	return leaf != "." && leaf != "..";
+}
+
+void make_dir_error(const std::string& path, err_code_t code)
+{
+	__MACIBM_alert(0,
+		       UTL_translate_string("I am unable to install or update Aviorel. An error occurred while creating new "
+					    "folders. Make sure you are installing to a directory that you have access to!",
+					    0),
+		       UTL_translate_string("Error: ", 0) + error_str(code),
+		       UTL_translate_string("Install Location: ", 0) + dest_dir_path,
+		       UTL_translate_string("Install Path:", 0) + path, 1, __FILE__, __LINE__);
+}
+
+err_code_t make_dirs()
+{
+	s_created_folders.clear();
+	if (dest_dir_path.empty() || dest_dir_path.back() != '/') {
+		// An empty destination would resolve against the working directory.
+		const err_code_t e = err_from_errno(EINVAL);
+		make_dir_error(dest_dir_path, e);
+		return e;
+	}
+
+	// The destination chain, from the first folder below the root down.
+	const std::string dest = dest_dir_path.substr(0, dest_dir_path.size() - 1);
+	for (size_t slash = dest.find('/', 1);; slash = dest.find('/', slash + 1)) {
+		const std::string prefix = slash == std::string::npos ? dest : dest.substr(0, slash);
+		if (!prefix.empty()) {
+			const err_code_t e = make_one(prefix);
+			if (show_make_dir_err(e)) {
+				make_dir_error(prefix, e);
+				return e;
+			}
+		}
+		if (slash == std::string::npos)
+			break;
+	}
+
+	// The folders of the files to install, parents first.
+	std::set<std::string> folders;
+	for (const file_history_struct& h : sim_info.files) {
+		if (h.versions.empty())
+			continue;
+		const file_version_struct& v = h.versions.back();
+		if (!v.download || !ins_passes_filter(v))
+			continue;
+		for (std::string f = parent_of(v.path); !f.empty(); f = parent_of(f))
+			folders.insert(f);
+	}
+	for (const std::string& f : folders) {
+		const std::string full = dest_dir_path + f;
+		err_code_t e = k_no_err;
+		if (!ins_inside_dest(f + "/"))
+			e = err_from_errno(ELOOP); // a link on the way would lead outside
+		else
+			e = make_one(full);
+		if (show_make_dir_err(e)) {
+			make_dir_error(full, e);
+			return e;
+		}
+	}
+
+	for (const char* std_folder : {"Output/", "Output/FMS plans", "Output/logbooks", "Output/replays",
+				       "Output/situations", "Resources/", "Output/preferences"}) {
+		const err_code_t e = make_one(dest_dir_path + std_folder);
+		if (show_make_dir_err(e))
+			make_dir_error(dest_dir_path + std_folder, e);
+	}
+
+	// Real folders stand where the plug-in frameworks need symbolic links
+	// (the links come with the product's files): move them out of the way.
+	const std::string plugins = dest_dir_path + "Resources/plugins/";
+	const char* const frameworks[] = {"QORN.framework/", "QORNWidgets.framework/"};
+	for (const char* fw : frameworks) {
+		const std::string versions = plugins + fw + "Versions/";
+		if (!is_sim_link(versions + "Current", nullptr))
+			rename_file(versions, "Current", "_Current");
+	}
+	for (const char* fw : frameworks) {
+		const std::string folder = plugins + fw;
+		if (!is_sim_link(folder + "Resources", nullptr))
+			rename_file(folder, "Resources", "_Resources");
+	}
+	return k_no_err;
+}
+
+void delete_files()
+{
+	if (dest_dir_path.empty())
+		return;
+	std::set<std::string> folders;
+	for (file_history_struct& h : sim_info.files) {
+		if (h.versions.empty())
+			continue;
+		file_version_struct& v = h.versions.back();
+		if (!v.delete_)
+			continue;
+		const std::string full = dest_dir_path + v.path;
+		const err_code_t code = ins_inside_dest(v.path) ? delete_file(full) : err_from_errno(ELOOP);
+		aviorel_log_write(1, "INS", "Deleting file %s: %s\n", full.c_str(), error_str(code).c_str());
+		std::string folder;
+		get_path_with_path(folder, full);
+		while (folder.size() > dest_dir_path.size()) {
+			folders.insert(folder);
+			folder.pop_back();
+			get_path_with_path(folder, folder);
+		}
+		v.sig_have = "NONE";
+		v.match = 0;
+	}
+	// Children before their parents.
+	for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+		const std::string rel = it->substr(dest_dir_path.size());
+		if (!ins_inside_dest(rel))
+			continue;
+		std::vector<std::string> names;
+		std::vector<file_type_t> kinds;
+		if (opensave_getitems(*it, file_type_t(2), names, kinds) == 0) {
+			const err_code_t code = delete_file(*it);
+			aviorel_log_write(1, "INS", "Deleting file %s: %s\n", it->c_str(), error_str(code).c_str());
+		}
+	}
+}
+
+const std::vector<std::string>& ins_created_folders()
+{
+	return s_created_folders;
+}

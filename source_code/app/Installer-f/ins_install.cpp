@@ -1,0 +1,403 @@
+// The install driver: builds the install chain (readers, decompressor,
+// writer), feeds it the files choose_files marked for download, collects the
+// results, asks again for downloads that a second attempt can cure, and tears
+// the chain down at the end or on cancel. Main thread only; every queue
+// operation here uses a zero time-out except while tearing down.
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Installer-f/UTL_main_wait.h"
+#include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/ins_tasks.h"
+#include "core/files/UTL_file.h"
+#include "core/installer/UTL_installer.h"
+#include "core/sockets/UTL_http.h"
+#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_log.h"
+
+std::string launch_app_name;
+
+namespace {
+
+enum { k_request_queue = 400, k_encoded_queue = 400, k_decoded_queue = 32, k_result_queue = 32 };
+
+UTL_atomic_fifo<ins_req_file*>* s_in_fifo = nullptr;
+UTL_atomic_fifo<ins_encoded_file*>* s_encode_fifo = nullptr;
+UTL_atomic_fifo<ins_decoded_file*>* s_decode_fifo = nullptr;
+UTL_atomic_fifo<ins_file_result*>* s_out_fifo = nullptr;
+UTL_byte_budget* s_budget = nullptr;
+ins_dvd_reader* s_dvd_reader = nullptr;
+std::vector<ins_url_reader*> s_net_readers;
+ins_decompressor* s_decompressor = nullptr;
+ins_hd_writer* s_hd_writer = nullptr;
+std::list<ins_req_file*> s_retry_list;
+int s_tickets_in = 0;
+int s_tickets_out = 0;
+int s_bad_dl = 0;
+float s_down_tot = 0;
+float s_down_now = 0;
+err_code_t install_err_num = k_no_err;
+std::string install_err_msg;
+// Files the writer created where nothing stood before, in this install.
+std::vector<std::string> s_created_files;
+
+file_version_struct& current_version(int index)
+{
+	return sim_info.files[size_t(index)].versions.back();
+}
+
+// A run that was killed while writing leaves a temporary file beside the file
+// it was replacing (the file itself is intact). The next install writes the
+// same files again, so the folders of the files to download are the places to
+// clear.
+void remove_stale_temp_files()
+{
+	static const std::string prefix = ".aviorel-";
+	const size_t temp_len = prefix.size() + 10;
+	std::set<std::string> folders{dest_dir_path};
+	for (const file_history_struct& h : sim_info.files) {
+		if (h.versions.empty() || !h.versions.back().download)
+			continue;
+		std::string folder;
+		get_path_with_path(folder, dest_dir_path + h.versions.back().path);
+		folders.insert(folder);
+	}
+	for (const std::string& folder : folders) {
+		if (folder.size() < dest_dir_path.size() || !ins_inside_dest(folder.substr(dest_dir_path.size()) + "x"))
+			continue;
+		std::error_code ec;
+		for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+			const std::string name = entry.path().filename().string();
+			if (name.size() == temp_len && name.compare(0, prefix.size(), prefix) == 0 &&
+			    !entry.is_directory(ec))
+				delete_file(folder + name);
+		}
+	}
+}
+
+std::string request_path(int index, int disk)
+{
+	const std::string archive = suffix_for_file(current_version(index).path, index);
+	if (disk == -1)
+		return sim_info.release_folder + "/" + archive;
+	return sim_info.dvd_path + sim_info.release_folder + "/" + archive;
+}
+
+ins_req_file* make_request(const std::vector<int>& tickets, int disk)
+{
+	ins_req_file* r = new ins_req_file;
+	r->tickets = tickets;
+	r->path = request_path(*std::min_element(tickets.begin(), tickets.end()), disk);
+	return r;
+}
+
+void build_any_pipeline()
+{
+	s_in_fifo = new UTL_atomic_fifo<ins_req_file*>(k_request_queue);
+	s_encode_fifo = new UTL_atomic_fifo<ins_encoded_file*>(k_encoded_queue);
+	s_decode_fifo = new UTL_atomic_fifo<ins_decoded_file*>(k_decoded_queue);
+	s_out_fifo = new UTL_atomic_fifo<ins_file_result*>(k_result_queue);
+	s_budget = new UTL_byte_budget(k_install_budget_bytes);
+
+	remove_stale_temp_files();
+
+	if (sim_info.src == 2) {
+		s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo, s_budget);
+	} else {
+		for (const UTL_server_info& server : server_list.servers)
+			s_net_readers.push_back(new ins_url_reader(s_in_fifo, s_encode_fifo,
+								   "http://" + server.host + server.base_path, s_budget));
+	}
+	s_decompressor = new ins_decompressor(s_encode_fifo, s_decode_fifo);
+	s_hd_writer = new ins_hd_writer(s_decode_fifo, s_out_fifo, s_budget);
+
+	s_tickets_out = s_tickets_in = s_bad_dl = 0;
+	s_down_now = 0;
+	s_down_tot = 0;
+	s_created_files.clear();
+	for (const file_history_struct& h : sim_info.files)
+		if (!h.versions.empty() && h.versions.back().download)
+			s_down_tot += h.versions.back().download_kb;
+}
+
+void nuke_any_pipeline()
+{
+	delete s_dvd_reader;
+	s_dvd_reader = nullptr;
+	// The readers share one input queue, so a marker written for one reader
+	// may be taken by another's thread: write every reader's markers first.
+	for (ins_url_reader* r : s_net_readers)
+		if (!r->markers_sent)
+			r->send_end_markers();
+	for (auto it = s_net_readers.rbegin(); it != s_net_readers.rend(); ++it)
+		delete *it;
+	s_net_readers.clear();
+	delete s_decompressor;
+	delete s_hd_writer;
+	delete s_in_fifo;
+	delete s_encode_fifo;
+	delete s_decode_fifo;
+	delete s_out_fifo;
+	delete s_budget;
+	s_decompressor = nullptr;
+	s_hd_writer = nullptr;
+	s_in_fifo = nullptr;
+	s_encode_fifo = nullptr;
+	s_decode_fifo = nullptr;
+	s_out_fifo = nullptr;
+	s_budget = nullptr;
+}
+
+void note_created(const ins_file_result* r)
+{
+	for (const one_file_result& f : r->files)
+		if (f.created && !f.err.is_set())
+			s_created_files.push_back(dest_dir_path + current_version(f.ticket).path);
+}
+
+bool is_corrupt_code(err_code_t c)
+{
+	return c == k_err_ins_corrupt || err_family_of(c) == err_family_zip;
+}
+
+bool is_corrupt(const ins_file_result* r)
+{
+	if (is_corrupt_code(r->err.code))
+		return true;
+	for (const one_file_result& f : r->files)
+		if (is_corrupt_code(f.err.code))
+			return true;
+	return false;
+}
+
+bool every_reader_asleep()
+{
+	for (ins_url_reader* r : s_net_readers)
+		if (!r->is_sleeping())
+			return false;
+	return true;
+}
+
+void set_error(err_code_t code)
+{
+	install_err_num = code;
+	install_err_msg = error_str(code);
+}
+
+} // namespace
+
+std::string suffix_for_file(const std::string& path, int index)
+{
+	switch (current_version(index).packing) {
+	case 0: return path;
+	case 0x40: return path + ".zip";
+	case 0x80: return path + ".7z";
+	case 0xC0: {
+		std::string folder;
+		get_path_with_path(folder, path);
+		if (!folder.empty())
+			folder.pop_back();
+		return folder + ".zip";
+	}
+	default: return path;
+	}
+}
+
+int get_slot_set(int index, std::vector<int>& tickets)
+{
+	tickets.clear();
+	if (current_version(index).packing != 0xC0) {
+		tickets.push_back(index);
+		return index + 1;
+	}
+	std::string folder;
+	get_path_with_path(folder, current_version(index).path);
+	const int count = int(sim_info.files.size());
+	int i = index;
+	for (; i < count; ++i) {
+		const file_version_struct& v = current_version(i);
+		if (!v.download)
+			continue;
+		std::string other;
+		get_path_with_path(other, v.path);
+		if (v.packing != 0xC0 || other != folder)
+			break;
+		tickets.push_back(i);
+	}
+	return i;
+}
+
+int install_files(int& next_index, int disk, int& done_index)
+{
+	if (!s_decompressor) {
+		if (dest_dir_path.empty()) {
+			// An empty destination would resolve against the working directory.
+			set_error(err_from_errno(EINVAL));
+			return 3;
+		}
+		printf("Start time: %f\n", double(xtim.elapsed.load()));
+		build_any_pipeline();
+	}
+
+	while (!s_retry_list.empty() && s_in_fifo->write(s_retry_list.front(), 0)) {
+		s_retry_list.pop_front();
+		++s_tickets_in;
+	}
+
+	const int count = int(sim_info.files.size());
+	while (next_index < count && !current_version(next_index).download)
+		++next_index;
+	done_index = std::max(done_index, next_index);
+
+	while (next_index < count) {
+		const file_version_struct& v = current_version(next_index);
+		if (v.disk != disk)
+			break;
+		if (!v.download) {
+			++next_index;
+			continue;
+		}
+		std::vector<int> tickets;
+		const int after = get_slot_set(next_index, tickets);
+		ins_req_file* req = make_request(tickets, disk);
+		if (!s_in_fifo->write(req, 0)) {
+			delete req;
+			break;
+		}
+		++s_tickets_in;
+		next_index = after;
+	}
+
+	ins_file_result* r = nullptr;
+	while (s_out_fifo->read(r, 0)) {
+		++s_tickets_out;
+		note_created(r);
+		const bool retry_allowed = s_bad_dl < 5 || s_bad_dl * 50 < s_tickets_out;
+		bool re_request = false;
+		bool refused_corrupt = false;
+		if (r->err.is_set() && UTL_http_is_error_bad_net(r->err.code)) {
+			log_err(r->err);
+			re_request = true;
+		} else if (is_corrupt(r)) {
+			if (retry_allowed) {
+				log_err(r->err);
+				aviorel_log_write(3, "INS", "We will retry the file to see if we can get a clean download.");
+				++s_bad_dl;
+				re_request = true;
+			} else {
+				refused_corrupt = true;
+			}
+		}
+
+		if (re_request) {
+			ins_req_file* again = make_request(r->tickets, disk);
+			if (s_in_fifo->write(again, 0))
+				++s_tickets_in;
+			else
+				s_retry_list.push_back(again);
+			if (s_net_readers.empty() || every_reader_asleep()) {
+				set_error(r->err.code);
+				delete r;
+				return 4;
+			}
+			delete r;
+			continue;
+		}
+
+		log_err(r->err);
+		const ins_err* failure = r->err.is_set() ? &r->err : nullptr;
+		for (const one_file_result& f : r->files) {
+			log_err(f.err);
+			if (!failure && f.err.is_set())
+				failure = &f.err;
+		}
+		if (failure) {
+			if (refused_corrupt)
+				aviorel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
+			set_error(failure->code);
+			delete r;
+			return 3;
+		}
+		for (const one_file_result& f : r->files) {
+			if (current_version(f.ticket).download) {
+				s_down_now += current_version(f.ticket).download_kb;
+				done_index = std::max(done_index, f.ticket);
+			}
+		}
+		delete r;
+	}
+
+	if (next_index == count && s_tickets_in == s_tickets_out && s_retry_list.empty()) {
+		printf("end time: %f\n", double(xtim.elapsed.load()));
+		nuke_any_pipeline();
+		return 1;
+	}
+	if (next_index < count && s_tickets_in == s_tickets_out && current_version(next_index).download &&
+	    current_version(next_index).disk != disk)
+		return 2;
+	return 0;
+}
+
+int install_files_kill()
+{
+	if (!s_decompressor)
+		return 1;
+	for (ins_url_reader* reader : s_net_readers)
+		reader->cancel();
+	if (s_dvd_reader)
+		s_dvd_reader->cancel();
+	while (s_tickets_out < s_tickets_in) {
+		ins_file_result* r = nullptr;
+		UTL_main_wait([&](int slice_ms) { return s_out_fifo->read(r, slice_ms); });
+		note_created(r);
+		log_err(r->err);
+		for (const one_file_result& f : r->files)
+			log_err(f.err);
+		delete r;
+		++s_tickets_out;
+	}
+	for (ins_req_file* req : s_retry_list)
+		delete req;
+	s_retry_list.clear();
+	nuke_any_pipeline();
+	return 1;
+}
+
+err_code_t install_files_get_error(std::string& msg, bool clear)
+{
+	msg = install_err_msg;
+	const err_code_t code = install_err_num;
+	if (clear) {
+		install_err_num = k_no_err;
+		install_err_msg.clear();
+	}
+	return code;
+}
+
+void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done_kb, float& total_kb)
+{
+	for (size_t i = 0; i < s_net_readers.size(); ++i) {
+		const std::string name = i < server_list.servers.size() ? server_list.servers[i].display_name : "";
+		rates.emplace_back(name, s_net_readers[i]->is_sleeping() ? -1.0f : s_net_readers[i]->get_dl_rate());
+	}
+	done_kb = s_down_now;
+	total_kb = s_down_tot;
+}
+
+void install_remove_created()
+{
+	for (auto it = s_created_files.rbegin(); it != s_created_files.rend(); ++it)
+		delete_file(*it);
+	s_created_files.clear();
+	const std::vector<std::string>& folders = ins_created_folders();
+	// Deepest first; a folder that still holds something (the user's, or
+	// what was there before) stays.
+	for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+		delete_file(*it);
+}

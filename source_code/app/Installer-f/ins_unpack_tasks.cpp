@@ -1,0 +1,338 @@
+// The second and third stages of the install chain: the decompressor unpacks
+// each blob in memory and checks every file against its MD5 from the
+// directory; the writer puts the files (or links) in place under
+// dest_dir_path and marks them installed.
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/ins_tasks.h"
+#include "core/files/UTL_file.h"
+#include "core/files/UTL_file_replace.h"
+#include "core/files/UTL_zip.h"
+#include "core/installer/UTL_installer.h"
+#include "core/utils/UTL_log.h"
+#include "core/utils/UTL_md5.h"
+
+namespace {
+
+// An archive that is not what it claims (lying sizes, a link that leaves the
+// destination) is refused like a damaged one.
+const err_code_t k_err_bad_archive = err_make(err_family_zip, UNZ_BADZIPFILE);
+
+file_version_struct& current_version(int index)
+{
+	return sim_info.files[size_t(index)].versions.back();
+}
+
+// The part after the last '/', a single '/' at the very end not counting.
+std::string leaf_name(const std::string& path)
+{
+	const size_t slash = path.size() < 2 ? std::string::npos : path.rfind('/', path.size() - 2);
+	return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void log_raw_zip_err(const std::string& name, const std::vector<char>& blob)
+{
+	aviorel_log_write(3, "INS", "%s: Original DL blob size: %zd", name.c_str(), ssize_t(blob.size()));
+	if (!blob.empty())
+		aviorel_log_write(3, "INS", "Raw file checksum: %s\n", UTL_md5_hex(blob.data(), blob.size()).c_str());
+}
+
+void local_now(int date[6])
+{
+	const time_t now = time(nullptr);
+	struct tm t;
+	localtime_r(&now, &t);
+	const int fields[6] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year + 1900};
+	for (int i = 0; i < 6; ++i)
+		date[i] = fields[i];
+}
+
+uint64_t expected_install_bytes(int ticket)
+{
+	return uint64_t(std::max(current_version(ticket).install_kb, 0.0f) * 1000.0) + k_size_slack_bytes;
+}
+
+// Unpacks the entries of the archive that belong to the item's tickets.
+void unpack_archive(const ins_encoded_file& blob, ins_decoded_file& item)
+{
+	std::map<std::string, int> by_leaf;
+	for (int t : item.tickets)
+		by_leaf[leaf_name(current_version(t).path)] = t;
+
+	zip_mem_file source(blob.data.data(), blob.data.size());
+	unzFile zip = unzOpen2(nullptr, &source.io);
+	if (!zip) {
+		INS_SET_ERR(item.err, k_err_zip_open, blob.source, 2);
+		log_raw_zip_err(blob.source, blob.data);
+		return;
+	}
+	auto fail = [&](err_code_t code) {
+		INS_SET_ERR(item.err, code, blob.source, 2);
+		log_raw_zip_err(blob.source, blob.data);
+	};
+
+	for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
+		unz_file_info64 info;
+		char name[256];
+		r = unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+		if (r != UNZ_OK) {
+			fail(err_make(err_family_zip, r));
+			break;
+		}
+		if (info.size_filename >= sizeof name)
+			continue; // a name that does not fit matches no file
+		auto match = by_leaf.find(name);
+		if (match == by_leaf.end())
+			continue;
+
+		one_decoded_file f;
+		f.ticket = match->second;
+		const tm_unz& d = info.tmu_date;
+		const int date[6] = {int(d.tm_sec), int(d.tm_min), int(d.tm_hour), int(d.tm_mday), int(d.tm_mon), int(d.tm_year)};
+		std::copy(date, date + 6, f.date);
+		f.mode = uint16_t(info.external_fa >> 16);
+
+		if (info.uncompressed_size > expected_install_bytes(f.ticket)) {
+			fail(k_err_bad_archive); // bigger than the directory says the file is
+		} else if ((r = unzOpenCurrentFile(zip)) != UNZ_OK) {
+			fail(err_make(err_family_zip, r));
+		} else {
+			f.data.resize(size_t(info.uncompressed_size));
+			size_t got = 0;
+			int n = 0;
+			// unzReadCurrentFile takes at most 4 GiB - 1 at a time.
+			while (got < f.data.size()) {
+				const unsigned chunk = unsigned(std::min<size_t>(f.data.size() - got, 1u << 30));
+				n = unzReadCurrentFile(zip, f.data.data() + got, chunk);
+				if (n <= 0)
+					break;
+				got += size_t(n);
+			}
+			if (got == f.data.size()) {
+				if ((r = unzCloseCurrentFile(zip)) != UNZ_OK) {
+					fail(err_make(err_family_zip, r));
+					f.data.clear();
+				}
+			} else {
+				fail(n < 0 ? err_make(err_family_zip, n) : k_err_ins_short_read);
+				f.data.clear();
+				unzCloseCurrentFile(zip);
+			}
+		}
+		item.files.push_back(std::move(f));
+	}
+	unzClose(zip);
+}
+
+// Whether a link at `rel` (relative to the destination) pointing to `target`
+// stays inside the destination.
+bool link_stays_inside(const std::string& rel, const std::string& target)
+{
+	if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos)
+		return false;
+	int depth = 0;
+	for (char c : rel)
+		depth += c == '/';
+	size_t start = 0;
+	while (start <= target.size()) {
+		size_t end = target.find('/', start);
+		if (end == std::string::npos)
+			end = target.size();
+		const std::string part = target.substr(start, end - start);
+		if (part == "..") {
+			if (--depth < 0)
+				return false;
+		} else if (!part.empty() && part != ".") {
+			++depth;
+		}
+		start = end + 1;
+	}
+	return true;
+}
+
+} // namespace
+
+uint64_t ins_expected_download_bytes(const std::vector<int>& tickets)
+{
+	double kb = 0;
+	for (int t : tickets)
+		kb += std::max(current_version(t).download_kb, 0.0f);
+	return uint64_t(kb * 1000.0) + k_size_slack_bytes;
+}
+
+uint64_t ins_expected_install_bytes(const std::vector<int>& tickets)
+{
+	uint64_t bytes = 0;
+	for (int t : tickets)
+		bytes += expected_install_bytes(t);
+	return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Decompressor
+
+ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in, UTL_atomic_fifo<ins_decoded_file*>* out)
+	: UTL_fifo_processor(ins_worker_count(), in, out, nullptr, "Decompress")
+{
+	start();
+}
+
+ins_decompressor::~ins_decompressor()
+{
+	stop();
+}
+
+float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
+{
+	ins_decoded_file* item = new ins_decoded_file;
+	item->tickets = in->tickets;
+	item->err = in->err;
+	item->budget_bytes = in->budget_bytes;
+	out = item;
+
+	if (in->err.is_set()) {
+		for (int t : in->tickets) {
+			one_decoded_file f;
+			f.ticket = t;
+			f.err = in->err;
+			item->files.push_back(std::move(f));
+		}
+		delete in;
+		return 0;
+	}
+
+	bool stored = false;
+	for (int t : in->tickets)
+		stored = stored || current_version(t).packing == k_pack_plain;
+	if (stored && !in->tickets.empty()) {
+		one_decoded_file f;
+		f.ticket = in->tickets.front();
+		f.data = std::move(in->data);
+		f.mode = 0644;
+		local_now(f.date);
+		item->files.push_back(std::move(f));
+	} else {
+		unpack_archive(*in, *item);
+	}
+
+	for (one_decoded_file& f : item->files) {
+		if (f.err.is_set())
+			continue;
+		const std::string md5 = UTL_md5_hex(f.data.data(), f.data.size());
+		const file_version_struct& v = current_version(f.ticket);
+		if (md5 != v.sig_want) {
+			f.data.clear();
+			INS_SET_ERR(f.err, k_err_ins_corrupt, v.path + "-" + md5, 2);
+		}
+	}
+	delete in;
+	return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Writer
+
+ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
+			     UTL_byte_budget* budget)
+	: UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), budget_(budget)
+{
+	start();
+}
+
+ins_hd_writer::~ins_hd_writer()
+{
+	stop();
+}
+
+err_code_t ins_hd_writer::write_one(const one_decoded_file& f, const std::string& rel, bool& created)
+{
+	if (!ins_inside_dest(rel))
+		return err_from_errno(ELOOP); // a link on the way would lead outside
+	const std::string path = dest_dir_path + rel;
+	struct stat old;
+	const bool existed = lstat(path.c_str(), &old) == 0;
+	created = !existed;
+
+	struct tm t = {};
+	t.tm_sec = f.date[0];
+	t.tm_min = f.date[1];
+	t.tm_hour = f.date[2];
+	t.tm_mday = f.date[3];
+	t.tm_mon = f.date[4];
+	t.tm_year = f.date[5] - 1900;
+	t.tm_isdst = -1;
+	const time_t when = mktime(&t);
+	const struct timespec times[2] = {{when, 0}, {when, 0}};
+
+	if ((f.mode & 0xA000) == 0xA000) {
+		const std::string target(f.data.begin(), f.data.end());
+		if (!link_stays_inside(rel, target))
+			return k_err_bad_archive;
+		// Made under a temporary name and renamed, so the old item stays
+		// until the link is complete. Times are the link's own.
+		const std::string tmp = FILE_temp_name_beside(path);
+		if (symlink(target.c_str(), tmp.c_str()) != 0)
+			return err_last_errno();
+		utimensat(AT_FDCWD, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+		if (rename(tmp.c_str(), path.c_str()) != 0) {
+			const err_code_t e = err_last_errno();
+			unlink(tmp.c_str());
+			return e;
+		}
+		return k_no_err;
+	}
+
+	// No mode in the archive: keep the permissions of the file being
+	// replaced, or give a new file ordinary ones.
+	mode_t mode = f.mode & 0777;
+	if (f.mode == 0)
+		mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0644;
+	FILE_replacement file;
+	err_code_t e = file.create(path, 0600);
+	if (err_is_ok(e))
+		e = file.write(f.data.data(), f.data.size());
+	if (err_is_ok(e) && fchmod(file.fd(), mode) != 0)
+		e = err_last_errno();
+	if (err_is_ok(e)) {
+		futimens(file.fd(), times);
+		posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
+		e = file.commit();
+	}
+	return e;
+}
+
+float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
+{
+	ins_file_result* result = new ins_file_result;
+	result->err = in->err;
+	result->tickets = in->tickets;
+	out = result;
+	for (const one_decoded_file& f : in->files) {
+		one_file_result fr;
+		fr.ticket = f.ticket;
+		fr.err = f.err;
+		if (!fr.err.is_set()) {
+			file_version_struct& v = current_version(f.ticket);
+			const err_code_t e = write_one(f, v.path, fr.created);
+			if (!err_is_ok(e)) {
+				INS_SET_ERR(fr.err, e, dest_dir_path + v.path, 3);
+				fr.created = false;
+			} else {
+				v.sig_have = v.sig_want;
+				v.match = 1;
+			}
+		}
+		result->files.push_back(fr);
+	}
+	budget_->release(in->budget_bytes);
+	delete in;
+	return 0;
+}

@@ -1,0 +1,258 @@
+// The checksum pass over a real folder, driven as the wizard drives it: one
+// non-blocking call per frame.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/Installer-f/ins_common.h"
+#include "core/installer/UTL_installer.h"
+#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_md5.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+int thread_count()
+{
+	std::ifstream f("/proc/self/status");
+	std::string line;
+	while (std::getline(f, line))
+		if (line.rfind("Threads:", 0) == 0)
+			return std::stoi(line.substr(8));
+	return -1;
+}
+
+void add_file(const std::string& path, const std::string& want = "GONE")
+{
+	file_version_struct v;
+	v.path = path;
+	v.sig_want = want;
+	file_history_struct h;
+	h.versions.push_back(v);
+	sim_info.files.push_back(h);
+}
+
+const file_version_struct& version(size_t i)
+{
+	return sim_info.files[i].versions.back();
+}
+
+std::string md5sum(const std::string& path)
+{
+	return run_command("md5sum " + shell_quote(path)).out.substr(0, 32);
+}
+
+// Calls the pass once per "frame" until it reports something other than
+// working; returns that and the number of calls.
+int drive(int& next, int exists_only, float& progress, int* calls = nullptr)
+{
+	int r = 0, n = 0;
+	do {
+		r = checksum_directory(next, exists_only, progress);
+		++n;
+		if (r == 0)
+			usleep(1000);
+	} while (r == 0 && n < 100000);
+	if (calls)
+		*calls = n;
+	return r;
+}
+
+class ChecksumPass : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		sim_info = sim_info_struct();
+		dest_dir_path = dest.path();
+		set_install_filter(1, 1, 1);
+		stg.os = 3;
+	}
+	void TearDown() override
+	{
+		checksum_directory_kill();
+		sim_info = sim_info_struct();
+		dest_dir_path.clear();
+	}
+	TempDir dest;
+};
+
+TEST_F(ChecksumPass, SignaturesMatchMd5sumAcrossSizesNamesAndKinds)
+{
+	const size_t piece = 16u << 20;
+	const std::pair<const char*, size_t> files[] = {
+		{"empty.txt", 0},	       {"a/b/65535.bin", 65535}, {"a/b/65536.bin", 65536},
+		{"a/b/65537.bin", 65537},       {"with blank name.dat", 10}, {"Ünïcødé/файл.txt", 100},
+		{"big/piece.bin", piece},       {"big/piece+1.bin", piece + 1}, {"big/three.bin", 2 * piece + 12345},
+	};
+	for (auto [name, size] : files) {
+		const std::string path = dest / name;
+		run_command("mkdir -p " + shell_quote(path.substr(0, path.rfind('/'))));
+		std::vector<char> data = random_bytes(size, unsigned(size));
+		write_file(path, std::string(data.begin(), data.end()));
+		add_file(name);
+	}
+	ASSERT_EQ(symlink("../no/such/target", (dest / "dangling").c_str()), 0);
+	add_file("dangling");
+	add_file("missing.txt", "NONE");
+	mkdir((dest / "folder_not_file").c_str(), 0755);
+	add_file("folder_not_file");
+
+	int next = 0;
+	float progress = 0;
+	ASSERT_EQ(drive(next, 0, progress), 1);
+	EXPECT_EQ(progress, 1.0f);
+	for (size_t i = 0; i < std::size(files); ++i)
+		EXPECT_EQ(version(i).sig_have, md5sum(dest / files[i].first)) << files[i].first;
+	const size_t n = std::size(files);
+	EXPECT_EQ(version(n).sig_have, UTL_md5_hex("../no/such/target", 17)); // a link is its target text
+	EXPECT_EQ(version(n + 1).sig_have, "NONE");
+	EXPECT_EQ(version(n + 1).match, 1); // wanted absent, is absent
+	EXPECT_EQ(version(n + 2).sig_have, "NONE");
+}
+
+TEST_F(ChecksumPass, UnreadableFileCarriesItsErrorAndThePassGoesOn)
+{
+	write_file(dest / "before.txt", "x");
+	ASSERT_EQ(mkfifo((dest / "fifo").c_str(), 0644), 0);
+	write_file(dest / "after.txt", "y");
+	add_file("before.txt");
+	add_file("fifo");
+	add_file("after.txt");
+	sim_info.files[1].versions.back().sig_have = "old";
+
+	int next = 0;
+	float progress = 0;
+	ASSERT_EQ(drive(next, 0, progress), 2);
+	std::string path;
+	const err_code_t e = checksum_get_error(path);
+	EXPECT_EQ(path, dest / "fifo");
+	EXPECT_EQ(err_family_of(e), 4);
+	ASSERT_EQ(drive(next, 0, progress), 1); // carries on where it stopped
+	EXPECT_EQ(version(0).sig_have, md5sum(dest / "before.txt"));
+	EXPECT_EQ(version(1).sig_have, "old"); // neither present nor modified: untouched
+	EXPECT_EQ(version(2).sig_have, md5sum(dest / "after.txt"));
+	// The error stays until another replaces it.
+	EXPECT_EQ(checksum_get_error(path), e);
+}
+
+TEST_F(ChecksumPass, ExistsOnlyTakesTheWantedSignature)
+{
+	write_file(dest / "here.txt", "abc");
+	ASSERT_EQ(symlink("nowhere", (dest / "dangling").c_str()), 0);
+	mkdir((dest / "dir").c_str(), 0755);
+	add_file("here.txt", "0123456789abcdef0123456789abcdef");
+	add_file("dangling", "ffffffffffffffffffffffffffffffff");
+	add_file("dir", "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee");
+	add_file("gone.txt", "GONE");
+	write_file(dest / "gone.txt", "still here");
+	int next = 0;
+	float progress = 0;
+	ASSERT_EQ(drive(next, 1, progress), 1);
+	EXPECT_EQ(version(0).sig_have, "0123456789abcdef0123456789abcdef");
+	EXPECT_EQ(version(0).match, 1);
+	EXPECT_EQ(version(1).sig_have, "NONE"); // its target is missing
+	EXPECT_EQ(version(2).sig_have, "NONE"); // a folder is no file
+	EXPECT_EQ(version(3).sig_have, "GONE");
+	EXPECT_EQ(version(3).match, 1);
+}
+
+TEST_F(ChecksumPass, FilteredFilesKeepTheirState)
+{
+	add_file("sim.txt");
+	add_file("scenery.dsf");
+	sim_info.files[1].versions.back().scenery = 1;
+	sim_info.files[1].versions.back().sig_have = "untouched";
+	write_file(dest / "sim.txt", "s");
+	set_install_filter(1, 0, 0);
+	int next = 0;
+	float progress = 0;
+	ASSERT_EQ(drive(next, 0, progress), 1);
+	EXPECT_EQ(version(0).sig_have, md5sum(dest / "sim.txt"));
+	EXPECT_EQ(version(1).sig_have, "untouched");
+}
+
+std::string numbered(int i)
+{
+	std::string name = "f";
+	name += std::to_string(i);
+	return name;
+}
+
+TEST_F(ChecksumPass, ManyFilesQueueAcrossFramesAndProgressRises)
+{
+	for (int i = 0; i < 300; ++i) {
+		write_file(dest / numbered(i), numbered(i));
+		add_file(numbered(i));
+	}
+	int next = 0, calls = 0;
+	float progress = 0;
+	std::vector<float> seen;
+	int r;
+	while ((r = checksum_directory(next, 0, progress)) == 0) {
+		++calls;
+		if (seen.empty() || seen.back() != progress)
+			seen.push_back(progress);
+		usleep(1000);
+	}
+	ASSERT_EQ(r, 1);
+	EXPECT_GT(calls, 1);
+	EXPECT_GT(seen.size(), 1u); // progress rose in steps as the request queue drained
+	EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+	for (int i = 0; i < 300; ++i)
+		ASSERT_EQ(version(size_t(i)).sig_have, UTL_md5_hex(numbered(i).data(), numbered(i).size()));
+}
+
+TEST_F(ChecksumPass, MissingDestinationMarksEverythingAbsentWithoutThreads)
+{
+	add_file("x", "NONE");
+	add_file("y", "0123");
+	sim_info.files[1].versions.back().scenery = 1; // no filter applies here
+	dest_dir_path = dest / "no_such_folder/";
+	const int threads = thread_count();
+	int next = 0;
+	float progress = -1;
+	EXPECT_EQ(checksum_directory(next, 0, progress), 1);
+	EXPECT_EQ(thread_count(), threads);
+	EXPECT_EQ(progress, -1.0f);
+	EXPECT_EQ(version(0).sig_have, "NONE");
+	EXPECT_EQ(version(0).match, 1);
+	EXPECT_EQ(version(1).sig_have, "NONE");
+	EXPECT_EQ(version(1).match, 0);
+}
+
+TEST_F(ChecksumPass, EmptyListFinishesOnTheFirstCall)
+{
+	int next = 0;
+	float progress = -1;
+	EXPECT_EQ(checksum_directory(next, 0, progress), 1);
+	EXPECT_EQ(progress, 0.0f);
+}
+
+TEST_F(ChecksumPass, KillMidwayLeavesNoThreadAndAFreshPassWorks)
+{
+	for (int i = 0; i < 400; ++i) {
+		write_file(dest / std::to_string(i), std::string(size_t(i) * 100, 'q'));
+		add_file(std::to_string(i));
+	}
+	std::thread([] {}).join(); // a sanitizer's own helper thread, if any, is up now
+	const int threads = thread_count();
+	int next = 0;
+	float progress = 0;
+	EXPECT_EQ(checksum_directory(next, 0, progress), 0);
+	EXPECT_GT(thread_count(), threads);
+	EXPECT_EQ(checksum_directory_kill(), 1);
+	EXPECT_EQ(thread_count(), threads);
+	next = 0;
+	ASSERT_EQ(drive(next, 0, progress), 1);
+	EXPECT_EQ(version(399).sig_have, md5sum(dest / "399"));
+	EXPECT_EQ(thread_count(), threads);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// Choosing files, disk totals, folder creation and deletion on real folders.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/Installer-f/ins_common.h"
+#include "core/files/UTL_file.h"
+#include "core/installer/UTL_installer.h"
+#include "core/ui/hl_globals.h"
+#include "platform/WIN_api.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+file_version_struct& add(const std::string& path, const std::string& want, const std::string& have,
+			 std::initializer_list<const char*> older = {})
+{
+	file_history_struct h;
+	for (const char* sig : older) {
+		file_version_struct old;
+		old.path = path;
+		old.sig_want = sig;
+		h.versions.push_back(old);
+	}
+	file_version_struct v;
+	v.path = path;
+	v.sig_want = want;
+	v.sig_have = have;
+	h.versions.push_back(v);
+	sim_info.files.push_back(h);
+	return sim_info.files.back().versions.back();
+}
+
+file_version_struct& at(size_t i)
+{
+	return sim_info.files[i].versions.back();
+}
+
+class Engine : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		sim_info = sim_info_struct();
+		stg = stg_class();
+		stg.os = 3;
+		dest_dir_path = dest.path();
+		set_install_filter(1, 1, 1);
+		ins_set_prompt_answers(nullptr, nullptr);
+		WIN_set_standard_alert_hook([](const std::string&) {});
+	}
+	void TearDown() override
+	{
+		ins_set_prompt_answers(nullptr, nullptr);
+		WIN_set_standard_alert_hook(nullptr);
+		sim_info = sim_info_struct();
+		dest_dir_path.clear();
+	}
+	TempDir dest;
+};
+
+struct ChooseCase {
+	const char* name;
+	const char* want;
+	const char* have;
+	bool scenery_unwanted;
+	bool history_match;
+	int ask;
+	int download, del; // -1: the prompt decides
+};
+
+TEST_F(Engine, ChooseFilesOutcomes)
+{
+	const ChooseCase cases[] = {
+		{"new file", "aaaa", "NONE", false, false, 1, 1, 0},
+		{"gone and absent", "GONE", "NONE", false, false, 1, 0, 0},
+		{"unwanted tile, absent", "aaaa", "NONE", true, false, 1, 0, 0},
+		{"present and same", "aaaa", "aaaa", false, false, 1, 0, 0},
+		{"older release, replace", "aaaa", "old1", false, true, 1, 1, 0},
+		{"older release of a gone file", "GONE", "old1", false, true, 1, 0, 1},
+		{"unwanted tile, shipped copy", "aaaa", "aaaa", true, false, 1, 0, 1},
+		{"modified, no questions", "aaaa", "mine", false, false, 0, 1, 0},
+		{"modified gone, no questions", "GONE", "mine", false, false, 0, 0, 1},
+	};
+	stg.wanted[10][13] = 1;
+	for (const ChooseCase& c : cases) {
+		sim_info = sim_info_struct();
+		file_version_struct& v = add("f", c.want, c.have, {c.history_match ? "old1" : "zzzz"});
+		if (c.scenery_unwanted) {
+			v.scenery = 1;
+			v.lon0 = v.lon1 = 3;
+			v.lat0 = v.lat1 = 3;
+		}
+		EXPECT_EQ(choose_files(c.ask), 1) << c.name;
+		EXPECT_EQ(at(0).download, c.download) << c.name;
+		EXPECT_EQ(at(0).delete_, c.del) << c.name;
+	}
+}
+
+TEST_F(Engine, ModifiedFilesAreAskedAboutOncePerFolderAnswer)
+{
+	add("A/one", "aaaa", "mine");
+	add("A/two", "aaaa", "mine");
+	add("A/three", "GONE", "mine");
+	add("B/four", "aaaa", "mine");
+	std::vector<std::string> asked;
+	ins_set_prompt_answers(
+		[&](const std::string& path, int is_delete) {
+			asked.push_back(path + (is_delete ? " (delete)" : ""));
+			return path.find("/A/") != std::string::npos ? 4 : 5;
+		},
+		nullptr);
+	EXPECT_EQ(choose_files(1), 1);
+	ASSERT_EQ(asked.size(), 2u);
+	EXPECT_EQ(asked[0], dest / "A/one");
+	EXPECT_EQ(asked[1], dest / "B/four");
+	EXPECT_EQ(at(1).download, 1);
+	EXPECT_EQ(at(2).delete_, 1); // "every old file in this directory" covers deletions too
+	EXPECT_EQ(at(3).download, 0);
+}
+
+TEST_F(Engine, CancelInThePromptStopsAtOnce)
+{
+	add("a", "aaaa", "NONE");
+	add("b", "aaaa", "mine");
+	add("c", "aaaa", "NONE");
+	ins_set_prompt_answers([](const std::string&, int) { return 3; }, nullptr);
+	EXPECT_EQ(choose_files(1), 0);
+	EXPECT_EQ(at(0).download, 1);
+	EXPECT_EQ(at(2).download, 0); // not visited
+}
+
+TEST_F(Engine, WithoutAWindowAModifiedFileCancels)
+{
+	add("b", "aaaa", "mine");
+	EXPECT_EQ(choose_files(1), 0);
+}
+
+TEST_F(Engine, ProgressStartsAndTotals)
+{
+	add("a", "aaaa", "NONE").install_kb = 100;
+	add("b", "aaaa", "aaaa").install_kb = 50; // not chosen
+	add("c", "aaaa", "NONE").install_kb = 300;
+	add("d", "GONE", "old", {"old"});
+	at(0).download_kb = 10;
+	at(2).download_kb = 30;
+	recalc_disk_sizes();
+	EXPECT_FLOAT_EQ(at(0).progress_start, 0.0f);
+	EXPECT_FLOAT_EQ(at(1).progress_start, 0.25f);
+	EXPECT_FLOAT_EQ(at(2).progress_start, 0.25f);
+	EXPECT_FLOAT_EQ(stg.download_kb, 40);
+	EXPECT_FLOAT_EQ(stg.install_kb, 400);
+	EXPECT_EQ(stg.files_to_get, 2);
+	EXPECT_EQ(stg.files_to_delete, 1);
+
+	sim_info = sim_info_struct();
+	add("x", "aaaa", "aaaa");
+	recalc_disk_sizes();
+	EXPECT_FLOAT_EQ(at(0).progress_start, 0.5f);
+	EXPECT_EQ(stg.files_to_get, 0);
+}
+
+TEST_F(Engine, PathWithPath)
+{
+	const std::pair<const char*, const char*> cases[] = {
+		{"a/b/c.txt", "a/b/"}, {"a/b/", "a/"}, {"/x", "/"}, {"c.txt", ""}, {"/", ""}, {"", ""}, {"a/", ""}};
+	for (auto [in, want] : cases) {
+		std::string out = "junk";
+		get_path_with_path(out, in);
+		EXPECT_EQ(out, want) << in;
+	}
+}
+
+TEST_F(Engine, MakeDirsCreatesTheChainTheFileFoldersAndTheStandardOnes)
+{
+	dest_dir_path = dest / "new/copy/";
+	add("A/B/x", "aaaa", "NONE").download = 1;
+	add("A/C/y", "aaaa", "NONE").download = 1;
+	add("Z/skip", "aaaa", "NONE"); // not chosen
+	mkdir((dest / "new").c_str(), 0755);
+	mkdir((dest / "new/copy").c_str(), 0755);
+	mkdir((dest / "new/copy/Resources").c_str(), 0755);
+	run_command("mkdir -p " + shell_quote(dest / "new/copy/Resources/plugins/QORN.framework/Versions/Current"));
+	EXPECT_EQ(make_dirs(), k_no_err);
+	for (const char* f : {"A/B", "A/C", "Output/FMS plans", "Output/logbooks", "Output/replays", "Output/situations",
+			      "Output/preferences"})
+		EXPECT_TRUE(dir_exists(dest_dir_path + f)) << f;
+	EXPECT_FALSE(dir_exists(dest_dir_path + "Z"));
+	EXPECT_TRUE(dir_exists(dest_dir_path + "Resources/plugins/QORN.framework/Versions/_Current"));
+}
+
+TEST_F(Engine, MakeDirsNeverFollowsALinkOutOfTheDestination)
+{
+	TempDir outside;
+	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "A").c_str()), 0);
+	add("A/B/x", "aaaa", "NONE").download = 1;
+	EXPECT_NE(make_dirs(), k_no_err);
+	EXPECT_FALSE(dir_exists(outside / "B"));
+}
+
+TEST_F(Engine, MakeDirsRefusesAnEmptyDestination)
+{
+	dest_dir_path.clear();
+	add("x", "aaaa", "NONE").download = 1;
+	EXPECT_NE(make_dirs(), k_no_err);
+}
+
+TEST_F(Engine, DeleteFilesRemovesFilesAndTheFoldersTheyLeaveEmpty)
+{
+	run_command("mkdir -p " + shell_quote(dest / "A/B"));
+	write_file(dest / "A/B/x", "x");
+	write_file(dest / "A/y", "y");
+	add("A/B/x", "GONE", "h").delete_ = 1;
+	add("A/gone-already", "GONE", "h").delete_ = 1;
+	delete_files();
+	EXPECT_FALSE(file_exists(dest / "A/B/x"));
+	EXPECT_FALSE(dir_exists(dest / "A/B"));
+	EXPECT_TRUE(file_exists(dest / "A/y"));
+	EXPECT_EQ(at(0).sig_have, "NONE");
+	EXPECT_EQ(at(1).sig_have, "NONE");
+	EXPECT_EQ(at(1).match, 0);
+}
+
+TEST_F(Engine, DeleteFilesNeverReachesThroughALink)
+{
+	TempDir outside;
+	write_file(outside / "precious", "p");
+	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "L").c_str()), 0);
+	add("L/precious", "GONE", "h").delete_ = 1;
+	delete_files();
+	EXPECT_TRUE(file_exists(outside / "precious"));
+}
+
+} // namespace

@@ -1,0 +1,371 @@
+// The engine end to end, as a user meets it: a generated release served by
+// real HTTP servers on 127.0.0.1 (or laid out on two fake discs), installed
+// and updated by the engine driver, which runs the engine exactly as the
+// update wizard does.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "core/utils/UTL_md5.h"
+#include "support/child_process.h"
+#include "support/fault_server.h"
+#include "support/nginx_server.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string driver_path()
+{
+	return std::string(AVIOREL_BINARY_DIR) + "/engine_driver";
+}
+
+struct manifest_file {
+	std::string md5;    // "GONE" for a file the release removes
+	std::string old_md5; // empty when there is no older version
+	bool link = false;
+};
+
+// A release made by tools/make_release.py, with its manifest.
+class Release {
+public:
+	explicit Release(const std::string& extra_args = "")
+	{
+		CommandResult r = run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+						      shell_quote(dir.path()) + " " + extra_args,
+					      true);
+		if (r.status != 0)
+			throw std::runtime_error("make_release failed: " + r.out);
+		// path, md5, old md5 ("-" for none), link, disc
+		std::istringstream lines(read_file(dir / "manifest.tsv"));
+		std::string line;
+		while (std::getline(lines, line)) {
+			std::vector<std::string> field;
+			std::istringstream cells(line);
+			for (std::string cell; std::getline(cells, cell, '\t');)
+				field.push_back(cell);
+			if (field.size() != 5)
+				throw std::runtime_error("bad manifest line: " + line);
+			manifest_file f;
+			f.md5 = field[1];
+			f.old_md5 = field[2] == "-" ? "" : field[2];
+			f.link = field[3] == "1";
+			files[field[0]] = f;
+		}
+		if (files.empty())
+			throw std::runtime_error("empty manifest");
+	}
+
+	std::string www() const { return dir / "www/"; }
+	std::string tree() const { return dir / "tree/"; }
+	std::string old() const { return dir / "old/"; }
+
+	TempDir dir;
+	std::map<std::string, manifest_file> files;
+
+};
+
+// The signature the engine gives an installed item: a link's target text, or
+// the file's bytes.
+std::string item_md5(const fs::path& p)
+{
+	std::error_code ec;
+	if (fs::is_symlink(fs::symlink_status(p, ec))) {
+		const std::string target = fs::read_symlink(p, ec).string();
+		return UTL_md5_hex(target.data(), target.size());
+	}
+	const std::string data = read_file(p.string());
+	return UTL_md5_hex(data.data(), data.size());
+}
+
+// Every file and link below `root`, relative, with its signature.
+std::map<std::string, std::string> items_below(const std::string& root)
+{
+	std::map<std::string, std::string> out;
+	std::error_code ec;
+	for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+		if (it->is_symlink(ec) || it->is_regular_file(ec))
+			out[fs::relative(it->path(), root).string()] = item_md5(it->path());
+	}
+	return out;
+}
+
+std::set<std::string> folders_below(const std::string& root)
+{
+	std::set<std::string> out;
+	std::error_code ec;
+	for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+		if (it->is_directory(ec) && !it->is_symlink(ec))
+			out.insert(fs::relative(it->path(), root).string());
+	return out;
+}
+
+// The folder holds exactly the release: every file with its new content,
+// nothing the release removed, no leftovers. `kept` files keep the content
+// they have now.
+void expect_exactly_the_release(const Release& rel, const std::string& dest,
+				const std::map<std::string, std::string>& kept = {})
+{
+	std::map<std::string, std::string> want;
+	for (const auto& [path, f] : rel.files)
+		if (f.md5 != "GONE")
+			want[path] = f.md5;
+	for (const auto& [path, md5] : kept)
+		want[path] = md5;
+	EXPECT_EQ(items_below(dest), want);
+	// Folders: those of the product, and the standard ones every install makes.
+	std::set<std::string> allowed = folders_below(rel.tree());
+	for (const char* f : {"Output", "Output/FMS plans", "Output/logbooks", "Output/replays", "Output/situations",
+			      "Resources", "Output/preferences"})
+		allowed.insert(f);
+	for (const auto& [path, md5] : kept)
+		for (fs::path p = fs::path(path).parent_path(); !p.empty(); p = p.parent_path())
+			allowed.insert(p.string());
+	for (const std::string& f : folders_below(dest))
+		EXPECT_TRUE(allowed.count(f)) << "unexpected folder " << f;
+}
+
+class EngineEndToEnd : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		// The driver registers the copy in the user's preferences folder and
+		// makes its temporary folder: keep both in the test's folder.
+		for (const char* name : {"XDG_CONFIG_HOME", "TMPDIR", "HOME"}) {
+			const char* v = getenv(name);
+			saved_env.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+		}
+		setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+		setenv("TMPDIR", home.path().c_str(), 1);
+		setenv("HOME", home.path().c_str(), 1);
+		dest = home / "copy/";
+	}
+
+	void TearDown() override
+	{
+		for (const auto& [name, value] : saved_env) {
+			if (value)
+				setenv(name.c_str(), value->c_str(), 1);
+			else
+				unsetenv(name.c_str());
+		}
+	}
+
+	std::string server_args(const std::vector<std::string>& bases)
+	{
+		std::string args = "--lookup_host=" + host_of(bases[0]);
+		for (size_t i = 0; i < bases.size(); ++i)
+			args += (i == 0 ? " --server=" : " --add_server=") + shell_quote(strip_scheme(bases[i]));
+		return args;
+	}
+
+	CommandResult drive(const std::string& args)
+	{
+		return run_command(shell_quote(driver_path()) + " --dest=" + shell_quote(dest) + " --log_path=" +
+					   shell_quote(home / "log.txt") + " " + args,
+				   true);
+	}
+
+	// Starts the driver without waiting; its output goes to home/driver.out.
+	pid_t start_driver(const std::vector<std::string>& args)
+	{
+		std::vector<std::string> argv{driver_path(), "--dest=" + dest, "--log_path=" + home / "log.txt"};
+		argv.insert(argv.end(), args.begin(), args.end());
+		return spawn_child(argv, home / "driver.out");
+	}
+
+	static std::string strip_scheme(const std::string& url) { return url.substr(url.find("://") + 3); }
+	static std::string host_of(const std::string& url)
+	{
+		const std::string s = strip_scheme(url);
+		return s.substr(0, s.find('/'));
+	}
+
+	TempDir home;
+	std::string dest;
+	std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
+};
+
+TEST_F(EngineEndToEnd, FreshInstallFromTwoServers)
+{
+	Release rel("--files 160 --total-mb 6");
+	NginxServer a(rel.www()), b(rel.www());
+	CommandResult r = drive(server_args({a.base_url(), b.base_url()}));
+	ASSERT_EQ(r.status, 0) << r.out;
+	EXPECT_NE(r.out.find("result=OK"), std::string::npos) << r.out;
+	expect_exactly_the_release(rel, dest);
+	// Both servers did part of the work.
+	EXPECT_GT(a.access_log().size(), 5u);
+	EXPECT_GT(b.access_log().size(), 5u);
+}
+
+TEST_F(EngineEndToEnd, UpdateReplacesChangedFetchesMissingDeletesObsoleteAndAsksAboutModified)
+{
+	Release rel("--files 120 --total-mb 3");
+	// An installed copy of the previous release (older contents of some files,
+	// files the new release removes), some files already current, some missing,
+	// and files the user changed.
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.old()) + ". " + shell_quote(dest));
+	int current = 0;
+	std::map<std::string, std::string> modified;
+	for (const auto& [path, f] : rel.files) {
+		if (f.md5 == "GONE" || !f.old_md5.empty())
+			continue;
+		if (++current % 3 == 0) {
+			run_command("mkdir -p " + shell_quote(fs::path(dest + path).parent_path().string()) + " && cp -a " +
+				    shell_quote(rel.tree() + path) + " " + shell_quote(dest + path));
+		} else if (current % 7 == 1 && !f.link && modified.size() < 3) {
+			run_command("mkdir -p " + shell_quote(fs::path(dest + path).parent_path().string()));
+			const std::string mine = "the user's own version of " + path;
+			write_file(dest + path, mine);
+			modified[path] = UTL_md5_hex(mine.data(), mine.size());
+		}
+	}
+	// A file the release removes, changed by the user: kept when the answer is keep.
+	std::string gone_modified;
+	for (const auto& [path, f] : rel.files)
+		if (f.md5 == "GONE" && gone_modified.empty()) {
+			gone_modified = path;
+			write_file(dest + path, "changed by the user");
+			modified[path] = UTL_md5_hex("changed by the user", 19);
+		}
+	ASSERT_EQ(modified.size(), 4u);
+
+	NginxServer a(rel.www());
+	CommandResult r = drive(server_args({a.base_url()}) + " --answer=keep");
+	ASSERT_EQ(r.status, 0) << r.out;
+	expect_exactly_the_release(rel, dest, modified);
+
+	// Asked again, the user overwrites: now the folder is exactly the release.
+	r = drive(server_args({a.base_url()}) + " --answer=overwrite");
+	ASSERT_EQ(r.status, 0) << r.out;
+	expect_exactly_the_release(rel, dest);
+}
+
+TEST_F(EngineEndToEnd, CancelInTheModifiedFileQuestionChangesNothing)
+{
+	Release rel("--files 40 --total-mb 1");
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.tree()) + ". " + shell_quote(dest));
+	const std::string victim = rel.files.begin()->first;
+	fs::remove(dest + victim);
+	write_file(dest + victim, "mine");
+	const auto before = items_below(dest);
+	NginxServer a(rel.www());
+	CommandResult r = drive(server_args({a.base_url()}) + " --answer=cancel");
+	EXPECT_EQ(r.status, 2) << r.out;
+	EXPECT_EQ(items_below(dest), before);
+}
+
+TEST_F(EngineEndToEnd, WrongBytesAreRequestedAgainThenTheInstallHalts)
+{
+	Release rel("--files 30 --total-mb 1");
+	FaultServer liar(rel.www());
+	// The server list and the directory are sound; every product file comes
+	// back with the right length and the wrong bytes.
+	const std::string base = strip_scheme(liar.base_url()) + "wrong-products/";
+	CommandResult r = drive("--lookup_host=" + shell_quote(base.substr(0, base.size() - 1)) + " --server=" + shell_quote(base));
+	EXPECT_EQ(r.status, 1) << r.out;
+	// A damaged file fails its MD5 check; a damaged archive cannot be opened.
+	EXPECT_TRUE(r.out.find("error=The downloaded file has corrupt contents.") != std::string::npos ||
+		    r.out.find("error=Error 5:20001") != std::string::npos)
+		<< r.out;
+	const std::string log = read_file(home / "log.txt");
+	EXPECT_NE(log.find("We will retry the file to see if we can get a clean download."), std::string::npos);
+	EXPECT_NE(log.find("Halting on our 5 bad DL of 6 tickets."), std::string::npos) << log;
+	// Nothing corrupt was written.
+	for (const auto& [path, md5] : items_below(dest))
+		ADD_FAILURE() << "written although corrupt: " << path;
+}
+
+TEST_F(EngineEndToEnd, AServerGoingDownMidwayLeavesTheOtherToFinish)
+{
+	Release rel("--files 120 --total-mb 12");
+	// Slow enough that the install is still running when one server goes.
+	auto a = std::make_unique<NginxServer>(rel.www(), "limit_rate 1m;");
+	NginxServer b(rel.www(), "limit_rate 1m;");
+	const std::string lookup = host_of(b.base_url());
+	const pid_t pid = start_driver({"--lookup_host=" + lookup, "--server=" + strip_scheme(a->base_url()),
+					"--add_server=" + strip_scheme(b.base_url())});
+	ASSERT_GT(pid, 0);
+	const auto t0 = std::chrono::steady_clock::now();
+	while (child_running(pid) && !fs::exists(dest + "Output") &&
+	       std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	a.reset(); // one server goes down
+	int st = 0;
+	for (int i = 0; i < 3000 && child_running(pid); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	stop_child(pid, 1000);
+	const std::string out = read_file(home / "driver.out");
+	ASSERT_NE(out.find("result=OK"), std::string::npos) << out;
+	(void)st;
+	expect_exactly_the_release(rel, dest);
+}
+
+TEST_F(EngineEndToEnd, KilledAtAnyPointTheNextUpdateEndsExactlyRight)
+{
+	Release rel("--files 120 --total-mb 10");
+	NginxServer a(rel.www(), "limit_rate 2m;");
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.old()) + ". " + shell_quote(dest));
+	for (int kill_after_ms : {300, 1200, 2500}) {
+		const pid_t pid = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
+						"--answer=overwrite"});
+		ASSERT_GT(pid, 0);
+		std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
+		kill(pid, SIGKILL);
+		stop_child(pid, 1000);
+		// Every file holds its old content, its new content, or is absent;
+		// a write in progress is only ever a temporary file beside it.
+		for (const auto& [path, md5] : items_below(dest)) {
+			const std::string leaf = fs::path(path).filename().string();
+			if (leaf.rfind(".aviorel-", 0) == 0)
+				continue;
+			auto f = rel.files.find(path);
+			ASSERT_NE(f, rel.files.end()) << "stray file " << path;
+			EXPECT_TRUE(md5 == f->second.md5 || md5 == f->second.old_md5)
+				<< path << " holds neither its old nor its new content (killed after " << kill_after_ms << " ms)";
+		}
+	}
+	CommandResult r = drive(server_args({a.base_url()}) + " --answer=overwrite");
+	ASSERT_EQ(r.status, 0) << r.out;
+	expect_exactly_the_release(rel, dest);
+}
+
+TEST_F(EngineEndToEnd, TwoDiscSetAsksForTheSecondDisc)
+{
+	Release rel("--files 60 --total-mb 2 --dvd");
+	// Two discs in a mount table, one of them under a folder with a blank.
+	const std::string disc2 = home / "media 2";
+	fs::create_directories(disc2);
+	fs::rename(rel.dir / "dvd2/AVIOREL10", disc2 + "/AVIOREL10");
+	auto escaped = [](const std::string& s) {
+		std::string out;
+		for (char c : s)
+			out += c == ' ' ? std::string("\\040") : std::string(1, c);
+		return out;
+	};
+	const std::string mounts = home / "mountinfo";
+	write_file(mounts, "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+			   "40 22 11:0 / " + escaped(rel.dir / "dvd1/AVIOREL10") + " ro - iso9660 /dev/sr0 ro\n"
+			   "41 22 11:1 / " + escaped(disc2 + "/AVIOREL10") + " ro - iso9660 /dev/sr1 ro\n");
+	CommandResult r = drive("--dvd --mountinfo=" + shell_quote(mounts));
+	ASSERT_EQ(r.status, 0) << r.out;
+	EXPECT_NE(r.out.find("Insert disc 2"), std::string::npos) << r.out;
+	expect_exactly_the_release(rel, dest);
+}
+
+} // namespace

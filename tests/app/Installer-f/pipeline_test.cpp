@@ -1,0 +1,225 @@
+// The bounded queue and the pipeline stage that join the engine's worker chains.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/Installer-f/UTL_atomic_fifo.h"
+#include "app/Installer-f/UTL_byte_budget.h"
+#include "app/Installer-f/UTL_fifo_processor.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+int* item(int v)
+{
+	return new int(v);
+}
+
+TEST(AtomicFifo, PollsAndWrapsInOrder)
+{
+	UTL_atomic_fifo<int*> q(3);
+	int* out = nullptr;
+	EXPECT_FALSE(q.read(out, 0));
+	EXPECT_EQ(out, nullptr);
+	for (int round = 0; round < 5; ++round) {
+		for (int i = 0; i < 3; ++i)
+			ASSERT_TRUE(q.write(item(round * 3 + i), 0));
+		int* extra = item(-1);
+		EXPECT_FALSE(q.write(extra, 0)); // full: refused at once, queue unchanged
+		delete extra;
+		for (int i = 0; i < 3; ++i) {
+			ASSERT_TRUE(q.read(out, 0));
+			EXPECT_EQ(*out, round * 3 + i);
+			delete out;
+		}
+	}
+}
+
+TEST(AtomicFifo, CapacityOne)
+{
+	UTL_atomic_fifo<int*> q(1);
+	int a = 1, b = 2;
+	int* out = nullptr;
+	EXPECT_TRUE(q.write(&a, 0));
+	EXPECT_FALSE(q.write(&b, 0));
+	EXPECT_TRUE(q.read(out, 0));
+	EXPECT_EQ(out, &a);
+	EXPECT_TRUE(q.write(&b, 0));
+	EXPECT_TRUE(q.read(out, 0));
+	EXPECT_EQ(out, &b);
+}
+
+TEST(AtomicFifo, TimedReadWaitsThenTakesALateItem)
+{
+	UTL_atomic_fifo<int*> q(4);
+	int* out = nullptr;
+	auto t0 = clock_type::now();
+	EXPECT_FALSE(q.read(out, 50));
+	EXPECT_GE(clock_type::now() - t0, std::chrono::milliseconds(45));
+
+	int v = 7;
+	std::thread writer([&] {
+		std::this_thread::sleep_for(std::chrono::milliseconds(30));
+		q.write(&v, -1);
+	});
+	EXPECT_TRUE(q.read(out, 5000));
+	EXPECT_EQ(out, &v);
+	writer.join();
+	// Counts are consistent afterwards: exactly 4 writes fit.
+	for (int i = 0; i < 4; ++i)
+		EXPECT_TRUE(q.write(&v, 0));
+	EXPECT_FALSE(q.write(&v, 0));
+}
+
+TEST(AtomicFifo, ManyThreadsLoseAndDuplicateNothing)
+{
+	constexpr int producers = 4, consumers = 4, per_producer = 25000;
+	UTL_atomic_fifo<int*> q(16);
+	std::vector<std::atomic<int>> seen(producers * per_producer);
+	std::vector<std::thread> threads;
+	for (int p = 0; p < producers; ++p)
+		threads.emplace_back([&, p] {
+			for (int i = 0; i < per_producer; ++i)
+				q.write(item(p * per_producer + i), -1);
+		});
+	for (int c = 0; c < consumers; ++c)
+		threads.emplace_back([&] {
+			for (;;) {
+				int* v = nullptr;
+				q.read(v, -1);
+				if (!v)
+					return;
+				seen[size_t(*v)]++;
+				delete v;
+			}
+		});
+	for (int p = 0; p < producers; ++p)
+		threads[size_t(p)].join();
+	for (int c = 0; c < consumers; ++c)
+		q.write(nullptr, -1);
+	for (size_t t = producers; t < threads.size(); ++t)
+		threads[t].join();
+	for (auto& s : seen)
+		ASSERT_EQ(s.load(), 1);
+}
+
+// A stage that doubles numbers, optionally pausing after each item.
+class doubler : public UTL_fifo_processor<int*, int*> {
+public:
+	doubler(int threads, UTL_atomic_fifo<int*>* in, UTL_atomic_fifo<int*>* out, float pause = 0)
+		: UTL_fifo_processor(threads, in, out, nullptr, "Doubler"), pause_(pause)
+	{
+		start();
+	}
+	~doubler() override { stop(); }
+	std::atomic<int> processed{0};
+	std::atomic<int> cleaned{0};
+
+protected:
+	float process(int* const& in, int*& out) override
+	{
+		out = new int(*in * 2);
+		delete in;
+		++processed;
+		return pause_;
+	}
+	void cleanup() override { ++cleaned; }
+
+private:
+	float pause_;
+};
+
+TEST(FifoProcessor, QueuedItemsAreAllProcessedBeforeTheStageStops)
+{
+	UTL_atomic_fifo<int*> in(16), out(16);
+	auto* stage = new doubler(3, &in, &out);
+	for (int i = 0; i < 10; ++i)
+		in.write(item(i), -1);
+	delete stage; // markers go behind the ten items
+	std::vector<int> got;
+	int* v = nullptr;
+	while (out.read(v, 0)) {
+		got.push_back(*v);
+		delete v;
+	}
+	std::sort(got.begin(), got.end());
+	ASSERT_EQ(got.size(), 10u);
+	for (int i = 0; i < 10; ++i)
+		EXPECT_EQ(got[size_t(i)], 2 * i);
+}
+
+TEST(FifoProcessor, NoThreadsNoMarkers)
+{
+	UTL_atomic_fifo<int*> in(1), out(1);
+	{
+		doubler stage(0, &in, &out);
+	}
+	EXPECT_TRUE(in.write(nullptr, 0)); // no marker was written into the one slot
+}
+
+TEST(FifoProcessor, OwnerSentMarkersAreNotSentAgain)
+{
+	UTL_atomic_fifo<int*> in(4), out(4);
+	auto* stage = new doubler(2, &in, &out);
+	stage->send_end_markers();
+	delete stage;
+	int* v = nullptr;
+	EXPECT_FALSE(in.read(v, 0)); // both markers consumed, no more written
+}
+
+TEST(FifoProcessor, OnlyOneWorkerPausesAndStopWakesIt)
+{
+	UTL_atomic_fifo<int*> in(4), out(4);
+	auto* stage = new doubler(2, &in, &out, 310.0f);
+	in.write(item(1), -1);
+	in.write(item(2), -1);
+	int* v = nullptr;
+	ASSERT_TRUE(out.read(v, 5000));
+	delete v;
+	ASSERT_TRUE(out.read(v, 5000)); // the second worker did not pause behind the first
+	delete v;
+	auto t0 = clock_type::now();
+	while (!stage->is_sleeping() && clock_type::now() - t0 < std::chrono::seconds(5))
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	t0 = clock_type::now();
+	delete stage; // must not wait out the 310 s pause
+	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(30));
+}
+
+TEST(FifoProcessor, CleanupRunsOnEveryWorker)
+{
+	UTL_atomic_fifo<int*> in(8), out(8);
+	auto* stage = new doubler(4, &in, &out);
+	stage->stop();
+	EXPECT_EQ(stage->cleaned.load(), 4);
+	delete stage;
+}
+
+TEST(ByteBudget, BoundsBytesInFlightAndGrantsAnOversizedRequestAlone)
+{
+	UTL_byte_budget budget(100);
+	budget.acquire(60);
+	std::atomic<bool> granted{false};
+	std::thread t([&] {
+		budget.acquire(50);
+		granted = true;
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_FALSE(granted.load());
+	budget.release(60);
+	t.join();
+	EXPECT_TRUE(granted.load());
+	budget.release(50);
+	budget.acquire(1000); // larger than the whole budget, granted when alone
+	EXPECT_EQ(budget.in_flight(), 1000u);
+	budget.release(1000);
+	EXPECT_EQ(budget.peak(), 1000u);
+}
+
+} // namespace

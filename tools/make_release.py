@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""Generates a sample release of the product for the installer to install.
+
+Writes into OUT:
+  www/                          what a download server serves:
+    _lookup_10_/server_list_10.txt, server_list_cdn.txt   the server list
+    <release>/directory.txt.zip                            the file directory
+    <release>/<path>[.zip]                                 each file by its packing
+  tree/                         the product as it must end up installed
+  old/                          an older release: older contents of some files,
+                                and files the new release no longer has
+  dvd1/AVIOREL10/, dvd2/AVIOREL10/   (with --dvd) the same release on two discs
+  manifest.json, manifest.tsv   every file: path, md5, size, packing, old md5
+
+Packing codes: 0x00 the file itself, 0x40 the file alone in a zip, 0xC0 one zip
+per folder (the files of "packed/..." folders). A few files are symbolic links
+(stored in their zip with a link mode) and a few have blanks or non-ASCII
+letters in their names.
+"""
+import argparse
+import hashlib
+import json
+import os
+import random
+import shutil
+import stat
+import zipfile
+
+SERVER_LIST_HEADER = "I\n1000 version\nSERVERS\n"
+
+
+def content(rng, size):
+    """Half compressible text, half random bytes."""
+    words = [b"aviorel ", b"runway ", b"scenery ", b"airport ", b"0123 ", b"\n"]
+    text = bytearray()
+    while len(text) < size // 2:
+        text += rng.choice(words)
+    return bytes(text[: size // 2]) + rng.randbytes(size - size // 2)
+
+
+def pick_size(rng, i, n, total):
+    if i % 400 == 17:
+        return min(total // 8, 40 << 20)
+    if i % 50 == 3:
+        return rng.randint(256 << 10, 2 << 20)
+    return rng.choice([0, 1, 100, 4095, 4096, 65536, rng.randint(1, 64 << 10)])
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def zip_one(zip_path, entries):
+    """entries: (name, data, is_link)"""
+    os.makedirs(os.path.dirname(zip_path), exist_ok=True)
+    with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+        for name, data, is_link in entries:
+            info = zipfile.ZipInfo(name, date_time=(2015, 6, 1, 12, 0, 0))
+            info.create_system = 3
+            mode = (stat.S_IFLNK | 0o777) if is_link else (stat.S_IFREG | 0o644)
+            info.external_attr = mode << 16
+            info.compress_type = zipfile.ZIP_STORED if is_link else zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("out")
+    ap.add_argument("--files", type=int, default=200)
+    ap.add_argument("--total-mb", type=float, default=20)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--release", default="Aviorel_10_final")
+    ap.add_argument("--dvd", action="store_true", help="also lay the release out on two discs")
+    args = ap.parse_args()
+
+    rng = random.Random(args.seed)
+    out = os.path.abspath(args.out)
+    www = os.path.join(out, "www")
+    rel = os.path.join(www, args.release)
+    total = int(args.total_mb * (1 << 20))
+    files = []
+    used = 0
+    for i in range(args.files):
+        if i % 40 == 5:
+            path = "packed/set %d/file_%d.dat" % (i // 200, i)
+            packing = 0xC0
+        elif i % 23 == 7:
+            path = "Resources/plain files/%d.txt" % i
+            packing = 0x00
+        elif i % 97 == 11:
+            path = "Resources/names/caf\u00e9 %d \u0444\u0430\u0439\u043b.txt" % i
+            packing = 0x40
+        else:
+            path = "Resources/data %d/file_%05d.bin" % (i % 17, i)
+            packing = 0x40
+        size = pick_size(rng, i, args.files, total)
+        if used + size > total:
+            size = rng.randint(0, 4096)
+        used += size
+        link = i % 151 == 9 and packing == 0x40
+        data = ("file_%05d.bin" % (i - 1)).encode() if link else content(rng, size)
+        old = None
+        if i % 5 == 0:
+            old = content(rng, rng.randint(1, 8192)) if not link else b"old_target"
+        files.append({"path": path, "data": data, "packing": packing, "link": link, "old": old, "disk": 0})
+
+    gone = [{"path": "Resources/obsolete %d/old_%d.txt" % (k % 3, k), "old": content(rng, 300 + k)} for k in range(6)]
+
+    # The installed product, and an older release.
+    for f in files:
+        dst = os.path.join(out, "tree", f["path"])
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        if f["link"]:
+            os.symlink(f["data"].decode(), dst)
+        else:
+            write(dst, f["data"])
+        if f["old"] is not None:
+            dst = os.path.join(out, "old", f["path"])
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            if f["link"]:
+                os.symlink(f["old"].decode(), dst)
+            else:
+                write(dst, f["old"])
+    for g in gone:
+        write(os.path.join(out, "old", g["path"]), g["old"])
+
+    # Disc numbers: the second half of the files is on the second disc.
+    if args.dvd:
+        for n, f in enumerate(files):
+            f["disk"] = 0 if n < len(files) // 2 else 1
+        # A folder archive lives on one disc: the disc of its first file.
+        first_disk = {}
+        for f in files:
+            if f["packing"] == 0xC0:
+                folder = f["path"].rsplit("/", 1)[0]
+                f["disk"] = first_disk.setdefault(folder, f["disk"])
+
+    # Directories list the files of one folder together (folder archives rely
+    # on it), disc by disc.
+    files.sort(key=lambda f: (f["disk"], f["path"]))
+
+    # What the servers (and discs) hold.
+    def archive_roots(f):
+        roots = [rel]
+        if args.dvd:
+            roots.append(os.path.join(out, "dvd%d" % (f["disk"] + 1), "AVIOREL10", args.release))
+        return roots
+
+    folders = {}
+    download_kb = {}
+    for f in files:
+        if f["packing"] == 0xC0:
+            folders.setdefault(f["path"].rsplit("/", 1)[0], []).append(f)
+            continue
+        for root in archive_roots(f):
+            if f["packing"] == 0x00:
+                write(os.path.join(root, f["path"]), f["data"])
+            else:
+                zip_one(os.path.join(root, f["path"] + ".zip"),
+                        [(os.path.basename(f["path"]), f["data"], f["link"])])
+        src = os.path.join(rel, f["path"] + (".zip" if f["packing"] else ""))
+        download_kb[f["path"]] = os.path.getsize(src) / 1000.0
+    for folder, members in folders.items():
+        for root in archive_roots(members[0]):
+            zip_one(os.path.join(root, folder + ".zip"),
+                    [(os.path.basename(m["path"]), m["data"], False) for m in members])
+        size = os.path.getsize(os.path.join(rel, folder + ".zip")) / 1000.0
+        for m in members:
+            download_kb[m["path"]] = size / len(members)
+
+    lines = ["I", "1004 version", "INSTALLER", "PRODUCT_KEY 1"]
+    disk = None
+    for f in files:
+        if args.dvd and f["disk"] != disk:
+            disk = f["disk"]
+            lines.append("DISK %d" % disk)
+        md5 = hashlib.md5(f["data"]).hexdigest()
+        f["md5"] = md5
+        fields = "%d %d 0 0 0 0 %.3f %.3f" % (f["packing"], len(f["data"]), download_kb[f["path"]],
+                                             len(f["data"]) / 1000.0)
+        if f["old"] is not None:
+            lines.append("FILE %s %s %s" % (fields, hashlib.md5(f["old"]).hexdigest(), f["path"]))
+        lines.append("FILE %s %s %s" % (fields, md5, f["path"]))
+    for g in gone:
+        lines.append("FILE 64 0 0 0 0 0 0 0 %s %s" % (hashlib.md5(g["old"]).hexdigest(), g["path"]))
+        lines.append("FILE 64 0 0 0 0 0 0 0 GONE %s" % g["path"])
+    directory = ("\n".join(lines) + "\n").encode()
+    for root in [rel] + ([os.path.join(out, "dvd1", "AVIOREL10", args.release)] if args.dvd else []):
+        zip_one(os.path.join(root, "directory.txt.zip"), [("directory.txt", directory, False)])
+    if args.dvd:
+        for n in (1, 2):
+            write(os.path.join(out, "dvd%d" % n, "AVIOREL10", "dvd_version.txt"),
+                  ("I\n1000 version\nDVD\nVERSION %s\nLANG en\n" % args.release).encode())
+
+    server_list = SERVER_LIST_HEADER + "FINAL %s\nBETA %s\nDEMO %s\nFINAL_VERSION 1040\n" % (
+        args.release, args.release, args.release)
+    server_list += "SERVER 127.0.0.1\n/\nLocal server\nENDOFLIST\n"
+    for name in ("server_list_10.txt", "server_list_cdn.txt"):
+        write(os.path.join(www, "_lookup_10_", name), server_list.encode())
+
+    manifest = [{"path": f["path"], "md5": f["md5"], "size": len(f["data"]), "packing": f["packing"],
+                 "link": f["link"], "disk": f["disk"],
+                 "old_md5": hashlib.md5(f["old"]).hexdigest() if f["old"] is not None else None}
+                for f in files]
+    manifest += [{"path": g["path"], "md5": "GONE", "size": 0, "packing": 0x40, "link": False, "disk": 0,
+                  "old_md5": hashlib.md5(g["old"]).hexdigest()} for g in gone]
+    with open(os.path.join(out, "manifest.json"), "w") as f:
+        json.dump({"release": args.release, "files": manifest}, f, indent=1)
+    # The same as tab-separated lines for readers without a JSON parser:
+    # path, md5 (or GONE), old md5 (or -), 1 for a link, disc.
+    with open(os.path.join(out, "manifest.tsv"), "w", encoding="utf-8") as f:
+        for m in manifest:
+            f.write("%s\t%s\t%s\t%d\t%d\n" % (m["path"], m["md5"], m["old_md5"] or "-", m["link"], m["disk"]))
+
+
+if __name__ == "__main__":
+    main()
