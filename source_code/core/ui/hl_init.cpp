@@ -1,12 +1,22 @@
 #include "core/ui/hl_init.h"
 
+#include <cstdio>
+#include <curl/curl.h>
 #include <map>
 
+#include <unistd.h>
+
+#include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
+#include "core/sockets/UTL_http.h"
+#include "core/ui/hl_alert.h"
 #include "core/ui/hl_globals.h"
+#include "core/ui/hl_lang.h"
 #include "core/ui/hl_thread.h"
 #include "core/utils/UTL_cmdline.h"
+#include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_stat.h"
 #include "platform/WIN_api.h"
 
 namespace {
@@ -38,15 +48,40 @@ void MACIBM_init(int argc, const char** argv)
 	if (!IsSimACrashReporter()) {
 		aviorel_log_start();
 		UTL_init_reserve_fund();
+	}
+	mnw.page_size = int(sysconf(_SC_PAGESIZE));
+	xmap_class::set_granularity(mnw.page_size);
+	if (!IsSimACrashReporter()) {
 		xer.open(log_file_path(), std::ios::out | std::ios::trunc);
 		xer.setf(std::ios::fixed);
 		write_log_header();
 	}
 	THREAD_init();
+	mnw.lang = UTL_get_default_language();
+	// The window layer and GL set-up come between these two once they exist.
+	THREAD_make_workers();
+	snprintf(mnw.platform, sizeof mnw.platform, "%s", WIN_platform_tag().c_str());
+	// Networking: the start-up hook, libcurl, then the HTTP client.
+	if (!PCSBSocket::StartupNetworking())
+		MACIBM_alert("I could not initialize network services.",
+			     "You can still fly, but you will not be able to use multiplayer or other network features.",
+			     "", "", 1);
+	curl_global_init(CURL_GLOBAL_ALL);
+	UTL_http_init();
+	UTL_stat::init_stats();
+	UTL_remote_cmd::init_remote_cmds();
+	UTL_profiler_init();
+	MACIBM_setupforlang();
 }
 
-void MACIBM_finishup(int)
+void MACIBM_finishup(int full)
 {
+	if (full)
+		THREAD_shutdown();
+	PCSBSocket::ShutdownNetworking();
 	aviorel_dump_log_to_disk();
 	xer.close();
+	// Last of all: no transfer is left once the orderly shut-down runs.
+	if (full)
+		curl_global_cleanup();
 }

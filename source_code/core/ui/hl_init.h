@@ -4,10 +4,12 @@
 // Application start-up and shut-down.
 
 // Start-up: the command line (the printing options end the process here), the
-// log ring and the memory reserve, the log file, thread bookkeeping.
+// log ring and the memory reserve, the log file, thread bookkeeping and the
+// worker pool.
 void MACIBM_init(int argc, const char** argv);
-// Shut-down: `full` 1 is the orderly one that also stops the worker threads;
-// 0 the short form before a fatal exit. Writes out and closes the log.
+// Shut-down: `full` 1 is the orderly one that also shuts the thread layer down
+// (THREAD_shutdown); 0 the short form before a fatal exit. Writes out and
+// closes the log.
 void MACIBM_finishup(int full);
 
 #endif

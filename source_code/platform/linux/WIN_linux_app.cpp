@@ -1,10 +1,16 @@
-// Application-wide services of the window layer: the native message box and
-// the quit flag.
+// Application-wide services of the window layer: the native message box, the
+// quit flag and opening web pages.
 
 #include <atomic>
 #include <cstdio>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "platform/WIN_api.h"
+
+extern char** environ;
 
 namespace {
 
@@ -36,4 +42,22 @@ void WIN_quit_app()
 int WIN_app_is_quitting()
 {
 	return s_quitting.load();
+}
+
+// ---------------------------------------------------------------------------
+// Web pages
+
+void WIN_open_url(const char* url)
+{
+	if (!url || !*url)
+		return;
+	// xdg-open returns once the browser has been asked; reap it on a thread
+	// of its own so no zombie is left behind.
+	char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url), nullptr};
+	pid_t pid = 0;
+	if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+		fprintf(stderr, "Could not open %s\n", url);
+		return;
+	}
+	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
