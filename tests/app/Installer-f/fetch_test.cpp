@@ -225,6 +225,10 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 	EXPECT_EQ(from_a + from_b, 12);
 	EXPECT_GT(from_a, 0);
 	EXPECT_GT(from_b, 0);
+	// nginx logs a request once it has sent the response, which can be a
+	// moment after the reader has it.
+	for (int i = 0; i < 250 && a.access_log().size() + b.access_log().size() < 12; ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	EXPECT_EQ(a.access_log().size() + b.access_log().size(), 12u);
 	EXPECT_GT(ra.get_dl_rate(), 0.0f);
 	EXPECT_GT(rb.get_dl_rate(), 0.0f);

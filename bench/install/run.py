@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""The installer engine against standard tools, installing the same release.
+
+    bench/install/run.py BUILD_DIR [--files 2000] [--total-mb 1024]
+
+Generates a release (tools/make_release.py), serves it from two nginx servers
+on 127.0.0.1, installs it with the engine driver (download from both servers,
+unpack in memory, verify, write), then does the same work with standard tools
+from the same servers, each phase in parallel on every core in batches of 16:
+curl, then unzip -q -o, then md5sum. Checks that both trees are equal and
+prints both wall times, peak memory and the ratio ours/tools.
+"""
+import argparse
+import json
+import os
+import resource
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_nginx(work, root):
+    d = tempfile.mkdtemp(dir=work, prefix="nginx-")
+    port = free_port()
+    conf = f"""
+pid {d}/nginx.pid;
+error_log {d}/error.log;
+worker_processes 1;
+events {{ worker_connections 256; }}
+http {{
+    access_log off;
+    client_body_temp_path {d}/body; proxy_temp_path {d}/proxy; fastcgi_temp_path {d}/fastcgi;
+    uwsgi_temp_path {d}/uwsgi; scgi_temp_path {d}/scgi;
+    sendfile on;
+    server {{ listen 127.0.0.1:{port}; root {root}; }}
+}}
+"""
+    with open(os.path.join(d, "nginx.conf"), "w") as f:
+        f.write(conf)
+    proc = subprocess.Popen(["nginx", "-p", d, "-c", os.path.join(d, "nginx.conf"), "-g",
+                             "daemon off; master_process off;"])
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
+            return proc, port
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("nginx did not start")
+
+
+def tree_signatures(root):
+    out = {}
+    for base, dirs, files in os.walk(root):
+        for name in files + [d for d in dirs if os.path.islink(os.path.join(base, d))]:
+            p = os.path.join(base, name)
+            rel = os.path.relpath(p, root)
+            if os.path.islink(p):
+                out[rel] = "link:" + os.readlink(p)
+            else:
+                out[rel] = "file"
+    return out
+
+
+def run_parallel(cmd, items, cwd=None):
+    """xargs -0 -n 16 -P nproc CMD over items."""
+    data = b"".join(i.encode() + b"\0" for i in items)
+    subprocess.run(["xargs", "-0", "-n", "16", "-P", str(os.cpu_count())] + cmd, input=data, cwd=cwd,
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--files", type=int, default=2000)
+    ap.add_argument("--total-mb", type=float, default=1024)
+    args = ap.parse_args()
+    driver = os.path.join(os.path.abspath(args.build), "engine_driver")
+
+    work = tempfile.mkdtemp(prefix="install-bench-")
+    servers = []
+    try:
+        rel = os.path.join(work, "release")
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "make_release.py"), rel, "--files",
+                        str(args.files), "--total-mb", str(args.total_mb)], check=True)
+        www = os.path.join(rel, "www")
+        with open(os.path.join(rel, "manifest.json")) as f:
+            manifest = json.load(f)
+        release = manifest["release"]
+        servers = [start_nginx(work, www) for _ in range(2)]
+        ports = [p for _, p in servers]
+
+        # Ours.
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"), TMPDIR=work)
+        dest = os.path.join(work, "ours")
+        t0 = time.monotonic()
+        res = subprocess.run([driver, "--dest=" + dest + "/", "--log_path=" + os.path.join(work, "log.txt"),
+                              f"--lookup_host=127.0.0.1:{ports[0]}", f"--server=127.0.0.1:{ports[0]}/",
+                              f"--add_server=127.0.0.1:{ports[1]}/"], env=env, capture_output=True, text=True)
+        ours = time.monotonic() - t0
+        line = [l for l in res.stdout.splitlines() if l.startswith("result=")]
+        if res.returncode != 0 or not line:
+            print(res.stdout, res.stderr)
+            raise SystemExit("the engine driver failed")
+        fields = dict(kv.split("=", 1) for kv in line[0].split()[:5])
+        ours_peak_mib = int(fields["peak_rss_kb"]) / 1024
+
+        # The standard tools: download every archive from both servers, unpack,
+        # checksum.
+        theirs = os.path.join(work, "tools")
+        files = [f for f in manifest["files"] if f["md5"] != "GONE"]
+        archives = []
+        for f in files:
+            if f["packing"] == 0xC0:
+                name = f["path"].rsplit("/", 1)[0] + ".zip"
+            elif f["packing"] == 0x40:
+                name = f["path"] + ".zip"
+            else:
+                name = f["path"]
+            if name not in archives:
+                archives.append(name)
+        for a in archives:
+            os.makedirs(os.path.dirname(os.path.join(theirs, a)), exist_ok=True)
+        urls = []
+        for i, a in enumerate(archives):
+            url = f"http://127.0.0.1:{ports[i % 2]}/{release}/" + urllib.parse.quote(a)
+            urls += ["-o", a, url]
+        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        t0 = time.monotonic()
+        # curl takes "-o name url" pairs: batches of 16 arguments are 5 files and a bit,
+        # so batch by whole triples.
+        data = b""
+        for i in range(0, len(urls), 3):
+            data += b"\0".join(x.encode() for x in urls[i:i + 3]) + b"\0"
+        subprocess.run(["xargs", "-0", "-n", "15", "-P", str(os.cpu_count()), "curl", "-s", "-f", "--create-dirs"],
+                       input=data, cwd=theirs, check=True)
+        zips = [a for a in archives if a.endswith(".zip")]
+        # Each archive unpacks into its own folder.
+        script = 'for z; do unzip -q -o "$z" -d "$(dirname "$z")" && rm "$z"; done'
+        subprocess.run(["xargs", "-0", "-n", "16", "-P", str(os.cpu_count()), "sh", "-c", script, "sh"],
+                       input=b"".join(z.encode() + b"\0" for z in zips), cwd=theirs, check=True)
+        run_parallel(["md5sum"], [f["path"] for f in files if not f["link"]], cwd=theirs)
+        tools = time.monotonic() - t0
+        tools_peak_mib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+        del before
+
+        a, b = tree_signatures(dest), tree_signatures(theirs)
+        for f in files:  # the engine's folder also holds the product's standard folders only
+            pass
+        ok = a == b and all(
+            open(os.path.join(dest, p), "rb").read() == open(os.path.join(theirs, p), "rb").read()
+            for p, kind in a.items() if kind == "file")
+        print("trees equal: %s (%d files)" % ("yes" if ok else "NO", len(a)))
+        print("ours (engine driver):          %.2f s, peak memory %.0f MiB" % (ours, ours_peak_mib))
+        print("tools (curl, unzip, md5sum):   %.2f s, peak memory %.0f MiB (largest process)" % (tools, tools_peak_mib))
+        print("ratio ours/tools: %.2f" % (ours / tools))
+        if not ok:
+            raise SystemExit(1)
+    finally:
+        for proc, _ in servers:
+            proc.terminate()
+            proc.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
