@@ -41,22 +41,29 @@ for i, size in enumerate(sizes):
 open(directory, "w").write("\n".join(lines) + "\n")
 PY
 
+# The new tree is written out first, so that writeback does not run into
+# either measurement; each side then runs on a warm cache, best of three.
+sync
 warm() { find "$tree" -type f -print0 | xargs -0 cat >/dev/null; }
 now_ms() { date +%s%3N; }
-
-warm
-t0=$(now_ms)
-"$prog" "$tree/" "$work/directory.txt" >"$work/ours.txt" 2>"$work/ours.err"
-t1=$(now_ms)
+ours_ms=999999999
+tools_ms=999999999
+for _ in 1 2 3; do
+	warm
+	t0=$(now_ms)
+	"$prog" "$tree/" "$work/directory.txt" >"$work/ours.txt" 2>"$work/ours.err"
+	t1=$(now_ms)
+	[ $((t1 - t0)) -lt "$ours_ms" ] && ours_ms=$((t1 - t0))
+	warm
+	t2=$(now_ms)
+	(cd "$tree" && find . -type f -print0 | xargs -0 -n 16 -P"$(nproc)" md5sum) >"$work/md5sum.txt"
+	t3=$(now_ms)
+	[ $((t3 - t2)) -lt "$tools_ms" ] && tools_ms=$((t3 - t2))
+done
 cat "$work/ours.err"
 
-warm
-t2=$(now_ms)
-(cd "$tree" && find . -type f -print0 | xargs -0 -n 16 -P"$(nproc)" md5sum) >"$work/md5sum.txt"
-t3=$(now_ms)
-
 sed 's|  \./|  |' "$work/md5sum.txt" | sort -k2 >"$work/theirs.sorted"
-sort -k2 "$work/ours.txt" >"$work/ours.sorted"
+grep -E '^[0-9a-f]{32}  ' "$work/ours.txt" | sort -k2 >"$work/ours.sorted"  # stage statistics lines go to stdout too
 if cmp -s "$work/ours.sorted" "$work/theirs.sorted"; then
 	echo "agreement: every one of $(wc -l <"$work/ours.sorted") signatures equals md5sum's"
 else
@@ -64,6 +71,6 @@ else
 	diff "$work/ours.sorted" "$work/theirs.sorted" | head
 	exit 1
 fi
-echo "checksum pass:         $((t1 - t0)) ms"
-echo "md5sum (xargs -n 16 -P$(nproc)): $((t3 - t2)) ms"
-python3 -c "print('ratio ours/md5sum: %.2f' % ($((t1 - t0)) / max(1, $((t3 - t2)))))"
+echo "checksum pass (whole process, best of 3):   $ours_ms ms"
+echo "md5sum, xargs -n 16 -P$(nproc) (best of 3):     $tools_ms ms"
+python3 -c "print('ratio ours/md5sum: %.2f' % ($ours_ms / max(1, $tools_ms)))"

@@ -122,11 +122,14 @@ def main():
         theirs = os.path.join(work, "tools")
         files = [f for f in manifest["files"] if f["md5"] != "GONE"]
         archives = []
+        unpack_into = {}  # archive -> the folder its entries go to
         for f in files:
             if f["packing"] == 0xC0:
                 name = f["path"].rsplit("/", 1)[0] + ".zip"
+                unpack_into[name] = name[:-4]
             elif f["packing"] == 0x40:
                 name = f["path"] + ".zip"
+                unpack_into[name] = os.path.dirname(f["path"]) or "."
             else:
                 name = f["path"]
             if name not in archives:
@@ -137,28 +140,24 @@ def main():
         for i, a in enumerate(archives):
             url = f"http://127.0.0.1:{ports[i % 2]}/{release}/" + urllib.parse.quote(a)
             urls += ["-o", a, url]
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         t0 = time.monotonic()
-        # curl takes "-o name url" pairs: batches of 16 arguments are 5 files and a bit,
-        # so batch by whole triples.
+        # curl takes "-o NAME URL" per file: batches of 15 arguments are 5 files.
         data = b""
         for i in range(0, len(urls), 3):
             data += b"\0".join(x.encode() for x in urls[i:i + 3]) + b"\0"
         subprocess.run(["xargs", "-0", "-n", "15", "-P", str(os.cpu_count()), "curl", "-s", "-f", "--create-dirs"],
                        input=data, cwd=theirs, check=True)
-        zips = [a for a in archives if a.endswith(".zip")]
-        # Each archive unpacks into its own folder.
-        script = 'for z; do unzip -q -o "$z" -d "$(dirname "$z")" && rm "$z"; done'
-        subprocess.run(["xargs", "-0", "-n", "16", "-P", str(os.cpu_count()), "sh", "-c", script, "sh"],
-                       input=b"".join(z.encode() + b"\0" for z in zips), cwd=theirs, check=True)
+        # Each archive unpacks into its file's folder (a folder archive into the
+        # folder it is named after); arguments go in (archive, folder) pairs.
+        script = 'while [ $# -gt 1 ]; do unzip -q -o "$1" -d "$2" && rm "$1" || exit 1; shift 2; done'
+        pairs = b"".join(z.encode() + b"\0" + d.encode() + b"\0" for z, d in unpack_into.items())
+        subprocess.run(["xargs", "-0", "-n", "32", "-P", str(os.cpu_count()), "sh", "-c", script, "sh"],
+                       input=pairs, cwd=theirs, check=True)
         run_parallel(["md5sum"], [f["path"] for f in files if not f["link"]], cwd=theirs)
         tools = time.monotonic() - t0
         tools_peak_mib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-        del before
 
         a, b = tree_signatures(dest), tree_signatures(theirs)
-        for f in files:  # the engine's folder also holds the product's standard folders only
-            pass
         ok = a == b and all(
             open(os.path.join(dest, p), "rb").read() == open(os.path.join(theirs, p), "rb").read()
             for p, kind in a.items() if kind == "file")

@@ -101,18 +101,15 @@ struct ins_checksum_req {
 	int exists_only = 0;
 };
 
-struct ins_md5_stream;
-
 struct ins_checksum_data {
 	int index = 0;
 	int exists_only = 0;
 	int present = 0;	// 1 when the file or link exists
-	std::vector<char> data; // the whole file, a link's target, or one piece of a large file
+	std::vector<char> data; // the whole file, or a link's target text
 	ins_err err;
-	// A large file travels as several pieces in order; they share one digest.
-	std::shared_ptr<ins_md5_stream> stream;
-	int piece = 0;
-	bool last_piece = true;
+	// A large file is not read here: the calculator reads and hashes it in
+	// pieces from this path, so its size never decides what memory is used.
+	std::string stream_path;
 	uint64_t budget_bytes = 0; // taken from the chain's byte budget, given back by the calculator
 };
 
@@ -128,13 +125,14 @@ struct ins_checksum_result {
 #include "app/Installer-f/UTL_byte_budget.h"
 #include "app/Installer-f/UTL_fifo_processor.h"
 
-// Pieces in which the checksum reader moves a large file, and the bytes of
-// file data the checksum chain may hold at once.
-enum : uint64_t { k_checksum_piece_bytes = 16u << 20, k_checksum_budget_bytes = 256u << 20 };
+// Files up to this size are read whole by the checksum reader; larger ones are
+// read and hashed in a stream by a calculator. The checksum chain holds at most
+// the budget in whole files at once.
+enum : uint64_t { k_checksum_whole_file_bytes = 16u << 20, k_checksum_budget_bytes = 256u << 20 };
 
 // Looks at one installed file per request: whether it exists and, unless only
-// existence is asked for, its bytes (or a link's target text). A large file
-// goes out as several pieces, each taken from the byte budget.
+// existence is asked for, its bytes (or a link's target text), each whole file
+// taken from the byte budget.
 class ins_checksum_reader : public UTL_fifo_processor<ins_checksum_req*, ins_checksum_data*> {
 public:
 	ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in, UTL_atomic_fifo<ins_checksum_data*>* out,
@@ -145,7 +143,7 @@ protected:
 	float process(ins_checksum_req* const& in, ins_checksum_data*& out) override;
 
 private:
-	void read_file(const std::string& path, ins_checksum_data*& out);
+	void read_file(const std::string& path, ins_checksum_data* d);
 	UTL_byte_budget* budget_;
 };
 
@@ -161,7 +159,6 @@ protected:
 	float process(ins_checksum_data* const& in, ins_checksum_result*& out) override;
 
 private:
-	ins_checksum_result* take_piece(ins_checksum_data* piece);
 	void store_signature(int index, int present, int exists_only, const std::string& md5);
 	UTL_byte_budget* budget_;
 };

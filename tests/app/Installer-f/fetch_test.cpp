@@ -35,25 +35,6 @@
 using namespace test_support;
 namespace fs = std::filesystem;
 
-// What a request may hold: what the directory announces for its files, plus
-// the slack. Weak, so the unpack stage's own definitions take over once they
-// are linked in.
-__attribute__((weak)) uint64_t ins_expected_download_bytes(const std::vector<int>& tickets)
-{
-	uint64_t n = k_size_slack_bytes;
-	for (int t : tickets)
-		n += uint64_t(sim_info.files[size_t(t)].versions.back().download_kb * 1000.0f);
-	return n;
-}
-
-__attribute__((weak)) uint64_t ins_expected_install_bytes(const std::vector<int>& tickets)
-{
-	uint64_t n = k_size_slack_bytes;
-	for (int t : tickets)
-		n += uint64_t(sim_info.files[size_t(t)].versions.back().install_kb * 1000.0f);
-	return n;
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------
