@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/ui/hl_globals.h"
+#include "core/utils/UTL_string.h"
 #include "platform/WIN_api.h"
 
 // 1. Shared path constants
@@ -149,34 +150,6 @@ void append_utf8(std::string& out, char16_t c)
 	}
 }
 
-// Structure only: lead bytes followed by the right number of continuation
-// bytes. Overlong forms and the code point's range are not looked at.
-bool is_utf8_shaped(const std::string& s)
-{
-	const size_t n = s.size();
-	for (size_t i = 0; i < n;) {
-		const unsigned char c = (unsigned char)s[i];
-		size_t follow;
-		if (c < 0x80)
-			follow = 0;
-		else if ((c & 0xE0) == 0xC0)
-			follow = 1;
-		else if ((c & 0xF0) == 0xE0)
-			follow = 2;
-		else if ((c & 0xF8) == 0xF0)
-			follow = 3;
-		else
-			return false;
-		if (n - i - 1 < follow)
-			return false;
-		for (size_t k = 1; k <= follow; ++k)
-			if (((unsigned char)s[i + k] & 0xC0) != 0x80)
-				return false;
-		i += follow + 1;
-	}
-	return true;
-}
-
 // The text up to its first zero byte, read as Mac OS Roman, in UTF-8.
 std::string mac_roman_to_utf8(const std::string& s)
 {
@@ -197,7 +170,7 @@ void set_path_to_right_dirchars(std::string& path)
 {
 	if (path.empty())
 		return;
-	if (!is_utf8_shaped(path)) {
+	if (!UTL_is_utf8_shaped(path)) {
 		// Not UTF-8: a name from an old Mac archive or volume.
 		path = mac_roman_to_utf8(path);
 		if (path.empty())

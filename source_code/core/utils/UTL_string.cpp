@@ -43,3 +43,29 @@ void ouf_printf(std::ofstream& f, const char* format, ...)
 	va_end(args);
 	f << s;
 }
+
+bool UTL_is_utf8_shaped(const std::string& s)
+{
+	const size_t n = s.size();
+	for (size_t i = 0; i < n;) {
+		const unsigned char c = static_cast<unsigned char>(s[i]);
+		size_t follow;
+		if (c < 0x80)
+			follow = 0;
+		else if ((c & 0xE0) == 0xC0)
+			follow = 1;
+		else if ((c & 0xF0) == 0xE0)
+			follow = 2;
+		else if ((c & 0xF8) == 0xF0)
+			follow = 3;
+		else
+			return false;
+		if (n - i - 1 < follow)
+			return false;
+		for (size_t k = 1; k <= follow; ++k)
+			if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+				return false;
+		i += follow + 1;
+	}
+	return true;
+}

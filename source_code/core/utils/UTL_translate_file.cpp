@@ -5,6 +5,7 @@
 //   3. Narrowing the available languages
 
 #include "core/utils/UTL_translate_file.h"
+#include "core/utils/UTL_string.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,30 +42,6 @@ void str_unescape(std::string& s)
 
 namespace {
 
-// Every byte below 0x80 stands alone; a lead byte 110xxxxx, 1110xxxx or
-// 11110xxx is followed by one, two or three bytes 10xxxxxx; nothing else.
-bool valid_utf8(const std::string& s)
-{
-	for (size_t i = 0; i < s.size();) {
-		const unsigned char c = static_cast<unsigned char>(s[i]);
-		size_t follow;
-		if (c < 0x80)
-			follow = 0;
-		else if ((c & 0xE0) == 0xC0)
-			follow = 1;
-		else if ((c & 0xF0) == 0xE0)
-			follow = 2;
-		else if ((c & 0xF8) == 0xF0)
-			follow = 3;
-		else
-			return false;
-		for (size_t k = 1; k <= follow; ++k)
-			if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-				return false;
-		i += follow + 1;
-	}
-	return true;
-}
 
 std::vector<int> sorted_placeholders(const std::string& text)
 {
@@ -120,7 +97,7 @@ void take_entry(const std::string& e, std::unordered_map<std::string, std::strin
 
 	if (sorted_placeholders(english) != sorted_placeholders(translated))
 		fault("' has incorrect translated parameters.\n");
-	if (!valid_utf8(e))
+	if (!UTL_is_utf8_shaped(e))
 		fault("' contains invalid UTF8 characters.\n");
 	if (help_tips_lost(english, translated))
 		fault("' does not have its help tips correctly formatted.\n");
