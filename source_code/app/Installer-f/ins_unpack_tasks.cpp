@@ -221,6 +221,21 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
 		item->files.push_back(std::move(f));
 	} else {
 		unpack_archive(*in, *item);
+		// A file the archive should hold but does not would otherwise end
+		// with no result at all and pass for installed: it fails like a
+		// damaged download.
+		if (!item->err.is_set())
+			for (int t : in->tickets) {
+				bool found = false;
+				for (const one_decoded_file& f : item->files)
+					found = found || f.ticket == t;
+				if (found)
+					continue;
+				one_decoded_file f;
+				f.ticket = t;
+				INS_SET_ERR(f.err, k_err_ins_corrupt, current_version(t).path + " (not in " + in->source + ")", 2);
+				item->files.push_back(std::move(f));
+			}
 	}
 
 	for (one_decoded_file& f : item->files) {
