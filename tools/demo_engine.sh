@@ -10,7 +10,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 dest=$(realpath -m "${1:-demo-install}")
-build=$root/build/plain
+build=$root/build/demo
 work=$(mktemp -d "${TMPDIR:-/tmp}/aviorel-demo-XXXXXX")
 pids=()
 cleanup() {
