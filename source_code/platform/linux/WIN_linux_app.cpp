@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <thread>
 
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include "platform/WIN_api.h"
-
-extern char** environ;
+#include "platform/linux/WIN_linux_internal.h"
 
 namespace {
 
@@ -53,9 +51,8 @@ void WIN_open_url(const char* url)
 		return;
 	// xdg-open returns once the browser has been asked; reap it on a thread
 	// of its own so no zombie is left behind.
-	char* const argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url), nullptr};
 	pid_t pid = 0;
-	if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+	if (WIN_spawn({"xdg-open", url}, WIN_spawn_options(), &pid) != 0) {
 		fprintf(stderr, "Could not open %s\n", url);
 		return;
 	}

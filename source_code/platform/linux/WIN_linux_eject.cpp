@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -20,8 +19,7 @@
 #include <vector>
 
 #include "platform/WIN_api.h"
-
-extern char** environ;
+#include "platform/linux/WIN_linux_internal.h"
 
 namespace {
 
@@ -33,18 +31,8 @@ enum { k_not_started = -1, k_timed_out = -2 };
 // running then is killed. Its exit status, or k_not_started / k_timed_out.
 int run_until(const std::vector<std::string>& args, clock_type::time_point deadline)
 {
-	std::vector<char*> argv;
-	for (const std::string& a : args)
-		argv.push_back(const_cast<char*>(a.c_str()));
-	argv.push_back(nullptr);
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 	pid_t pid = 0;
-	const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	if (rc != 0)
+	if (WIN_spawn(args, WIN_spawn_options(), &pid) != 0)
 		return k_not_started;
 	for (;;) {
 		int st = 0;
@@ -60,22 +48,6 @@ int run_until(const std::vector<std::string>& args, clock_type::time_point deadl
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	}
-}
-
-// mountinfo writes blanks and a few other bytes in fields as "\ooo".
-std::string unescape_octal(const std::string& s)
-{
-	std::string out;
-	for (size_t i = 0; i < s.size(); ++i) {
-		if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' &&
-		    s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
-			out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-			i += 3;
-		} else {
-			out += s[i];
-		}
-	}
-	return out;
 }
 
 struct mount_entry {
@@ -108,7 +80,7 @@ bool find_mount(const std::string& path, const std::string& mountinfo, mount_ent
 			++dash;
 		if (fields.size() < 5 || dash + 2 >= fields.size() || fields[2] != dev)
 			continue;
-		mount_entry e{unescape_octal(fields[4]), unescape_octal(fields[dash + 2])};
+		mount_entry e{WIN_mountinfo_decode(fields[4]), WIN_mountinfo_decode(fields[dash + 2])};
 		const bool covers =
 			real_path.compare(0, e.point.size(), e.point) == 0 &&
 			(e.point == "/" || real_path.size() == e.point.size() || real_path[e.point.size()] == '/');

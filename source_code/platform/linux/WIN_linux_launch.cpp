@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,8 +15,7 @@
 #include <vector>
 
 #include "platform/WIN_api.h"
-
-extern char** environ;
+#include "platform/linux/WIN_linux_internal.h"
 
 namespace {
 
@@ -49,31 +47,17 @@ int WIN_launch_app(const std::string& path, const char* const* args)
 		printf("Could not launch an application without a path.\n");
 		return 0;
 	}
-	std::string exe = executable_for(path);
-	std::vector<char*> argv{exe.data()};
+	const std::string exe = executable_for(path);
+	std::vector<std::string> argv{exe};
 	for (const char* const* a = args; a && *a; ++a)
-		argv.push_back(const_cast<char*>(*a));
-	argv.push_back(nullptr);
+		argv.push_back(*a);
 
 	// The new program gets no standard input and none of our other files,
-	// runs in its own session and starts with default signal handling.
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-	posix_spawnattr_t attr;
-	posix_spawnattr_init(&attr);
-	sigset_t none, all;
-	sigemptyset(&none);
-	sigfillset(&all);
-	posix_spawnattr_setsigmask(&attr, &none);
-	posix_spawnattr_setsigdefault(&attr, &all);
-	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+	// and runs in its own session.
+	WIN_spawn_options options;
+	options.new_session = true;
 	pid_t pid = 0;
-	const int rc = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), environ);
-	posix_spawnattr_destroy(&attr);
-	posix_spawn_file_actions_destroy(&actions);
+	const int rc = WIN_spawn(argv, options, &pid);
 	if (rc != 0) {
 		printf("Could not launch %s: %s\n", exe.c_str(), strerror(rc));
 		fflush(stdout);

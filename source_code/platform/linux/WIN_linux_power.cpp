@@ -10,15 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/WIN_api.h"
-
-extern char** environ;
+#include "platform/linux/WIN_linux_internal.h"
 
 namespace {
 
@@ -72,28 +70,13 @@ bool WIN_sleep_inhibit_begin(const std::string& who, const std::string& why, WIN
 			*why_not = strerror(errno);
 		return false;
 	}
-	std::string who_arg = "--who=" + who, why_arg = "--why=" + why;
-	std::vector<char*> argv{const_cast<char*>("systemd-inhibit"), const_cast<char*>("--what=sleep:idle"),
-				who_arg.data(), why_arg.data(), const_cast<char*>("--mode=block"),
-				const_cast<char*>("cat"), nullptr};
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-	posix_spawnattr_t attr;
-	posix_spawnattr_init(&attr);
-	sigset_t none, all;
-	sigemptyset(&none);
-	sigfillset(&all);
-	posix_spawnattr_setsigmask(&attr, &none);
-	posix_spawnattr_setsigdefault(&attr, &all);
-	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+	WIN_spawn_options options;
+	options.stdin_fd = fds[0];
+	options.quiet = true;
 	pid_t pid = 0;
-	const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-	posix_spawnattr_destroy(&attr);
-	posix_spawn_file_actions_destroy(&actions);
+	const int rc = WIN_spawn({"systemd-inhibit", "--what=sleep:idle", "--who=" + who, "--why=" + why,
+				  "--mode=block", "cat"},
+				 options, &pid);
 	close(fds[0]);
 	if (rc != 0) {
 		close(fds[1]);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/WIN_api.h"
+#include "platform/linux/WIN_linux_internal.h"
 
 namespace {
 
@@ -22,25 +23,6 @@ const char* const k_system_mountinfo = "/proc/self/mountinfo";
 std::string s_mountinfo = k_system_mountinfo;
 // Open on the mountinfo file while WIN_mounts_changed watches it.
 int s_watch_fd = -1;
-
-bool is_octal(char c) { return c >= '0' && c <= '7'; }
-
-// "\ooo" (at most \377) becomes its byte; any other backslash stays.
-std::string decode_field(const std::string& s)
-{
-	std::string out;
-	out.reserve(s.size());
-	for (size_t i = 0; i < s.size(); ++i) {
-		if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && is_octal(s[i + 2]) &&
-		    is_octal(s[i + 3])) {
-			out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-			i += 3;
-		} else {
-			out += s[i];
-		}
-	}
-	return out;
-}
 
 // The fifth field of a line: fields are separated by single blanks.
 bool mount_point_field(const std::string& line, std::string& out)
@@ -85,7 +67,7 @@ std::vector<std::string> WIN_mounted_volumes()
 	while (std::getline(f, line)) {
 		if (!mount_point_field(line, field))
 			continue;
-		const std::string point = decode_field(field);
+		const std::string point = WIN_mountinfo_decode(field);
 		// Only absolute paths that the file system can be asked about.
 		if (point[0] != '/' || point.find('\0') != std::string::npos)
 			continue;
