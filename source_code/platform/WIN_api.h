@@ -28,8 +28,6 @@ int WIN_app_is_quitting();
 std::string WIN_app_folder();
 // XDG_DESKTOP_DIR, else $HOME/Desktop/ when it exists, else $HOME/.
 std::string WIN_desktop_folder();
-// $HOME/.
-std::string WIN_apps_folder();
 // A folder private to this run, made on first use as
 // ${TMPDIR:-/tmp}/aviorel-installer-XXXXXX with mode 0700 and removed with its
 // content when the process that made it exits normally. Empty when it cannot

@@ -57,8 +57,6 @@ public:
 		return true;
 	}
 
-	int capacity() const { return int(slots.size()); }
-
 private:
 	int lock;
 	UTL_semaphore* free_slots;   // count = empty slots

@@ -45,7 +45,6 @@ public:
 		std::lock_guard<std::mutex> lock(m_);
 		return peak_;
 	}
-	uint64_t limit() const { return limit_; }
 
 private:
 	std::mutex m_;

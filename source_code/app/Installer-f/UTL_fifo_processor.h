@@ -100,8 +100,6 @@ public:
 		return sleeping.compare_exchange_strong(one, 1);
 	}
 
-	int thread_count() const { return thread_count_; }
-
 	std::string name;
 	UTL_atomic_fifo<In>* in_fifo;
 	UTL_atomic_fifo<Out>* out_fifo;

@@ -129,10 +129,6 @@ std::string WIN_desktop_folder()
 	return home_folder();
 }
 
-std::string WIN_apps_folder()
-{
-	return home_folder();
-}
 
 std::string WIN_temp_folder()
 {
