@@ -223,13 +223,14 @@ class LabelArt(unittest.TestCase):
         for t0, t1 in layout.LABEL_ROWS.values():
             band_rows.update(range(t0, t1))
         last = bounds[-1]
-        for yy in range(0, max(band_rows) + 1):
-            for xx in range(0, layout.ELEMENTS_SIZE[0]):
-                inside_element = any(layout.overlaps(c.rect, (xx, yy, xx + 1, yy + 1)) for c in layout.ELEMENTS_CUTS)
-                if inside_element:
-                    continue
-                if yy not in band_rows or xx >= last:
-                    self.assertEqual(img.texel(xx, yy)[3], 0, f"{lang}: stray ink at ({xx}, {yy})")
+        elements = set()
+        for c in layout.ELEMENTS_CUTS:
+            l, b, r, t = c.rect
+            elements.update((xx, yy) for yy in range(b, t) for xx in range(l, r))
+        stray = [(xx, yy) for yy in range(img.h) for xx in range(img.w)
+                 if (yy not in band_rows or xx >= last) and (xx, yy) not in elements
+                 and img.buf[4 * (yy * img.w + xx) + 3]]
+        self.assertEqual(stray[:5], [], f"{lang}: ink outside the labels and faces")
         # label ink reads on the face it is drawn over (pressed over its own face)
         faces = {row: img.texel(*layout.cut_centre(cut)) for row, cut in
                  (("normal", _elements_cut("bar11_face")), ("hovered", _elements_cut("bar11_face")),
