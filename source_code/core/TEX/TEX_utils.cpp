@@ -375,26 +375,30 @@ void gamma_correct_four_colour(uint8_t* block, const unsigned char* table)
 	put16(block + 2, map_colour(get16(block + 2), table));
 }
 
-bool dxt1_uses_transparent(const uint8_t* block)
+// Whether a 3-colour block gives one of its pixels inside the image (the
+// first `rows` rows and `cols` columns) the transparent index 3. Encoders
+// are free to put any index on pixels outside the image.
+bool dxt1_uses_transparent(const uint8_t* block, int rows, int cols)
 {
 	if (get16(block) > get16(block + 2))
 		return false;
-	for (int r = 0; r < 4; ++r)
-		for (int k = 0; k < 4; ++k)
+	for (int r = 0; r < rows; ++r)
+		for (int k = 0; k < cols; ++k)
 			if ((block[4 + r] >> (2 * k) & 3) == 3)
 				return true;
 	return false;
 }
 
-// One row of `count` blocks reversed over `n` pixel rows inside each block.
-int flip_block_row(int kind, uint8_t* row, int count, int n, int found, const unsigned char* table)
+// One row of `count` blocks reversed over `n` pixel rows inside each block;
+// the last block holds `last_cols` columns of the image.
+int flip_block_row(int kind, uint8_t* row, int count, int n, int last_cols, int found, const unsigned char* table)
 {
 	const int bytes = kind == k_dxt1 ? 8 : 16;
 	for (int i = 0; i < count; ++i) {
 		uint8_t* b = row + size_t(i) * bytes;
 		if (kind == k_dxt1) {
 			flip_colour_rows(b, n);
-			if (!found && dxt1_uses_transparent(b))
+			if (!found && dxt1_uses_transparent(b, n, i == count - 1 ? last_cols : 4))
 				found = 1;
 			if (table)
 				nv_gamma_correct(reinterpret_cast<DXTColBlock*>(b), const_cast<unsigned char*>(table));
@@ -419,16 +423,17 @@ int flip_s3tc_level(int kind, uint8_t* data, int w, int h, const unsigned char* 
 	// Rows of a level shorter than a block; a taller level's last block row
 	// is taken as full.
 	const int n = h < 4 ? h : 4;
+	const int last_cols = w - 4 * (across - 1);
 	int found = 0;
 	for (int r = 0; r < down / 2; ++r) {
 		uint8_t* a = data + size_t(r) * row_bytes;
 		uint8_t* b = data + size_t(down - 1 - r) * row_bytes;
-		found = flip_block_row(kind, a, across, n, found, table);
-		found = flip_block_row(kind, b, across, n, found, table);
+		found = flip_block_row(kind, a, across, n, last_cols, found, table);
+		found = flip_block_row(kind, b, across, n, last_cols, found, table);
 		std::swap_ranges(a, a + row_bytes, b);
 	}
 	if (down % 2)
-		found = flip_block_row(kind, data + size_t(down / 2) * row_bytes, across, n, found, table);
+		found = flip_block_row(kind, data + size_t(down / 2) * row_bytes, across, n, last_cols, found, table);
 	return found;
 }
 
@@ -481,18 +486,18 @@ void nv_gamma_correct(DXTColBlock* block, unsigned char* table)
 
 int nv_flip_blocks_dxtc1(DXTColBlock* blocks, int count, int found, unsigned char* table)
 {
-	return flip_block_row(k_dxt1, reinterpret_cast<uint8_t*>(blocks), count, 4, found, table);
+	return flip_block_row(k_dxt1, reinterpret_cast<uint8_t*>(blocks), count, 4, 4, found, table);
 }
 
 int nv_flip_blocks_dxtc3(DXTColBlock* blocks, int count, int found, unsigned char* table)
 {
-	flip_block_row(k_dxt3, reinterpret_cast<uint8_t*>(blocks), count, 4, found, table);
+	flip_block_row(k_dxt3, reinterpret_cast<uint8_t*>(blocks), count, 4, 4, found, table);
 	return 0;
 }
 
 int nv_flip_blocks_dxtc5(DXTColBlock* blocks, int count, int found, unsigned char* table)
 {
-	flip_block_row(k_dxt5, reinterpret_cast<uint8_t*>(blocks), count, 4, found, table);
+	flip_block_row(k_dxt5, reinterpret_cast<uint8_t*>(blocks), count, 4, 4, found, table);
 	return 0;
 }
 
