@@ -120,6 +120,25 @@ void on_flush(png_structp) {}
 // ---------------------------------------------------------------------------
 // 2. Reading
 
+// libpng allocates an ancillary chunk's whole declared length before reading
+// it, so a few bytes claiming a 2 GiB text chunk would cost 2 GiB (and could
+// set off the memory-failure policy). The whole file is in memory: a chunk
+// before the image data whose declared length runs past the file's end is
+// refused before libpng sees it. (Image data is read in small pieces, and
+// what follows it is never read.)
+bool chunks_fit(const unsigned char* p, const unsigned char* end)
+{
+	while (end - p >= 8) {
+		const size_t length = size_t(p[0]) << 24 | size_t(p[1]) << 16 | size_t(p[2]) << 8 | size_t(p[3]);
+		if (memcmp(p + 4, "IDAT", 4) == 0 || memcmp(p + 4, "IEND", 4) == 0)
+			return true;
+		if (length > size_t(end - p) - 8 || size_t(end - p) - 8 - length < 4)
+			return false;
+		p += 12 + length;
+	}
+	return true;
+}
+
 // Step 11: the first non-empty "Comment" text before the image.
 void read_normal_mode(png_read_ctx* c)
 {
@@ -349,6 +368,11 @@ int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixel
 		return 0;
 	}
 	map->cursor += 8;
+	if (!chunks_fit(map->cursor, map->end)) {
+		png_destroy_read_struct(&c.png, &c.info, nullptr);
+		tex_log_refusal(path, "PNG error!", "PNG Read Error, overran end of buffer!");
+		return 0;
+	}
 
 	const int ok = png_decode(&c);
 	png_destroy_read_struct(&c.png, &c.info, nullptr);

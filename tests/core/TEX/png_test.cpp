@@ -11,6 +11,7 @@
 #include "core/OGL/OGL_colr.h"
 #include "core/TEX/TEX_png.h"
 #include "core/files/xmap.h"
+#include "core/memory/UTL_memory.h"
 #include "image_fixtures.h"
 #include "platform/WIN_api.h"
 #include "support/log_capture.h"
@@ -384,6 +385,8 @@ std::vector<BadCase> bad_cases()
 	const std::string wide = be32(4097) + be32(1) + std::string("\x08\x02\x00\x00\x00", 5);
 	cases.push_back({"width_4097", sig + chunk("IHDR", wide) + good.substr(33)});
 	cases.push_back({"not_a_png", "GIF89a" + std::string(40, 'x')});
+	// A few bytes declaring a 2 GiB text chunk: refused, nothing allocated.
+	cases.push_back({"huge_text_chunk", good.substr(0, 33) + be32(0x7FFFFFF0) + "tEXtComment" + std::string(20, 'x')});
 	return cases;
 }
 
@@ -404,9 +407,20 @@ TEST_F(Png, BadInputIsRefusedWithALogLineAndNoAlert)
 				  0);
 			EXPECT_EQ(p, own_buffer ? buffer.data() : nullptr);
 			EXPECT_TRUE(log.contains(path)) << log.text();
+			EXPECT_FALSE(UTL_are_we_mem_panicked());
 		}
 	}
 	EXPECT_EQ(g_alerts, 0);
+}
+
+TEST_F(Png, DamageAfterTheImageDataIsNotRead)
+{
+	const std::string good = make_png(spec(PNG_COLOR_TYPE_RGB, 8, rgb_top));
+	const size_t iend = good.size() - 12;
+	const std::string damaged = good.substr(0, iend) + be32(5000) + "tEXtComment";
+	const Read r = read_png(damaged, GL_RGB, png_alpha_keep);
+	EXPECT_EQ(r.result, 1);
+	EXPECT_EQ(r.pixels, layout_cases[0].want);
 }
 
 TEST_F(Png, AnEmptyOrShortMapIsRefusedQuietly)
