@@ -37,8 +37,8 @@ echo "== Fuzz targets (clang, libFuzzer + AddressSanitizer + UndefinedBehaviorSa
 # as crash-* and fails the run. Every such input becomes a unit test.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVIOREL_SANITIZE=address \
 	-DAVIOREL_FUZZ=ON -DAVIOREL_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_directory fuzz_server_list fuzz_translation
-for name in directory server_list translation; do
+cmake --build build/fuzz -j "$jobs" --target fuzz_directory fuzz_server_list fuzz_translation fuzz_textedit
+for name in directory server_list translation textedit; do
 	mkdir -p "build/fuzz/corpus/$name"
 	"build/fuzz/tests/fuzz/fuzz_$name" -max_total_time=30 -print_final_stats=1 -dict=tests/fuzz/fuzz.dict \
 		-artifact_prefix=build/fuzz/ "build/fuzz/corpus/$name" "tests/fuzz/corpus/$name"

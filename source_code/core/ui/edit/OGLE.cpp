@@ -112,7 +112,10 @@ int line_start(const OGLE_Rec* rec, const text_view& t, int k)
 	return t.len;
 }
 
-int line_end(const OGLE_Rec* rec, const text_view& t, int k) { return std::max(line_start(rec, t, k + 1), line_start(rec, t, k)); }
+int line_end(const OGLE_Rec* rec, const text_view& t, int k)
+{
+	return std::max(line_start(rec, t, k + 1), line_start(rec, t, k));
+}
 
 void get_bounds(OGLE_Rec* rec, void (*get)(OGLE_Rec*, float[4]), float r[4])
 {
@@ -185,8 +188,8 @@ void repaginate_internal(OGLE_Rec* rec)
 					break;
 				}
 				const float blanks = c > s ? rec->callbacks.MeasureString(rec, s, c) : 0.f;
-				if (is_line_break(*c)) {
-					length = n + static_cast<int>(c - s) + 1;
+				if (is_line_break(*c)) { // the line ends after the break's character
+					length = n + static_cast<int>(next_char(rec, t, c) - s);
 					break;
 				}
 				const char* e = rec->callbacks.WordBreak(rec, c, end);

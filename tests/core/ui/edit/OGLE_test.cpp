@@ -109,6 +109,7 @@ const std::string three_lines = "abcdefgh ij klmnopqrs";
 //   "l0\nl1\nl2\nl3\nl4\nl5"  ->  six lines of three bytes
 const std::string six_lines = "l0\nl1\nl2\nl3\nl4\nl5";
 
+// clang-format off
 const edit_case cases[] = {
 	// Breaking into lines
 	{"empty text has one line", "", 0, 0, {}, "", 0, 0, 1, {0}},
@@ -116,6 +117,8 @@ const edit_case cases[] = {
 	{"a line feed after a blank ends its line", "ab \ncd", 0, 0, {}, "ab \ncd", 0, 0, any, {0, 4}},
 	{"no empty line after a final line break", "ab\n", 0, 0, {}, "ab\n", 0, 0, any, {0}},
 	{"carriage return then line feed: two breaks", "ab\r\ncd", 0, 0, {}, "ab\r\ncd", 0, 0, any, {0, 3, 4}},
+	{"a line break and a stray continuation byte end the line together", "ab\n\xBC" "cd", 0, 0, {},
+	 "ab\n\xBC" "cd", 0, 0, any, {0, 4}},
 	{"blanks at a line's end stay on it", "abcdefghi    jk", 0, 0, {}, "abcdefghi    jk", 0, 0, any, {0, 13}},
 	{"over-wide word of 2-byte characters breaks between characters", "ààààààà", 0, 0, {}, "ààààààà", 0, 0,
 	 any, {0, 2, 4, 6, 8}, {}, 30},
@@ -372,6 +375,7 @@ struct draw_case {
 	std::vector<std::string> want;
 };
 
+// clang-format off
 const draw_case draw_cases[] = {
 	{"empty text: the caret at the logical left edge of line 0", "", 0, 0, 0, 1,
 	 {"S '' at 0,20", "R 0,20,0,30"}},
@@ -391,6 +395,7 @@ const draw_case draw_cases[] = {
 	{"scrolled by half a line: the partly visible lines too", six_lines, 0, 0, -15, 1,
 	 {"S 'l1\n' at 0,25", "S 'l2\n' at 0,15", "S 'l3\n' at 0,5", "S 'l4\n' at 0,-5"}},
 };
+// clang-format on
 
 class OGLE_draw : public ::testing::TestWithParam<draw_case> {};
 

@@ -24,7 +24,7 @@ struct mono_host {
 	float line_height = 10;
 	float advance = 10;
 	float logical_height = -1;
-	float paginated_width = -1; // the logical width at the last breaking
+	float paginated_width = -1; // the logical area's width (right minus left) at the last breaking
 	// A careless fit: one byte per advance, cutting characters apart.
 	bool fit_bytes = false;
 	int scroll_calls = 0;
@@ -125,7 +125,9 @@ struct mono_host {
 			// SetLogicalHeight
 			[](OGLE_Rec* rec, float h) {
 				of(rec).logical_height = h;
-				of(rec).paginated_width = of(rec).logical_width;
+				float r[4];
+				of(rec).logical(r);
+				of(rec).paginated_width = r[2] - r[0];
 			},
 			// ScrollTo
 			[](OGLE_Rec* rec, float o[2]) {
