@@ -174,6 +174,7 @@ const edit_case cases[] = {
 	{"a byte replaces the selection", "abcdef", 1, 4, {K('x')}, "axef", 2, 2, 1},
 	{"byte 0 is inserted", "ab", 1, 1, {K(0)}, std::string("a\0b", 3), 2, 2},
 	{"a control byte without a command is inserted", "ab", 1, 1, {K(2)}, "a\002b", 2, 2},
+	{"a byte above 0x7F is no command: it is inserted", "ab", 1, 1, {K(0x9C)}, "a\x9C" "b", 2, 2},
 	{"a typed 3-byte character", "ab", 1, 1, {T("€")}, "a€b", 4, 4, 1},
 	{"a typed 4-byte character over a selection", "abcd", 3, 1, {T("😀")}, "a😀d", 5, 5, 1},
 	{"one typed byte is a key: Backspace", "ab", 2, 2, {T("\b")}, "a", 1, 1},
