@@ -37,8 +37,9 @@ echo "== Fuzz targets (clang, libFuzzer + AddressSanitizer + UndefinedBehaviorSa
 # as crash-* and fails the run. Every such input becomes a unit test.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVIOREL_SANITIZE=address \
 	-DAVIOREL_FUZZ=ON -DAVIOREL_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_directory fuzz_server_list fuzz_translation fuzz_png fuzz_bmp fuzz_dds
-for name in directory server_list translation png bmp dds; do
+cmake --build build/fuzz -j "$jobs" --target fuzz_directory fuzz_server_list fuzz_translation fuzz_png fuzz_bmp fuzz_dds \
+	fuzz_textedit
+for name in directory server_list translation png bmp dds textedit; do
 	dict=tests/fuzz/fuzz.dict
 	case $name in png | bmp | dds) dict=tests/fuzz/image.dict ;; esac
 	mkdir -p "build/fuzz/corpus/$name"
