@@ -11,8 +11,18 @@ function(aviorel_layer name)
     return() # a layer with no code yet
   endif()
   add_library(${name} STATIC ${_srcs})
+  # While executables link every layer in one group, the group supplies a
+  # layer's own layer dependencies; only outside libraries are linked here.
+  list(FILTER L_DEPS EXCLUDE REGEX "^aviorel_")
   target_link_libraries(${name} PUBLIC aviorel_flags Threads::Threads ${L_DEPS})
   set(AVIOREL_LAYERS ${AVIOREL_LAYERS} ${name} CACHE INTERNAL "")
+endfunction()
+
+# Adds the sources of the calling folder to a layer made in another folder (a
+# layer that spans two folders, such as aviorel_graphics).
+function(aviorel_layer_sources name)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  target_sources(${name} PRIVATE ${_srcs})
 endfunction()
 
 # Link every layer into `target` (call after all layers are defined).
