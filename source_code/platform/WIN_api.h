@@ -15,12 +15,13 @@ void WIN_standard_alert(const std::string& text);
 void WIN_set_standard_alert_hook(void (*hook)(const std::string& text));
 
 // Opens a web page with the user's default handler (xdg-open), without
-// waiting for it.
+// waiting for it; when that fails, prints "URL-Open '<url>' failed." on
+// standard output.
 void WIN_open_url(const char* url);
 
-// Marks the application as done; the event loop ends after the current turn.
+// Marks the application as done; the event loop ends after the current turn
+// (WIN_is_app_done in WIN_events.h reads the flag).
 void WIN_quit_app();
-int WIN_app_is_quitting();
 
 // System folders, each ending in '/'.
 // The folder of the running executable (the real path of /proc/self/exe);
