@@ -8,8 +8,9 @@
 #include <vector>
 
 // The platform's own message box, for alerts raised before the window can
-// draw. Blocks until dismissed; unattended or without a display it writes the
-// text to standard error instead.
+// draw (over the first window when there is one). Blocks until dismissed;
+// where no box can be shown (no display) it writes the text to standard error
+// instead. Lives in the window library (platform/linux/window).
 void WIN_standard_alert(const std::string& text);
 // Replaces the message box (tests); null restores it.
 void WIN_set_standard_alert_hook(void (*hook)(const std::string& text));

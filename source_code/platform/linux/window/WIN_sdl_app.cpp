@@ -61,9 +61,6 @@ bool WIN_sdl_video_up()
 	// an empty queue once; a turn takes one event, so that would be a turn
 	// lost whenever the marker reaches the head.
 	SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
-	// What SDL opened (the display connection, its message bus) is given back
-	// when the process ends.
-	atexit(SDL_Quit);
 	return true;
 }
 
