@@ -11,8 +11,9 @@ function(aviorel_layer name)
     return() # a layer with no code yet
   endif()
   add_library(${name} STATIC ${_srcs})
-  # While executables link every layer in one group, the group supplies a
-  # layer's own layer dependencies; only outside libraries are linked here.
+  # Executables link every layer in one group (below), so a layer links only
+  # the outside libraries it names; naming another layer here would make the
+  # group depend on itself.
   list(FILTER L_DEPS EXCLUDE REGEX "^aviorel_")
   target_link_libraries(${name} PUBLIC aviorel_flags Threads::Threads ${L_DEPS})
   set(AVIOREL_LAYERS ${AVIOREL_LAYERS} ${name} CACHE INTERNAL "")

@@ -8,19 +8,21 @@
 #include <vector>
 
 // The platform's own message box, for alerts raised before the window can
-// draw. Blocks until dismissed; unattended or without a display it writes the
-// text to standard error instead.
+// draw (over the first window when there is one). Blocks until dismissed;
+// where no box can be shown (no display) it writes the text to standard error
+// instead. Lives in the window library (platform/linux/window).
 void WIN_standard_alert(const std::string& text);
 // Replaces the message box (tests); null restores it.
 void WIN_set_standard_alert_hook(void (*hook)(const std::string& text));
 
 // Opens a web page with the user's default handler (xdg-open), without
-// waiting for it.
+// waiting for it; when that fails, prints "URL-Open '<url>' failed." on
+// standard output.
 void WIN_open_url(const char* url);
 
-// Marks the application as done; the event loop ends after the current turn.
+// Marks the application as done; the event loop ends after the current turn
+// (WIN_is_app_done in WIN_events.h reads the flag).
 void WIN_quit_app();
-int WIN_app_is_quitting();
 
 // System folders, each ending in '/'.
 // The folder of the running executable (the real path of /proc/self/exe);

@@ -1,7 +1,8 @@
-// Application-wide services of the window layer: the native message box, the
-// quit flag and opening web pages.
+// Opening web pages: `xdg-open` started without a shell, its exit status
+// checked (a page no handler could open is reported, as the desktop's own
+// open call would).
 
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -12,49 +13,33 @@
 
 namespace {
 
-std::atomic<void (*)(const std::string&)> s_alert_hook{nullptr};
-std::atomic<int> s_quitting{0};
+void report_failure(const std::string& url)
+{
+	printf("URL-Open '%s' failed.\n", url.c_str());
+	fflush(stdout);
+}
 
 } // namespace
-
-void WIN_set_standard_alert_hook(void (*hook)(const std::string& text))
-{
-	s_alert_hook.store(hook);
-}
-
-void WIN_standard_alert(const std::string& text)
-{
-	if (auto hook = s_alert_hook.load()) {
-		hook(text);
-		return;
-	}
-	fprintf(stderr, "%s\n", text.c_str());
-	fflush(stderr);
-}
-
-void WIN_quit_app()
-{
-	s_quitting.store(1);
-}
-
-int WIN_app_is_quitting()
-{
-	return s_quitting.load();
-}
-
-// ---------------------------------------------------------------------------
-// Web pages
 
 void WIN_open_url(const char* url)
 {
 	if (!url || !*url)
 		return;
-	// xdg-open returns once the browser has been asked; reap it on a thread
-	// of its own so no zombie is left behind.
+	// Only the URL goes to xdg-open, as its one argument; a text that could
+	// pass for an option is not a web page.
+	const std::string page = url;
 	pid_t pid = 0;
-	if (WIN_spawn({"xdg-open", url}, WIN_spawn_options(), &pid) != 0) {
-		fprintf(stderr, "Could not open %s\n", url);
+	if (page[0] == '-' || WIN_spawn({"xdg-open", page}, WIN_spawn_options(), &pid) != 0) {
+		report_failure(page);
 		return;
 	}
-	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+	// xdg-open may wait for the browser: its status is collected on a thread
+	// of its own, which reports a failure, and no zombie is left behind.
+	std::thread([pid, page] {
+		int st = 0;
+		while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+		}
+		if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+			report_failure(page);
+	}).detach();
 }
