@@ -4,3 +4,6 @@ alignas(16) unsigned char scratch_array_storage[k_scratch_array_bytes];
 unsigned char* scratch_array = nullptr;
 int scratch_dx = 0;
 int scratch_dy = 0;
+
+unsigned int g_blank_gray = 0;
+UTL_stat gKillTex("perf/kill_tex", 5, 0.0f);

@@ -1,11 +1,15 @@
 #ifndef TMAN_H
 #define TMAN_H
 
-// The texture manager's shared scratch image: one 16 MiB pixel buffer with
-// the size of the image it holds, through which the shell and the font code
-// hand decoded images to the manager. Main thread only.
+// The texture manager's globals: the shared scratch image (one 16 MiB pixel
+// buffer with the size of the image it holds, through which the shell and
+// the font code hand decoded images to the manager), the blank grey texture
+// that stands in for textures that are not there, and the debugging switch
+// that binds it in place of every texture. Main thread only.
 
 #include <cstddef>
+
+#include "core/utils/UTL_stat.h"
 
 enum : size_t { k_scratch_array_bytes = 16u * 1024u * 1024u };
 
@@ -15,5 +19,10 @@ extern unsigned char* scratch_array;
 // Width and height in pixels of the image the scratch image holds.
 extern int scratch_dx;
 extern int scratch_dy;
+
+// GL name of the blank grey texture (0 until the manager makes it).
+extern unsigned int g_blank_gray;
+// The tunable "perf/kill_tex": while non-zero every bind shows the blank grey.
+extern UTL_stat gKillTex;
 
 #endif

@@ -8,6 +8,8 @@ float wx = 0, wy = 0;
 stls_class stls;
 mnw_class mnw;
 xtim_class xtim;
+wins_class wins;
+cons_class cons;
 stg_class stg;
 
 void xtim_class::xtim_hrs_min_sec(float seconds, float& hrs, float& min, float& sec)

@@ -64,6 +64,12 @@ bool UTL_stat::is_registered(const UTL_stat* s)
 	return it != all_stats().end() && it->second.count(const_cast<UTL_stat*>(s));
 }
 
+std::set<UTL_stat*> UTL_stat::registered(UTL_stat_type t)
+{
+	auto it = all_stats().find(t);
+	return it == all_stats().end() ? std::set<UTL_stat*>() : it->second;
+}
+
 UTL_remote_cmd* UTL_remote_cmd::cmd_list = nullptr;
 int UTL_remote_cmd::free_id = 1;
 
