@@ -70,7 +70,8 @@ protected:
 	void grab(const std::string& name)
 	{
 		frame_ = gl_read_pixels(0, 0, W, H);
-		const std::string path = write_png_screenshot(name, W, H, frame_);
+		const std::string path =
+			write_png_screenshot(name + "_glsl" + std::to_string(glExt.glsl_version), W, H, frame_);
 		std::printf("screenshot: %s\n", path.c_str());
 		SDL_GL_SwapWindow(gl_window());
 	}
