@@ -12,8 +12,8 @@
 
 struct WIN_ogl_window;
 
-// Matrix builders (16 floats, column-major): the identity, and the glOrtho and
-// glFrustum matrices of the OpenGL specification.
+// Matrix builders (16 floats, column-major): the identity, and the matrices
+// glOrtho and glFrustum multiply by.
 void setIdentityMatrixf(float* m);
 void buildOrthoMatrixf(float* m, float left, float right, float bottom, float top, float near_val, float far_val);
 void buildFrustumMatrixf(float* m, float left, float right, float bottom, float top, float near_val, float far_val);

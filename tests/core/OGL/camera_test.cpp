@@ -130,7 +130,7 @@ TEST_F(Camera, ZoomAndAspect)
 	EXPECT_EQ(xcam.o_top, 0.25f);
 }
 
-TEST(MatrixBuilders, OrthoAndFrustumAreTheSpecificationsMatrices)
+TEST(MatrixBuilders, OrthoAndFrustumAreTheMatricesOfGlOrthoAndGlFrustum)
 {
 	float m[16];
 	buildOrthoMatrixf(m, -2, 6, -1, 3, 0.5f, 10.5f);
