@@ -32,7 +32,7 @@
 #include "core/ui/hl_thread.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lookup.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 
 namespace {
 

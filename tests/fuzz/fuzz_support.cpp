@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
 
 namespace {
 

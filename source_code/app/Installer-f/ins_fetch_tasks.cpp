@@ -21,7 +21,7 @@
 #include "core/thread/UTL_time.h"
 #include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_power.h"
 
 namespace {
 

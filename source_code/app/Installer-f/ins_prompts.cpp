@@ -14,7 +14,8 @@
 #include "core/ui/hl_alert.h"
 #include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
+#include "platform/WIN_process.h"
 
 namespace {
 

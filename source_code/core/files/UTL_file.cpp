@@ -30,7 +30,8 @@
 #include "core/ui/hl_alert.h"
 #include "core/ui/hl_init.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
+#include "platform/WIN_process.h"
 
 // 1. Helpers
 

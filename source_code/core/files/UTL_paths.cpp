@@ -18,7 +18,7 @@
 
 #include "core/ui/hl_globals.h"
 #include "core/utils/UTL_string.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 
 // 1. Shared path constants
 

@@ -31,7 +31,7 @@
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_translate.h"
 #include "core/utils/UTL_translate_file.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_stat.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
+#include "platform/WIN_system.h"
 
 namespace {
 

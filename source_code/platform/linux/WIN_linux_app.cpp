@@ -1,14 +1,10 @@
-// Application-wide services of the window layer: the native message box, the
-// quit flag and opening web pages.
+// Application-wide services of the window layer: the native message box and
+// the quit flag.
 
 #include <atomic>
 #include <cstdio>
-#include <thread>
 
-#include <sys/wait.h>
-
-#include "platform/WIN_api.h"
-#include "platform/linux/WIN_linux_internal.h"
+#include "platform/WIN_app.h"
 
 namespace {
 
@@ -40,21 +36,4 @@ void WIN_quit_app()
 int WIN_app_is_quitting()
 {
 	return s_quitting.load();
-}
-
-// ---------------------------------------------------------------------------
-// Web pages
-
-void WIN_open_url(const char* url)
-{
-	if (!url || !*url)
-		return;
-	// xdg-open returns once the browser has been asked; reap it on a thread
-	// of its own so no zombie is left behind.
-	pid_t pid = 0;
-	if (WIN_spawn({"xdg-open", url}, WIN_spawn_options(), &pid) != 0) {
-		fprintf(stderr, "Could not open %s\n", url);
-		return;
-	}
-	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }

@@ -1,5 +1,6 @@
-// Launching another application: posix_spawn of the executable with an
-// explicit argument list, in a session of its own, no shell involved.
+// Starting other programs: an application (posix_spawn of the executable with
+// an explicit argument list, in a session of its own) and the web browser
+// (xdg-open); no shell is involved.
 
 #include <cerrno>
 #include <climits>
@@ -14,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_process.h"
 #include "platform/linux/WIN_linux_internal.h"
 
 namespace {
@@ -67,4 +68,21 @@ int WIN_launch_app(const std::string& path, const char* const* args)
 	// carries on leaves no zombie behind.
 	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 	return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Web pages
+
+void WIN_open_url(const char* url)
+{
+	if (!url || !*url)
+		return;
+	// xdg-open returns once the browser has been asked; reap it on a thread
+	// of its own so no zombie is left behind.
+	pid_t pid = 0;
+	if (WIN_spawn({"xdg-open", url}, WIN_spawn_options(), &pid) != 0) {
+		fprintf(stderr, "Could not open %s\n", url);
+		return;
+	}
+	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }

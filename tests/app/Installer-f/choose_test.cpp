@@ -9,7 +9,7 @@
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
 #include "core/ui/hl_globals.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -15,7 +15,7 @@
 
 #include "core/files/UTL_file.h"
 #include "core/ui/cmnd.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -14,7 +14,7 @@
 #include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
 #include "core/ui/hl_globals.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
 #include "support/test_support.h"
 
 using namespace test_support;

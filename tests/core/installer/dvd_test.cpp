@@ -15,7 +15,8 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
+#include "platform/WIN_folders.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -20,7 +20,7 @@
 #include "core/thread/UTL_time.h"
 #include "core/ui/hl_globals.h"
 #include "core/utils/UTL_base64.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_system.h"
 #include "support/child_process.h"
 #include "support/fault_server.h"
 #include "support/log_capture.h"
