@@ -27,11 +27,12 @@
 #include "core/files/UTL_paths.h"
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_thread.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lookup.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_folders.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/Installer-f/ins_common.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_log.h"
 
 void get_path_with_path(std::string& out, const std::string& path)

@@ -12,8 +12,8 @@
 #include "core/files/UTL_file.h"
 #include "core/files/UTL_paths.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
 
 namespace {

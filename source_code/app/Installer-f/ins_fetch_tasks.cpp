@@ -19,8 +19,8 @@
 #include "core/sockets/UTL_http.h"
 #include "core/sockets/UTL_http_curl.h"
 #include "core/thread/UTL_time.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_power.h"
 
 namespace {

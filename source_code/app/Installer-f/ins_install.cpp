@@ -18,8 +18,8 @@
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 
 std::string launch_app_name;
 

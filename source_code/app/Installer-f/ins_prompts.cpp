@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/Installer-f/ins_common.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_lookup.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_process.h"

@@ -7,7 +7,7 @@
 #include "app/Installer-f/ins_common.h"
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 
 namespace {
 

@@ -20,11 +20,10 @@
 //   2. Checking an entry
 //   3. Reading the file
 
-
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
 #include "core/installer/UTL_installer_scan.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_log.h"
 
 // ---------------------------------------------------------------------------

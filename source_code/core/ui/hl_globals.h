@@ -1,21 +1,17 @@
 #ifndef HL_GLOBALS_H
 #define HL_GLOBALS_H
 
-// The application shell's process-wide globals: the base folder of relative
-// paths, the log stream, the shell texts, the input and machine record `mnw`,
-// the frame clock `xtim`, the window geometry `wins` and the installer
-// settings `stg`. Built before the program's entry runs.
+// The application shell's process-wide globals. The records the layers below
+// the shell read (app_path, xer, mnw, xtim, stg) live with them in
+// core/utils/UTL_shell_globals.h; here are the shell's own: the shell texts,
+// whether GL is set up, and the window geometry. Built before the program's
+// entry runs.
 
-#include <atomic>
-#include <fstream>
 #include <string>
 
-#include "app/Installer-f/APP_settings.h"
+#include "core/utils/UTL_shell_globals.h"
 
-extern std::string app_path;
-extern std::ofstream xer;
 extern int ogl_inited;
-extern int g_case_sensitive;
 extern float wx, wy;
 
 class stls_class {
@@ -26,32 +22,5 @@ public:
 	std::string apt_default;
 };
 extern stls_class stls;
-
-// The per-frame input and machine record. Only the fields the core and the
-// engine use exist so far; the window layer adds the input fields.
-struct mnw_class {
-	int lang = -1;		       // interface language: row of kLangInfo, -1 none
-	int new_disc = 0;	       // a volume was mounted
-	char platform[256] = {};       // platform tag, for the HTTP user agent
-	int page_size = 0;
-	int keylist_up = 1;
-	int dump_untran_strings = 0;   // record untranslated texts
-	int prefs_found = 0;
-};
-extern mnw_class mnw;
-
-// The frame clock. `elapsed` (real seconds since the first frame) is the one
-// "now" of the program; worker threads read it without a lock.
-class xtim_class {
-public:
-	std::atomic<float> elapsed{0.0f};
-	float swap_time = 0.0f;
-
-	// Hours and minutes truncated, seconds fractional.
-	static void xtim_hrs_min_sec(float seconds, float& hrs, float& min, float& sec);
-};
-extern xtim_class xtim;
-
-extern stg_class stg;
 
 #endif

@@ -8,8 +8,8 @@
 #include "app/Installer-f/ins_common.h"
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
-#include "platform/WIN_app.h"
+#include "core/utils/APP_settings.h"
+#include "support/alert_hook.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -50,12 +50,12 @@ protected:
 		dest_dir_path = dest.path();
 		set_install_filter(1, 1, 1);
 		ins_set_prompt_answers(nullptr, nullptr);
-		WIN_set_standard_alert_hook([](const std::string&) {});
+		set_alert_hook([](const std::string&) {});
 	}
 	void TearDown() override
 	{
 		ins_set_prompt_answers(nullptr, nullptr);
-		WIN_set_standard_alert_hook(nullptr);
+		set_alert_hook(nullptr);
 		sim_info = sim_info_struct();
 		dest_dir_path.clear();
 	}

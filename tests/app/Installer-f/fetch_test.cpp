@@ -25,7 +25,7 @@
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_time.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/child_process.h"
 #include "support/fault_server.h"
 #include "support/log_capture.h"

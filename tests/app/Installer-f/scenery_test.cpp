@@ -8,7 +8,7 @@
 
 #include "app/Installer-f/ins_common.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_log.h"
 #include "support/test_support.h"
 

@@ -30,6 +30,10 @@ using namespace test_support;
 
 namespace {
 
+// Every test here runs with the shell's handlers in place, as the program
+// does from its first step.
+[[maybe_unused]] const bool k_shell_handlers = (MACIBM_install_handlers(), true);
+
 typedef UTL_message_queue<void*> result_queue;
 
 int g_reached = 0; // the worker's result item
