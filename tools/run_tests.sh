@@ -15,6 +15,9 @@ configure_and_build() { # <dir> <sanitizer> [extra cmake args]
 	cmake --build "$dir" -j "$jobs"
 }
 
+echo "== Includes against the layer order"
+python3 tools/check_layers.py
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
