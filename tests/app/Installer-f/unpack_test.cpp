@@ -6,12 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/engine_fixture.h"
 #include "app/Installer-f/ins_tasks.h"
 #include "core/files/UTL_file.h"
-#include "core/installer/UTL_installer.h"
-#include "core/utils/UTL_md5.h"
-#include "support/test_support.h"
 
 using namespace test_support;
 
@@ -39,30 +36,13 @@ std::vector<char> make_zip(const TempDir& dir, const std::vector<std::pair<std::
 	return std::vector<char>(bytes.begin(), bytes.end());
 }
 
-class UnpackAndWrite : public testing::Test {
+class UnpackAndWrite : public EngineTest {
 protected:
-	void SetUp() override
+	// A file of `content` packed as `packing`; its index.
+	static int add(const std::string& path, const std::string& content, int packing)
 	{
-		sim_info = sim_info_struct();
-		dest_dir_path = dest.path();
-	}
-	void TearDown() override
-	{
-		sim_info = sim_info_struct();
-		dest_dir_path.clear();
-	}
-
-	int add(const std::string& path, const std::string& content, int packing)
-	{
-		file_version_struct v;
-		v.path = path;
-		v.packing = packing;
-		v.sig_want = UTL_md5_hex(content.data(), content.size());
-		v.install_kb = float(content.size()) / 1000.0f;
-		file_history_struct h;
-		h.versions.push_back(v);
-		sim_info.files.push_back(h);
-		return int(sim_info.files.size()) - 1;
+		add_file_holding(path, content).packing = packing;
+		return last_file();
 	}
 
 	// Runs one blob through both stages and returns the writer's result.
@@ -91,9 +71,7 @@ protected:
 		return b;
 	}
 
-	const file_version_struct& version(int i) { return sim_info.files[size_t(i)].versions.back(); }
-
-	TempDir dest, work;
+	TempDir work;
 };
 
 TEST_F(UnpackAndWrite, StoredFileIsWrittenWithOrdinaryPermissions)
@@ -107,8 +85,8 @@ TEST_F(UnpackAndWrite, StoredFileIsWrittenWithOrdinaryPermissions)
 	struct stat st;
 	ASSERT_EQ(stat((dest / "plain.txt").c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0644u);
-	EXPECT_EQ(version(t).sig_have, version(t).sig_want);
-	EXPECT_EQ(version(t).match, 1);
+	EXPECT_EQ(current(t).sig_have, current(t).sig_want);
+	EXPECT_EQ(current(t).match, 1);
 }
 
 TEST_F(UnpackAndWrite, WrongMd5IsAnErrorForThatFileAndNothingIsWritten)
@@ -120,7 +98,7 @@ TEST_F(UnpackAndWrite, WrongMd5IsAnErrorForThatFileAndNothingIsWritten)
 	EXPECT_EQ(r->files[0].err.code, k_err_ins_corrupt);
 	EXPECT_EQ(r->files[0].err.name, "plain.txt-" + UTL_md5_hex("jello", 5));
 	EXPECT_EQ(read_file(dest / "plain.txt"), "old");
-	EXPECT_EQ(version(t).match, 0);
+	EXPECT_EQ(current(t).match, 0);
 }
 
 TEST_F(UnpackAndWrite, FolderArchiveWritesItsFilesIgnoresOthersAndFlagsAMissingOne)
@@ -142,7 +120,7 @@ TEST_F(UnpackAndWrite, FolderArchiveWritesItsFilesIgnoresOthersAndFlagsAMissingO
 		if (f.ticket == w)
 			missing_flagged = f.err.code == k_err_ins_corrupt;
 	EXPECT_TRUE(missing_flagged);
-	EXPECT_NE(version(w).match, 1);
+	EXPECT_NE(current(w).match, 1);
 }
 
 TEST_F(UnpackAndWrite, CorruptArchiveIsAnErrorOfTheRequest)
