@@ -55,8 +55,10 @@ err_code_t make_dirs();
 void make_dir_error(const std::string& path, err_code_t code);
 // Deletes the files marked for deletion and the folders they leave empty.
 void delete_files();
-// Whether `rel` (relative to dest_dir_path) stays inside it: no ".." or "."
-// component and no symbolic link among its folders.
+// Whether `rel` (relative to dest_dir_path) stays inside it by the rules of
+// UTL_path_safety.h: its folders are followed on disk, the item it names is
+// not (it is replaced or removed, never written through); a path ending in
+// '/' names a folder, which is followed.
 bool ins_inside_dest(const std::string& rel);
 // The folders make_dirs created in its last run (parents first).
 const std::vector<std::string>& ins_created_folders();

@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/ins_tasks.h"
 #include "core/installer/UTL_installer.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_md5.h"
@@ -62,6 +66,61 @@ inline file_version_struct& add_file_holding(const std::string& path, const std:
 inline int last_file()
 {
 	return int(sim_info.files.size()) - 1;
+}
+
+// ---------------------------------------------------------------------------
+// Archives and the writing stages
+
+// A zip archive made by Python's zipfile in `dir`, its entries given as
+// "name=text" pairs; a name ending in "@" is stored as a link to text.
+inline std::vector<char> make_zip_bytes(const TempDir& dir,
+					const std::vector<std::pair<std::string, std::string>>& entries)
+{
+	std::string script = "import sys, zipfile, stat\n"
+			     "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n";
+	for (const auto& [name, text] : entries) {
+		const bool link = !name.empty() && name.back() == '@';
+		const std::string n = link ? name.substr(0, name.size() - 1) : name;
+		script += "i = zipfile.ZipInfo(" + shell_quote(n) + ", (2015, 6, 1, 12, 0, 0))\n";
+		script += "i.create_system = 3\n";
+		script += std::string("i.external_attr = ") + (link ? "(stat.S_IFLNK | 0o777)" : "(stat.S_IFREG | 0o640)") +
+			  " << 16\n";
+		script += "z.writestr(i, " + shell_quote(text) + ")\n";
+	}
+	script += "z.close()\n";
+	write_file(dir / "make.py", script);
+	const CommandResult r = run_command("python3 " + shell_quote(dir / "make.py") + " " + shell_quote(dir / "a.zip"), true);
+	EXPECT_EQ(r.status, 0) << r.out;
+	const std::string bytes = read_file(dir / "a.zip");
+	return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+// Runs one blob through the unpacking and writing stages of the install
+// chain and returns the writer's result.
+inline std::unique_ptr<ins_file_result> unpack_and_write(ins_encoded_file* blob)
+{
+	UTL_atomic_fifo<ins_encoded_file*> encoded(4);
+	UTL_atomic_fifo<ins_decoded_file*> decoded(4);
+	UTL_atomic_fifo<ins_file_result*> results(4);
+	UTL_byte_budget budget(1 << 30);
+	ins_file_result* r = nullptr;
+	{
+		ins_decompressor unpack(&encoded, &decoded);
+		ins_hd_writer writer(&decoded, &results, &budget);
+		encoded.write(blob, -1);
+		EXPECT_TRUE(results.read(r, 10000));
+	}
+	return std::unique_ptr<ins_file_result>(r);
+}
+
+// A downloaded blob serving `tickets`, as a reader hands it on.
+inline ins_encoded_file* make_blob(std::vector<int> tickets, const std::vector<char>& data)
+{
+	auto* b = new ins_encoded_file;
+	b->tickets = std::move(tickets);
+	b->data = data;
+	b->source = "http://127.0.0.1/test";
+	return b;
 }
 
 // ---------------------------------------------------------------------------
