@@ -35,7 +35,7 @@ int select_alert(const std::string& path, int is_delete)
 {
 	if (s_select_answer)
 		return s_select_answer(path, is_delete);
-	return 3;
+	return k_select_cancel;
 }
 
 int abort_alert(const std::string& title, const std::string&, const std::string&, const std::string&,
@@ -43,7 +43,7 @@ int abort_alert(const std::string& title, const std::string&, const std::string&
 {
 	if (s_abort_answer)
 		return s_abort_answer(title);
-	return 3;
+	return k_abort_unanswered;
 }
 
 void new_format(int)

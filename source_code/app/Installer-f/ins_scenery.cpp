@@ -33,9 +33,9 @@ void set_install_filter(int want_sim, int want_scenery, int want_split)
 
 bool ins_passes_filter(const file_version_struct& v)
 {
-	if ((v.region & 0x10) && !g_want_regional)
+	if ((v.region & k_region_regional) && !g_want_regional)
 		return false;
-	if ((v.region & 0x20) && !g_want_global)
+	if ((v.region & k_region_global) && !g_want_global)
 		return false;
 	if (v.scenery && !g_want_scenery)
 		return false;
