@@ -102,7 +102,7 @@ public:
 				// folder at once, wherever it ends.
 				if (base_ != "/")
 					return "a link on its way is absolute";
-				at = "/";
+				at.assign(1, '/');
 			}
 			std::deque<std::string> more = components(target);
 			parts.insert(parts.begin(), more.begin(), more.end());
