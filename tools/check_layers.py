@@ -22,11 +22,20 @@ import re
 import sys
 import tempfile
 
-# Path prefixes below source_code/, most specific first. For the app folder
+# Path prefixes below source_code/, most specific first (a whole path names
+# one file). For the app folder
 # the file name decides: the install engine is its ins_* and UTL_* files, the
 # wizard everything else.
 LAYER_OF = [
     ("platform/linux/window/", "window"),
+    # The window layer's headers by concern, beside the platform's.
+    ("platform/WIN_window.h", "window"),
+    ("platform/WIN_events.h", "window"),
+    ("platform/WIN_keys.h", "window"),
+    ("platform/WIN_clipboard.h", "window"),
+    ("platform/WIN_display.h", "window"),
+    ("platform/WIN_gl.h", "window"),
+    ("platform/WIN_test_seam.h", "window"),
     ("platform/", "platform"),
     ("core/types/", "core"),
     ("core/memory/", "core"),
