@@ -36,6 +36,7 @@ LAYER_OF = [
     ("platform/WIN_display.h", "window"),
     ("platform/WIN_gl.h", "window"),
     ("platform/WIN_test_seam.h", "window"),
+    ("platform/WIN_dialogs.h", "window"),
     ("platform/", "platform"),
     ("core/types/", "core"),
     ("core/memory/", "core"),
@@ -79,7 +80,7 @@ LIBRARY_LAYER = {"aviorel_" + name: name for name in USES}
 # Test folders whose files have no aviorel_test() line.
 TEST_FOLDER_LAYERS = [
     ("tests/support/", None),  # any layer
-    ("tests/fuzz/", ["services"]),
+    ("tests/fuzz/", ["services", "graphics", "textedit"]),
 ]
 
 SDL_INCLUDE = re.compile(r"^\s*#\s*include\s*[<\"](SDL2?/|SDL[_.])")

@@ -13,7 +13,8 @@
 int WIN_launch_app(const std::string& path, const char* const* args);
 
 // Opens a web page with the user's default handler (xdg-open), without
-// waiting for it.
+// waiting for it; when that fails, prints "URL-Open '<url>' failed." on
+// standard output.
 void WIN_open_url(const char* url);
 
 #endif

@@ -23,10 +23,13 @@ TempDir::TempDir()
 	if (!mkdtemp(templ.data()))
 		throw std::runtime_error("mkdtemp failed");
 	path_ = templ + "/";
+	owner_pid_ = int(getpid());
 }
 
 TempDir::~TempDir()
 {
+	if (int(getpid()) != owner_pid_)
+		return;
 	std::error_code ec;
 	// Folders a test made unreadable must not stop the clean-up.
 	for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
@@ -113,6 +116,16 @@ std::string program_path()
 std::string source_dir()
 {
 	return AVIOREL_SOURCE_DIR_STR;
+}
+
+std::string binary_dir()
+{
+	return AVIOREL_BINARY_DIR_STR;
+}
+
+std::string resource_folder()
+{
+	return binary_dir() + "/Resources/";
 }
 
 } // namespace test_support

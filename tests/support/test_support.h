@@ -23,6 +23,7 @@ public:
 
 private:
 	std::string path_;
+	int owner_pid_; // a forked child that exits normally leaves the folder alone
 };
 
 void write_file(const std::string& path, const std::string& content);
@@ -46,6 +47,10 @@ int run_in_child(const std::function<void()>& fn);
 // The built program and the source tree.
 std::string program_path();
 std::string source_dir();
+// The top of the build tree, and the bundle's Resources/ folder in it (ending
+// in '/'): the program finds it beside itself, a test through this.
+std::string binary_dir();
+std::string resource_folder();
 
 } // namespace test_support
 

@@ -47,6 +47,11 @@ const int ran_nums_06 = int(pow(100000.0, 0.6667));
 
 // 2. Absolute paths and case repair
 
+double UTL_cocoa_get_appkit_version()
+{
+	return 2000.0;
+}
+
 bool is_path_full(const std::string& path)
 {
 	return !path.empty() && path[0] == '/';

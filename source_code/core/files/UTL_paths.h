@@ -46,6 +46,10 @@ enum os_dir_type {
 // cannot give the folder.
 void get_OS_abs_path(os_dir_type which, std::string& out);
 
+// The running desktop toolkit's version, for the graphics workarounds that
+// old toolkits needed: a constant above every version they name.
+double UTL_cocoa_get_appkit_version();
+
 bool is_path_full(const std::string& path);
 // Makes `path` absolute against `app_path`; on a case-sensitive volume also
 // repairs the letter case of its components (findPath).

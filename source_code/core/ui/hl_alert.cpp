@@ -8,6 +8,7 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
 #include "platform/WIN_app.h"
+#include "platform/WIN_dialogs.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 struct WIN_spawn_options {
 	int stdin_fd = -1;	  // the child's standard input; -1: /dev/null
+	int stdout_fd = -1;	  // the child's standard output; -1: ours (or /dev/null when quiet)
 	bool quiet = false;	  // standard output and error to /dev/null
 	bool new_session = false; // the child leads a session of its own
 };

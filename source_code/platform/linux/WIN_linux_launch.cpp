@@ -20,6 +20,14 @@
 
 namespace {
 
+// A page no handler could open is reported, as the desktop's own open call
+// would.
+void report_open_failure(const std::string& url)
+{
+	printf("URL-Open '%s' failed.\n", url.c_str());
+	fflush(stdout);
+}
+
 std::string own_executable_name()
 {
 	char buf[PATH_MAX];
@@ -77,12 +85,21 @@ void WIN_open_url(const char* url)
 {
 	if (!url || !*url)
 		return;
-	// xdg-open returns once the browser has been asked; reap it on a thread
-	// of its own so no zombie is left behind.
+	// Only the URL goes to xdg-open, as its one argument; a text that could
+	// pass for an option is not a web page.
+	const std::string page = url;
 	pid_t pid = 0;
-	if (WIN_spawn({"xdg-open", url}, WIN_spawn_options(), &pid) != 0) {
-		fprintf(stderr, "Could not open %s\n", url);
+	if (page[0] == '-' || WIN_spawn({"xdg-open", page}, WIN_spawn_options(), &pid) != 0) {
+		report_open_failure(page);
 		return;
 	}
-	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+	// xdg-open may wait for the browser: its status is collected on a thread
+	// of its own, which reports a failure, and no zombie is left behind.
+	std::thread([pid, page] {
+		int st = 0;
+		while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+		}
+		if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+			report_open_failure(page);
+	}).detach();
 }

@@ -30,6 +30,8 @@ int WIN_spawn(const std::vector<std::string>& args, const WIN_spawn_options& opt
 		posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 		posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 	}
+	if (options.stdout_fd >= 0)
+		posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, STDOUT_FILENO);
 	posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
 	posix_spawnattr_t attr;

@@ -1,0 +1,56 @@
+#ifndef WIN_EVENTS_H
+#define WIN_EVENTS_H
+
+// The window layer's application half: start-up, the application's callback
+// record, the event pump with its per-turn hooks, the modifier state and the
+// double-click interval. Main thread only. The quit flag the loop tests
+// (WIN_quit_app, WIN_is_app_done) is the platform layer's: WIN_app.h,
+// included here.
+
+#include "platform/WIN_app.h"
+
+// The application's callback record. The caller owns it and keeps it alive for
+// the life of the process; the layer keeps only its address. Every callback
+// gets `refcon` first.
+struct WIN_app_delegate {
+	void* refcon;
+	void (*got_new_dvd)(void* ref);		       // a volume was mounted (once per new mount point)
+	void (*got_new_joy)(void* ref);		       // an input device came or went (not reported on Linux)
+	int (*log_func)(void* ref, const char* fmt, ...); // a sink for the layer's messages (not called)
+};
+
+// Starts the layer: stores the anti-aliasing level asked for (0 none, n > 0
+// asks for 2^(n-1) samples when the first window is made) and brings up the
+// video system. Call once before any window exists. A video system that cannot
+// start is logged; the first window creation then fails (null).
+void WIN_initialize(int fsaa_req);
+
+// Stores the application's record (spelled thus). The first call also starts
+// watching the mount table, so only volumes mounted from then on are reported.
+void WIN_set_app_deleate(WIN_app_delegate* delegate);
+
+// The application's event loop: one WIN_event_loop_once(pre, post) per turn
+// while the quit flag is 0, the flag tested before each turn.
+void WIN_run_app(void (*pre)(), void (*post)());
+
+// One turn: pre (when given), at most one pending event handed to the windows'
+// delegates, a look at the mount table, post (when given). Never waits. May be
+// called from inside a callback (modal loops do).
+//
+// One event is one SDL event, except that motion events of one window that
+// follow each other are taken together (the last position counts), and a
+// key-down takes the text event right behind it (its typed character).
+void WIN_event_loop_once(void (*pre)(), void (*post)());
+
+// Shift state of the last event taken from the queue.
+int WIN_has_shiftkey();
+
+// The window's close button asks the program to close. With no handler (null,
+// the default) the application quits; otherwise the handler is called with
+// `ref` on the main thread, inside the turn.
+void WIN_set_close_handler(void (*handler)(void* ref), void* ref);
+
+// The user's double-click interval in seconds.
+float WIN_get_double_click_time();
+
+#endif

@@ -1,0 +1,46 @@
+// The BMP reader on arbitrary bytes, into its own buffer or a caller's of a
+// given capacity: never a crash, never an alert, and what it accepts fits the
+// buffer it describes.
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/TEX/TEX_bmp.h"
+#include "core/files/xmap.h"
+#include "fuzz_image_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+	fuzz_trap_alerts();
+	return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	static const unsigned formats[] = {GL_RGB, GL_RGBA, GL_ALPHA};
+	const unsigned format = formats[size % 3];
+	const int pow2 = int(size / 3 % 2);
+	const bool caller_buffer = size / 6 % 2;
+
+	xmap_class map;
+	map.borrow(data, size);
+	std::vector<unsigned char> buffer(caller_buffer ? 64 * 1024 : 0);
+	unsigned char* pixels = caller_buffer ? buffer.data() : nullptr;
+	TEX_image_desc d{};
+	const int ok = TEX_load_bmp("fuzz.bmp", &map, pixels, format, 0, pow2, d, buffer.size());
+	fuzz_check(ok == 0 || ok == 1, "result 0 or 1");
+	if (!ok) {
+		fuzz_check(pixels == (caller_buffer ? buffer.data() : nullptr), "a refusal hands out nothing");
+		return 0;
+	}
+	fuzz_check_desc(d);
+	fuzz_check(d.format == int(format), "the wanted format");
+	const int bpp = format == GL_RGBA ? 4 : format == GL_RGB ? 3 : 1;
+	const int rows = pow2 ? tex_next_pow2_for_fuzz(d.height) : d.height;
+	const size_t bytes = (size_t(d.width) * bpp + size_t(d.pad)) * size_t(rows);
+	fuzz_check(!caller_buffer || bytes <= buffer.size(), "fits the caller's buffer");
+	fuzz_touch(pixels, bytes);
+	if (!caller_buffer)
+		free(pixels);
+	return 0;
+}

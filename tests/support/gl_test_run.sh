@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a GL test executable (CTest puts this in front of every xvfb-labelled
+# test and of its test listing):
+#   gl_test_run.sh <kill-after-seconds> <lsan-suppressions> <executable> [args...]
+# Arguments --env=VAR=value are taken out and exported first (the Mesa
+# override runs). The test runs with Mesa's software renderer, SDL's signal
+# handlers off and the driver/X/SDL leak suppressions, and is killed with
+# SIGKILL after the given time, so a test stuck in the driver or X cannot hang
+# the run.
+set -u
+seconds=$1 suppressions=$2
+shift 2
+args=()
+for a in "$@"; do
+	case $a in
+	--env=*) export "${a#--env=}" ;;
+	*) args+=("$a") ;;
+	esac
+done
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1
+exec timeout -s KILL "$seconds" "${args[@]}"
