@@ -26,28 +26,22 @@ cmake --build "$build" --target engine_driver aviorel_installer >/dev/null
 echo "== Generating a sample release (200 files, about 20 MB)"
 python3 "$root/tools/make_release.py" "$work/release" --files 200 --total-mb 20
 
-serve() { # <port>
-	local d=$work/nginx-$1
-	mkdir -p "$d"
-	cat >"$d/nginx.conf" <<CONF
-pid $d/nginx.pid;
-error_log $d/error.log;
-events { worker_connections 64; }
-http {
-    access_log off;
-    client_body_temp_path $d/body; proxy_temp_path $d/proxy; fastcgi_temp_path $d/fastcgi;
-    uwsgi_temp_path $d/uwsgi; scgi_temp_path $d/scgi;
-    server { listen 127.0.0.1:$1; root $work/release/www; }
+serve() { # <name> <variable>: starts nginx on the release; its port goes to the variable
+	local d=$work/nginx-$1 port
+	for _ in 1 2 3 4 5; do
+		rm -f "$d/error.log" "$d/port"
+		python3 "$root/tools/nginx_serve.py" run "$d" "$work/release/www" >/dev/null 2>&1 &
+		pids+=($!)
+		if port=$(python3 "$root/tools/nginx_serve.py" ready "$d" 2>/dev/null); then
+			printf -v "$2" '%s' "$port"
+			return
+		fi
+	done
+	echo "nginx did not start: $(cat "$d/error.log")" >&2
+	exit 1
 }
-CONF
-	nginx -p "$d" -c "$d/nginx.conf" -g 'daemon off; master_process off;' &
-	pids+=($!)
-}
-port1=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-port2=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-serve "$port1"
-serve "$port2"
-sleep 0.5
+serve 1 port1
+serve 2 port2
 
 export XDG_CONFIG_HOME=$work/config
 drive() {

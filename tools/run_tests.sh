@@ -15,6 +15,9 @@ configure_and_build() { # <dir> <sanitizer> [extra cmake args]
 	cmake --build "$dir" -j "$jobs"
 }
 
+echo "== Includes against the layer order"
+python3 tools/check_layers.py
+
 # Tests run without a display, except those labelled xvfb: those run in a
 # virtual X server with Mesa's software renderer (each bounded by timeout -s
 # KILL, see tests/CMakeLists.txt). No GL test runs under ThreadSanitizer.

@@ -11,7 +11,7 @@
 
 #include "app/Installer-f/ins_common.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 
 int main(int argc, char** argv)
 {
@@ -36,8 +36,8 @@ int main(int argc, char** argv)
 	auto next_frame = t0;
 	int next = 0, r;
 	float progress = 0;
-	while ((r = checksum_directory(next, 0, progress)) != 1) {
-		if (r == 2) {
+	while ((r = checksum_directory(next, 0, progress)) != k_checksum_done) {
+		if (r == k_checksum_failed) {
 			std::string path;
 			checksum_get_error(path);
 			fprintf(stderr, "cannot read %s\n", path.c_str());

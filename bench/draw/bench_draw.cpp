@@ -37,7 +37,7 @@
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/TEX_png.h"
 #include "core/files/UTL_paths.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_events.h"
 #include "platform/WIN_gl.h"
 #include "platform/WIN_window.h"

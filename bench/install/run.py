@@ -15,7 +15,6 @@ import json
 import os
 import resource
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -24,41 +23,8 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def start_nginx(work, root):
-    d = tempfile.mkdtemp(dir=work, prefix="nginx-")
-    port = free_port()
-    conf = f"""
-pid {d}/nginx.pid;
-error_log {d}/error.log;
-worker_processes 1;
-events {{ worker_connections 256; }}
-http {{
-    access_log off;
-    client_body_temp_path {d}/body; proxy_temp_path {d}/proxy; fastcgi_temp_path {d}/fastcgi;
-    uwsgi_temp_path {d}/uwsgi; scgi_temp_path {d}/scgi;
-    sendfile on;
-    server {{ listen 127.0.0.1:{port}; root {root}; }}
-}}
-"""
-    with open(os.path.join(d, "nginx.conf"), "w") as f:
-        f.write(conf)
-    proc = subprocess.Popen(["nginx", "-p", d, "-c", os.path.join(d, "nginx.conf"), "-g",
-                             "daemon off; master_process off;"])
-    for _ in range(200):
-        try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.1).close()
-            return proc, port
-        except OSError:
-            time.sleep(0.05)
-    raise RuntimeError("nginx did not start")
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import nginx_serve  # noqa: E402
 
 
 def tree_signatures(root):
@@ -99,8 +65,8 @@ def main():
         with open(os.path.join(rel, "manifest.json")) as f:
             manifest = json.load(f)
         release = manifest["release"]
-        servers = [start_nginx(work, www) for _ in range(2)]
-        ports = [p for _, p in servers]
+        servers = [nginx_serve.serve(os.path.join(work, "nginx-%d" % i), www) for i in range(2)]
+        ports = [s.port for s in servers]
 
         # Ours.
         env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"), TMPDIR=work)
@@ -168,9 +134,8 @@ def main():
         if not ok:
             raise SystemExit(1)
     finally:
-        for proc, _ in servers:
-            proc.terminate()
-            proc.wait()
+        for server in servers:
+            server.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -3,8 +3,11 @@
 
 // The window layer's application half: start-up, the application's callback
 // record, the event pump with its per-turn hooks, the modifier state and the
-// double-click interval. Main thread only. The quit flag's setter
-// (WIN_quit_app) is declared in WIN_api.h.
+// double-click interval. Main thread only. The quit flag the loop tests
+// (WIN_quit_app, WIN_is_app_done) is the platform layer's: WIN_app.h,
+// included here.
+
+#include "platform/WIN_app.h"
 
 // The application's callback record. The caller owns it and keeps it alive for
 // the life of the process; the layer keeps only its address. Every callback
@@ -38,9 +41,6 @@ void WIN_run_app(void (*pre)(), void (*post)());
 // follow each other are taken together (the last position counts), and a
 // key-down takes the text event right behind it (its typed character).
 void WIN_event_loop_once(void (*pre)(), void (*post)());
-
-// The quit flag: 0 at start, 1 once WIN_quit_app ran; never cleared.
-int WIN_is_app_done();
 
 // Shift state of the last event taken from the queue.
 int WIN_has_shiftkey();

@@ -2,7 +2,7 @@
 // accepts is safe to join to the install folder.
 
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "platform/WIN_api.h"
+#include "support/alert_hook.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string fuzz_write(const std::string& name, const uint8_t* data, size_t size
 
 void fuzz_trap_alerts()
 {
-	WIN_set_standard_alert_hook(trap);
+	test_support::set_alert_hook(trap);
 }
 
 void fuzz_check(bool ok, const char* what)

@@ -100,9 +100,9 @@ bool gl_window_open()
 	return ok;
 }
 
-SDL_Window* gl_window()
+void gl_swap()
 {
-	return s_window;
+	SDL_GL_SwapWindow(s_window);
 }
 
 std::vector<unsigned char> gl_read_pixels(int x, int y, int width, int height)

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-struct SDL_Window;
-
 namespace test_support {
 
 enum { k_gl_window_width = 1024, k_gl_window_height = 768 };
@@ -24,7 +22,8 @@ enum { k_gl_window_width = 1024, k_gl_window_height = 768 };
 // True once the window exists; on failure the current test fails with the
 // reason, and so does every later call.
 bool gl_window_open();
-SDL_Window* gl_window();
+// Shows the back buffer (swaps the window's buffers).
+void gl_swap();
 
 // The back buffer's pixels, RGBA, bottom row first.
 std::vector<unsigned char> gl_read_pixels(int x, int y, int width, int height);

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
 
 namespace test_support {

@@ -2,39 +2,13 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "support/child_process.h"
 
 namespace test_support {
 
 namespace {
-
-std::string nginx_conf(const std::string& dir, int port, bool tls, const std::string& root,
-		       const std::string& server_extra)
-{
-	std::ostringstream c;
-	const auto q = [](const std::string& path) { return "\"" + path + "\""; };
-	c << "pid " << q(dir + "nginx.pid") << ";\n"
-	  << "error_log " << q(dir + "error.log") << " warn;\n"
-	  << "events { worker_connections 256; }\n"
-	  << "http {\n"
-	  << "  default_type application/octet-stream;\n"
-	  << "  log_format aviorel '$request_method \"$request_uri\" $status $body_bytes_sent \"$http_user_agent\"';\n"
-	  << "  access_log " << q(dir + "access.log") << " aviorel;\n"
-	  << "  client_body_temp_path " << q(dir + "client_body_temp") << ";\n"
-	  << "  proxy_temp_path " << q(dir + "proxy_temp") << ";\n"
-	  << "  fastcgi_temp_path " << q(dir + "fastcgi_temp") << ";\n"
-	  << "  uwsgi_temp_path " << q(dir + "uwsgi_temp") << ";\n"
-	  << "  scgi_temp_path " << q(dir + "scgi_temp") << ";\n"
-	  << "  server {\n"
-	  << "    listen 127.0.0.1:" << port << (tls ? " ssl" : "") << ";\n"
-	  << "    server_name localhost;\n"
-	  << "    root " << q(root) << ";\n"
-	  << "    " << server_extra << "\n"
-	  << "  }\n"
-	  << "}\n";
-	return c.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -59,16 +33,25 @@ NginxServer::NginxServer(const std::string& root, const std::string& server_extr
 
 bool NginxServer::try_start(const std::string& root, const std::string& server_extra)
 {
-	const std::string nginx = find_executable("nginx");
-	if (nginx.empty())
-		throw std::runtime_error("nginx is not installed");
-	port_ = free_local_port();
-	write_file(dir_ / "nginx.conf", nginx_conf(dir_.path(), port_, tls_, root, server_extra));
-	pid_ = spawn_child({nginx, "-p", dir_.path(), "-e", dir_ / "error.log", "-c", dir_ / "nginx.conf", "-g",
-			    "daemon off; master_process off;"},
-			   dir_ / "output.log");
-	if (pid_ > 0 && wait_for_port(port_, pid_, 10000))
-		return true;
+	const std::string python = find_executable("python3");
+	if (python.empty())
+		throw std::runtime_error("python3 is not installed");
+	const std::string launcher = source_dir() + "/tools/nginx_serve.py";
+	for (const char* name : {"error.log", "port"})
+		unlink((dir_ / name).c_str());
+	std::vector<std::string> argv{python, launcher, "run", dir_.path(), root, "--extra", server_extra};
+	if (tls_)
+		argv.push_back("--tls");
+	// The launcher becomes nginx: the child is nginx itself.
+	pid_ = spawn_child(argv, dir_ / "output.log");
+	if (pid_ > 0) {
+		const CommandResult r = run_command(shell_quote(python) + " " + shell_quote(launcher) + " ready " +
+						    shell_quote(dir_.path()) + " 2>/dev/null");
+		if (r.status == 0 && child_running(pid_)) {
+			port_ = std::stoi(r.out);
+			return true;
+		}
+	}
 	if (pid_ > 0 && child_running(pid_))
 		stop_child(pid_);
 	pid_ = -1;

@@ -8,13 +8,13 @@
 //   test_support::NginxServer server(files.path());
 //   ... fetch server.base_url() + "a.txt" ...
 //
-// Each server runs in a folder of its own (configuration, pid, logs and the
-// five temp paths), in the foreground without a master process:
-//   nginx -p DIR -e DIR/error.log -c DIR/nginx.conf -g 'daemon off; master_process off;'
-// It listens on a free port of 127.0.0.1 only, is running and accepting when
-// the constructor returns (which throws when it cannot start it), and is
-// stopped and waited for by the destructor. Create it on the test's main
-// thread: the process is killed if the thread that started it ends.
+// Started by tools/nginx_serve.py, as the benchmarks and the demo start it:
+// in a folder of its own (configuration, pid, logs and the five temp paths),
+// in the foreground without a master process, on a free port of 127.0.0.1
+// only. It is running and accepting when the constructor returns (which
+// throws when it cannot start it), and is stopped and waited for by the
+// destructor. Create it on the test's main thread: the process is killed if
+// the thread that started it ends.
 //
 // The access log has one line per request:
 //   METHOD "URI as sent" STATUS BYTES "User-Agent"

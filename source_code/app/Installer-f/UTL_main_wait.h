@@ -6,7 +6,7 @@
 // alert a worker raised before it ended (which ends the program in order).
 // Off the main thread the wait is a plain wait without limit.
 
-#include "core/ui/hl_thread.h"
+#include "core/utils/UTL_shell.h"
 
 enum { k_main_wait_slice_ms = 100 };
 

@@ -69,7 +69,7 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 			v.sig_have = "NONE";
 			v.match = v.sig_want == "NONE" ? 1 : 0;
 		}
-		return 1;
+		return k_checksum_done;
 	}
 
 	if (!s_checksum_reader)
@@ -99,15 +99,15 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 			checksum_err_num = r->err.code;
 			checksum_err_msg = r->err.name;
 			delete r;
-			return 2;
+			return k_checksum_failed;
 		}
 		delete r;
 	}
 
 	if (next_index < count || s_checksum_in != s_checksum_out)
-		return 0;
+		return k_checksum_working;
 	tear_down_pass();
-	return 1;
+	return k_checksum_done;
 }
 
 int checksum_directory_kill()

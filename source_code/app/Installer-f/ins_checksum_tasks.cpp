@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/ins_tasks.h"
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
@@ -92,7 +93,10 @@ float ins_checksum_reader::process(ins_checksum_req* const& in, ins_checksum_dat
 	delete in;
 
 	std::string target;
-	if (d->exists_only) {
+	if (!ins_inside_dest(current_version(d->index).path)) {
+		// Its folders lead out of the destination: whatever lies there is
+		// not the installed file, which counts as absent.
+	} else if (d->exists_only) {
 		d->present = file_exists(path) ? 1 : 0;
 	} else if (is_sim_link(path, &target)) {
 		d->data.assign(target.begin(), target.end());

@@ -8,7 +8,7 @@
 
 #include "app/Installer-f/ins_common.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_log.h"
 
 void get_path_with_path(std::string& out, const std::string& path)
@@ -84,10 +84,10 @@ int choose_files(int ask)
 			} else {
 				xer_printf("File: %s  sig_want=%s  sig_have=%s\n", full.c_str(), v.sig_want.c_str(), v.sig_have.c_str());
 				switch (select_alert(full, gone)) {
-				case 1: d = 1; break;
-				case 2: d = 0; break;
-				case 4: overwrite_every.push_back(folder); d = 1; break;
-				case 5: keep_every.push_back(folder); d = 0; break;
+				case k_select_replace: d = 1; break;
+				case k_select_keep: d = 0; break;
+				case k_select_replace_folder: overwrite_every.push_back(folder); d = 1; break;
+				case k_select_keep_folder: keep_every.push_back(folder); d = 0; break;
 				default: return 0; // cancel the whole installation
 				}
 			}

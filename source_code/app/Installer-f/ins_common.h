@@ -15,6 +15,7 @@
 #include "core/utils/UTL_errors.h"
 
 struct file_version_struct;
+struct ins_file_result;
 
 // ---- Install filter and scenery tiles ----
 
@@ -30,7 +31,13 @@ void scenery_from_install(int preset);
 
 // ---- Checksum pass ----
 
-// One step: 0 working, 1 done (stages gone), 2 a check failed (see checksum_get_error).
+// What checksum_directory returns.
+enum {
+	k_checksum_working = 0,
+	k_checksum_done = 1,   // the stages are gone
+	k_checksum_failed = 2, // a file could not be checked (checksum_get_error)
+};
+// One step of the pass.
 int checksum_directory(int& next_index, int exists_only, float& progress);
 int checksum_directory_kill();
 err_code_t checksum_get_error(std::string& path);
@@ -55,19 +62,38 @@ err_code_t make_dirs();
 void make_dir_error(const std::string& path, err_code_t code);
 // Deletes the files marked for deletion and the folders they leave empty.
 void delete_files();
-// Whether `rel` (relative to dest_dir_path) stays inside it: no ".." or "."
-// component and no symbolic link among its folders.
+// Whether `rel` (relative to dest_dir_path) stays inside it by the rules of
+// UTL_path_safety.h: its folders are followed on disk, the item it names is
+// not (it is replaced or removed, never written through); a path ending in
+// '/' names a folder, which is followed.
 bool ins_inside_dest(const std::string& rel);
 // The folders make_dirs created in its last run (parents first).
 const std::vector<std::string>& ins_created_folders();
 
 // ---- Install driver ----
 
-// One step of the install: 0 working, 1 finished (chain gone), 2 the next
-// chosen file is on another disc, 3 a request failed for good
-// (install_files_get_error), 4 a download must be retried and no server is
-// awake. `disk` is -1 for the network.
+// What install_files returns.
+enum {
+	k_install_working = 0,
+	k_install_done = 1,	 // the chain is gone
+	k_install_next_disc = 2, // the next chosen file is on another disc
+	k_install_failed = 3,	 // a request failed for good (install_files_get_error)
+	k_install_no_server = 4, // a download must be retried and no server is awake
+};
+// One step of the install. `disk` is -1 for the network.
 int install_files(int& next_index, int disk, int& done_index);
+// What the install does with a result of its chain, by its errors alone.
+enum ins_retry_action {
+	ins_take_result,   // nothing a second attempt can cure: it stands, success or failure
+	ins_retry_network, // a network fault: requested again, without limit
+	ins_retry_corrupt, // a damaged download while retries remain: requested again
+	ins_halt_corrupt,  // a damaged download with no retry left: the install stops
+};
+// The retry rule. A damaged download (a failed MD5 check or unzip, in the
+// result or any file of it) may be retried while `bad_downloads` (those
+// retried so far) is below 5 or under 2% of `results` (those taken so far,
+// this one included).
+ins_retry_action ins_retry_rule(const ins_file_result& result, int bad_downloads, int results);
 int install_files_kill();
 err_code_t install_files_get_error(std::string& msg, bool clear);
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done_kb, float& total_kb);
@@ -82,11 +108,19 @@ extern std::string launch_app_name;
 
 // ---- Prompts ----
 
-// Keep or overwrite (delete) a file the user changed: 1 this file, 2 keep it,
-// 3 cancel the installation, 4 every such file of its folder, 5 keep every
-// such file of its folder.
+// The answers of select_alert.
+enum {
+	k_select_replace = 1,	     // overwrite (or delete) this file
+	k_select_keep = 2,	     // keep it
+	k_select_cancel = 3,	     // cancel the installation; also when left unanswered
+	k_select_replace_folder = 4, // every such file of its folder
+	k_select_keep_folder = 5,    // keep every such file of its folder
+};
+// Keep or overwrite (delete) a file the user changed.
 int select_alert(const std::string& path, int is_delete);
-// Stop or continue: 1 the first button, 0 the second, 3 left unanswered.
+// The answers of abort_alert: its first button, its second, or none.
+enum { k_abort_first = 1, k_abort_second = 0, k_abort_unanswered = 3 };
+// Stop or continue.
 int abort_alert(const std::string& title, const std::string& label1, const std::string& text1,
 		const std::string& label2, const std::string& text2);
 // This installer is too old for the server's data: says so, opens the page of

@@ -1,19 +1,19 @@
 // Folder creation before an install and deletion of the files the product no
 // longer uses, with the folders they leave empty. Nothing here ever reaches
-// outside dest_dir_path: paths come from downloaded data, so every folder on
-// the way is checked not to be a symbolic link.
+// outside dest_dir_path: paths come from downloaded data, so each is checked
+// by the rules of UTL_path_safety.h, on the folders as they are on disk.
 
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "app/Installer-f/ins_common.h"
 #include "core/files/UTL_file.h"
+#include "core/files/UTL_path_safety.h"
 #include "core/files/UTL_paths.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
 
 namespace {
@@ -21,12 +21,6 @@ namespace {
 // Folders make_dirs created in this run (not those that were there), so that a
 // stopped fresh install can remove exactly what the installer made.
 std::vector<std::string> s_created_folders;
-
-bool is_link(const std::string& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
 
 // Cuts `path` at its last '/', dropping the '/' and what follows.
 std::string parent_of(const std::string& path)
@@ -51,19 +45,7 @@ err_code_t make_one(const std::string& folder)
 
 bool ins_inside_dest(const std::string& rel)
 {
-	if (dest_dir_path.empty() || rel.empty() || rel[0] == '/')
-		return false;
-	// Every folder between the destination and the item must be a real
-	// folder: a link on the way could lead anywhere.
-	for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1)) {
-		const std::string prefix = rel.substr(0, slash);
-		const size_t last = prefix.rfind('/');
-		const std::string name = last == std::string::npos ? prefix : prefix.substr(last + 1);
-		if (name.empty() || name == "." || name == ".." || is_link(dest_dir_path + prefix))
-			return false;
-	}
-	const std::string leaf = rel.substr(rel.rfind('/') == std::string::npos ? 0 : rel.rfind('/') + 1);
-	return leaf != "." && leaf != "..";
+	return !dest_dir_path.empty() && !UTL_path_inside_fault(dest_dir_path, rel);
 }
 
 void make_dir_error(const std::string& path, err_code_t code)

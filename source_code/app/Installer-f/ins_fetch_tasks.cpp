@@ -19,9 +19,9 @@
 #include "core/sockets/UTL_http.h"
 #include "core/sockets/UTL_http_curl.h"
 #include "core/thread/UTL_time.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "core/utils/UTL_shell_globals.h"
+#include "platform/WIN_power.h"
 
 namespace {
 

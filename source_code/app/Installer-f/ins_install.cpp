@@ -18,8 +18,8 @@
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 
 std::string launch_app_name;
 
@@ -107,7 +107,7 @@ void build_any_pipeline()
 
 	remove_stale_temp_files();
 
-	if (sim_info.src == 2) {
+	if (sim_info.src == ins_src_dvd) {
 		s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo, s_budget);
 	} else {
 		for (const UTL_server_info& server : server_list.servers)
@@ -161,21 +161,6 @@ void note_created(const ins_file_result* r)
 			s_created_files.push_back(dest_dir_path + current_version(f.ticket).path);
 }
 
-bool is_corrupt_code(err_code_t c)
-{
-	return c == k_err_ins_corrupt || err_family_of(c) == err_family_zip;
-}
-
-bool is_corrupt(const ins_file_result* r)
-{
-	if (is_corrupt_code(r->err.code))
-		return true;
-	for (const one_file_result& f : r->files)
-		if (is_corrupt_code(f.err.code))
-			return true;
-	return false;
-}
-
 bool every_reader_asleep()
 {
 	for (ins_url_reader* r : s_net_readers)
@@ -195,10 +180,10 @@ void set_error(err_code_t code)
 std::string suffix_for_file(const std::string& path, int index)
 {
 	switch (current_version(index).packing) {
-	case 0: return path;
-	case 0x40: return path + ".zip";
-	case 0x80: return path + ".7z";
-	case 0xC0: {
+	case k_pack_plain: return path;
+	case k_pack_zip: return path + ".zip";
+	case k_pack_7zip: return path + ".7z";
+	case k_pack_folder: {
 		std::string folder;
 		get_path_with_path(folder, path);
 		if (!folder.empty())
@@ -212,7 +197,7 @@ std::string suffix_for_file(const std::string& path, int index)
 int get_slot_set(int index, std::vector<int>& tickets)
 {
 	tickets.clear();
-	if (current_version(index).packing != 0xC0) {
+	if (current_version(index).packing != k_pack_folder) {
 		tickets.push_back(index);
 		return index + 1;
 	}
@@ -226,35 +211,40 @@ int get_slot_set(int index, std::vector<int>& tickets)
 			continue;
 		std::string other;
 		get_path_with_path(other, v.path);
-		if (v.packing != 0xC0 || other != folder)
+		if (v.packing != k_pack_folder || other != folder)
 			break;
 		tickets.push_back(i);
 	}
 	return i;
 }
 
-int install_files(int& next_index, int disk, int& done_index)
+ins_retry_action ins_retry_rule(const ins_file_result& r, int bad_downloads, int results)
 {
-	if (!s_decompressor) {
-		if (dest_dir_path.empty()) {
-			// An empty destination would resolve against the working directory.
-			set_error(err_from_errno(EINVAL));
-			return 3;
-		}
-		printf("Start time: %f\n", double(xtim.elapsed.load()));
-		build_any_pipeline();
-	}
+	if (r.err.is_set() && UTL_http_is_error_bad_net(r.err.code))
+		return ins_retry_network;
+	const auto corrupt = [](err_code_t c) { return c == k_err_ins_corrupt || err_family_of(c) == err_family_zip; };
+	bool damaged = corrupt(r.err.code);
+	for (const one_file_result& f : r.files)
+		damaged = damaged || corrupt(f.err.code);
+	if (!damaged)
+		return ins_take_result;
+	return bad_downloads < 5 || bad_downloads * 50 < results ? ins_retry_corrupt : ins_halt_corrupt;
+}
 
+namespace {
+
+// Queues the chosen files of `disk` from `next_index` on, as far as the
+// request queue takes them without waiting.
+void queue_requests(int& next_index, int disk, int& done_index)
+{
 	while (!s_retry_list.empty() && s_in_fifo->write(s_retry_list.front(), 0)) {
 		s_retry_list.pop_front();
 		++s_tickets_in;
 	}
-
 	const int count = int(sim_info.files.size());
 	while (next_index < count && !current_version(next_index).download)
 		++next_index;
 	done_index = std::max(done_index, next_index);
-
 	while (next_index < count) {
 		const file_version_struct& v = current_version(next_index);
 		if (v.disk != disk)
@@ -273,75 +263,97 @@ int install_files(int& next_index, int disk, int& done_index)
 		++s_tickets_in;
 		next_index = after;
 	}
+}
+
+// Asks again for what `r` served; k_install_no_server when no reader is awake
+// to take it.
+int request_again(const ins_file_result& r, int disk)
+{
+	ins_req_file* again = make_request(r.tickets, disk);
+	if (s_in_fifo->write(again, 0))
+		++s_tickets_in;
+	else
+		s_retry_list.push_back(again);
+	if (s_net_readers.empty() || every_reader_asleep()) {
+		set_error(r.err.code);
+		return k_install_no_server;
+	}
+	return k_install_working;
+}
+
+// Takes one result off the chain: k_install_working to go on, else the
+// status install_files returns.
+int take_result(const ins_file_result& r, int disk, int& done_index)
+{
+	++s_tickets_out;
+	note_created(&r);
+	const ins_retry_action action = ins_retry_rule(r, s_bad_dl, s_tickets_out);
+	if (action == ins_retry_network) {
+		log_err(r.err);
+		return request_again(r, disk);
+	}
+	if (action == ins_retry_corrupt) {
+		log_err(r.err);
+		aviorel_log_write(3, "INS", "We will retry the file to see if we can get a clean download.");
+		++s_bad_dl;
+		return request_again(r, disk);
+	}
+
+	log_err(r.err);
+	const ins_err* failure = r.err.is_set() ? &r.err : nullptr;
+	for (const one_file_result& f : r.files) {
+		log_err(f.err);
+		if (!failure && f.err.is_set())
+			failure = &f.err;
+	}
+	if (failure) {
+		if (action == ins_halt_corrupt)
+			aviorel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
+		set_error(failure->code);
+		return k_install_failed;
+	}
+	for (const one_file_result& f : r.files) {
+		if (current_version(f.ticket).download) {
+			s_down_now += current_version(f.ticket).download_kb;
+			done_index = std::max(done_index, f.ticket);
+		}
+	}
+	return k_install_working;
+}
+
+} // namespace
+
+int install_files(int& next_index, int disk, int& done_index)
+{
+	if (!s_decompressor) {
+		if (dest_dir_path.empty()) {
+			// An empty destination would resolve against the working directory.
+			set_error(err_from_errno(EINVAL));
+			return k_install_failed;
+		}
+		printf("Start time: %f\n", double(xtim.elapsed.load()));
+		build_any_pipeline();
+	}
+	queue_requests(next_index, disk, done_index);
 
 	ins_file_result* r = nullptr;
 	while (s_out_fifo->read(r, 0)) {
-		++s_tickets_out;
-		note_created(r);
-		const bool retry_allowed = s_bad_dl < 5 || s_bad_dl * 50 < s_tickets_out;
-		bool re_request = false;
-		bool refused_corrupt = false;
-		if (r->err.is_set() && UTL_http_is_error_bad_net(r->err.code)) {
-			log_err(r->err);
-			re_request = true;
-		} else if (is_corrupt(r)) {
-			if (retry_allowed) {
-				log_err(r->err);
-				aviorel_log_write(3, "INS", "We will retry the file to see if we can get a clean download.");
-				++s_bad_dl;
-				re_request = true;
-			} else {
-				refused_corrupt = true;
-			}
-		}
-
-		if (re_request) {
-			ins_req_file* again = make_request(r->tickets, disk);
-			if (s_in_fifo->write(again, 0))
-				++s_tickets_in;
-			else
-				s_retry_list.push_back(again);
-			if (s_net_readers.empty() || every_reader_asleep()) {
-				set_error(r->err.code);
-				delete r;
-				return 4;
-			}
-			delete r;
-			continue;
-		}
-
-		log_err(r->err);
-		const ins_err* failure = r->err.is_set() ? &r->err : nullptr;
-		for (const one_file_result& f : r->files) {
-			log_err(f.err);
-			if (!failure && f.err.is_set())
-				failure = &f.err;
-		}
-		if (failure) {
-			if (refused_corrupt)
-				aviorel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
-			set_error(failure->code);
-			delete r;
-			return 3;
-		}
-		for (const one_file_result& f : r->files) {
-			if (current_version(f.ticket).download) {
-				s_down_now += current_version(f.ticket).download_kb;
-				done_index = std::max(done_index, f.ticket);
-			}
-		}
+		const int status = take_result(*r, disk, done_index);
 		delete r;
+		if (status != k_install_working)
+			return status;
 	}
 
+	const int count = int(sim_info.files.size());
 	if (next_index == count && s_tickets_in == s_tickets_out && s_retry_list.empty()) {
 		printf("end time: %f\n", double(xtim.elapsed.load()));
 		nuke_any_pipeline();
-		return 1;
+		return k_install_done;
 	}
 	if (next_index < count && s_tickets_in == s_tickets_out && current_version(next_index).download &&
 	    current_version(next_index).disk != disk)
-		return 2;
-	return 0;
+		return k_install_next_disc;
+	return k_install_working;
 }
 
 int install_files_kill()

@@ -11,10 +11,11 @@
 #include <string>
 
 #include "app/Installer-f/ins_common.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_lookup.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
+#include "platform/WIN_process.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int select_alert(const std::string& path, int is_delete)
 {
 	if (s_select_answer)
 		return s_select_answer(path, is_delete);
-	return 3;
+	return k_select_cancel;
 }
 
 int abort_alert(const std::string& title, const std::string&, const std::string&, const std::string&,
@@ -42,7 +43,7 @@ int abort_alert(const std::string& title, const std::string&, const std::string&
 {
 	if (s_abort_answer)
 		return s_abort_answer(title);
-	return 3;
+	return k_abort_unanswered;
 }
 
 void new_format(int)

@@ -7,7 +7,7 @@
 #include "app/Installer-f/ins_common.h"
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ void set_install_filter(int want_sim, int want_scenery, int want_split)
 
 bool ins_passes_filter(const file_version_struct& v)
 {
-	if ((v.region & 0x10) && !g_want_regional)
+	if ((v.region & k_region_regional) && !g_want_regional)
 		return false;
-	if ((v.region & 0x20) && !g_want_global)
+	if ((v.region & k_region_global) && !g_want_global)
 		return false;
 	if (v.scenery && !g_want_scenery)
 		return false;

@@ -15,6 +15,7 @@
 #include "app/Installer-f/ins_tasks.h"
 #include "core/files/UTL_file.h"
 #include "core/files/UTL_file_replace.h"
+#include "core/files/UTL_path_safety.h"
 #include "core/files/UTL_zip.h"
 #include "core/installer/UTL_installer.h"
 #include "core/utils/UTL_log.h"
@@ -130,32 +131,6 @@ void unpack_archive(const ins_encoded_file& blob, ins_decoded_file& item)
 		item.files.push_back(std::move(f));
 	}
 	unzClose(zip);
-}
-
-// Whether a link at `rel` (relative to the destination) pointing to `target`
-// stays inside the destination.
-bool link_stays_inside(const std::string& rel, const std::string& target)
-{
-	if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos)
-		return false;
-	int depth = 0;
-	for (char c : rel)
-		depth += c == '/';
-	size_t start = 0;
-	while (start <= target.size()) {
-		size_t end = target.find('/', start);
-		if (end == std::string::npos)
-			end = target.size();
-		const std::string part = target.substr(start, end - start);
-		if (part == "..") {
-			if (--depth < 0)
-				return false;
-		} else if (!part.empty() && part != ".") {
-			++depth;
-		}
-		start = end + 1;
-	}
-	return true;
 }
 
 } // namespace
@@ -289,8 +264,10 @@ err_code_t ins_hd_writer::write_one(const one_decoded_file& f, const std::string
 
 	if ((f.mode & 0xA000) == 0xA000) {
 		const std::string target(f.data.begin(), f.data.end());
-		if (!link_stays_inside(rel, target))
+		if (const char* fault = UTL_link_target_fault(dest_dir_path, rel, target)) {
+			aviorel_log_write(3, "INS", "Refusing the link %s to %s: %s", rel.c_str(), target.c_str(), fault);
 			return k_err_bad_archive;
+		}
 		// Made under a temporary name and renamed, so the old item stays
 		// until the link is complete. Times are the link's own.
 		const std::string tmp = FILE_temp_name_beside(path);

@@ -7,6 +7,7 @@
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
 #include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_string.h"
 #include "core/utils/UTL_translate.h"

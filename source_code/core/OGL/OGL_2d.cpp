@@ -9,7 +9,7 @@
 #include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_vbo.h"
 #include "core/TEX/TEX_bind.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 
 void (*OGL_nrml_colors)() = OGL_nrml_colors_normal;
 

@@ -8,7 +8,7 @@
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_immediate.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_stat.h"
 #include "platform/WIN_window.h"
 

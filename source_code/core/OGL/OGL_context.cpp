@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_shell.h"
 
 pthread_key_t g_cur_gl_ctx;
 OGL_context __g_gl;

@@ -20,11 +20,11 @@
 #include "core/files/UTL_paths.h"
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_lookup.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_gl.h"
 

@@ -15,8 +15,8 @@
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/files/xmap.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_stat.h"
 #include "core/utils/UTL_translate.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "core/memory/UTL_memory.h"
-#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_shell.h"
 
 UTL_stat g_vbo_stream_use_mbr("vbo_stream/use_mbr", 5, 1.0f);
 

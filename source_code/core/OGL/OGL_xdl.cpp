@@ -7,7 +7,7 @@
 
 #include "core/OGL/OGL_extensions.h"
 #include "core/memory/UTL_memory.h"
-#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_shell.h"
 
 namespace {
 

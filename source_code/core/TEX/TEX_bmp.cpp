@@ -8,7 +8,7 @@
 #include "core/TEX/TEX_reader.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
-#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_shell.h"
 
 namespace {
 

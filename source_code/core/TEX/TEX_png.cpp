@@ -25,8 +25,8 @@
 #include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "core/TEX/TEX_reader.h"
 #include "core/files/xmap.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 
 // ---------------------------------------------------------------------------
 // 1. Sizes and the refusal log line

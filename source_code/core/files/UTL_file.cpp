@@ -26,11 +26,10 @@
 
 #include "core/files/UTL_file_replace.h"
 #include "core/files/UTL_paths.h"
-#include "core/ui/cmnd.h"
-#include "core/ui/hl_alert.h"
-#include "core/ui/hl_init.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "core/utils/UTL_shell.h"
+#include "platform/WIN_folders.h"
+#include "platform/WIN_process.h"
 
 // 1. Helpers
 
@@ -387,7 +386,7 @@ int opensave_getitems(const std::string& folder, file_type_t filter, std::vector
 	kinds.clear();
 	if (filter == file_type_none || filter == file_type_commands) {
 		if (filter == file_type_commands)
-			cmnd.get_cmds_in_path(folder, names);
+			cmnd_get_cmds_in_path(folder, names);
 		for (std::string& n : names) {
 			kinds.push_back(filter);
 			if (!n.empty() && n.back() == '/') {

@@ -16,9 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_string.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 
 // 1. Shared path constants
 

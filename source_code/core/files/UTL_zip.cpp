@@ -2,7 +2,8 @@
 //
 // Sections:
 //   1. The in-memory source (zip_mem_file)
-//   2. Checks on what an archive asks for (names, link targets, sizes)
+//   2. Checks on what an archive asks for (sizes; names and link targets
+//      go through UTL_path_safety.h)
 //   3. One entry (unpacking and CRC check, unzip_file, unzip_symlink)
 //   4. The whole archive (zip_to_file_common and its two forms)
 
@@ -20,6 +21,7 @@
 
 #include "core/files/UTL_file.h"
 #include "core/files/UTL_file_replace.h"
+#include "core/files/UTL_path_safety.h"
 #include "core/files/UTL_paths.h"
 #include "core/memory/UTL_memory.h"
 #include "core/utils/UTL_log.h"
@@ -40,31 +42,6 @@ std::string full(std::string path)
 {
 	set_path_to_full(path);
 	return path;
-}
-
-// The folder that holds `path`, ending in '/'; a folder path's parent.
-std::string parent_of(std::string path)
-{
-	if (!path.empty() && path.back() == '/')
-		path.pop_back();
-	return path.substr(0, path.rfind('/') + 1);
-}
-
-// The real path of an existing object, or the errno of the failure.
-err_code_t real_path(const std::string& path, std::string& out)
-{
-	char buf[PATH_MAX];
-	if (!realpath(path.empty() ? "." : path.c_str(), buf))
-		return err_last_errno();
-	out = buf;
-	return k_no_err;
-}
-
-bool is_inside(const std::string& real, const std::string& base)
-{
-	if (base == "/")
-		return true;
-	return real.compare(0, base.size(), base) == 0 && (real.size() == base.size() || real[base.size()] == '/');
 }
 
 } // namespace
@@ -143,56 +120,6 @@ zip_mem_file::zip_mem_file(const void* data_, unsigned long size_) : data(data_)
 // 2. Checks on what an archive asks for
 
 namespace {
-
-// A name stays inside the output folder: not empty, not absolute, no zero
-// byte, and no ".." component (with either separator, as Windows tools write).
-bool name_is_safe(const std::string& name)
-{
-	if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos)
-		return false;
-	size_t start = 0;
-	while (start <= name.size()) {
-		const size_t end = std::min(name.find_first_of("/\\", start), name.size());
-		if (name.compare(start, end - start, "..") == 0)
-			return false;
-		start = end + 1;
-	}
-	return true;
-}
-
-// A link target stays inside the output folder `base` when it is relative,
-// its ".." components all come first and climb no higher than `base`, and
-// what it already resolves to (when anything) lies inside. `parent` is the
-// real path of the link's folder.
-bool link_target_is_safe(const std::string& target, const std::string& parent, const std::string& base)
-{
-	if (target.empty() || target[0] == '/' || target.find('\0') != std::string::npos)
-		return false;
-	size_t depth = 0;
-	for (size_t i = base.size(); i < parent.size(); ++i)
-		if (parent[i] == '/' && i + 1 < parent.size())
-			++depth;
-	if (base == "/" && parent != "/")
-		++depth;
-	bool named = false;
-	size_t start = 0;
-	while (start <= target.size()) {
-		const size_t end = std::min(target.find('/', start), target.size());
-		const std::string part = target.substr(start, end - start);
-		if (part == "..") {
-			// After a name, ".." would climb out of whatever that name
-			// turns out to be, link or folder: not followed.
-			if (named || depth == 0)
-				return false;
-			--depth;
-		} else if (!part.empty() && part != ".") {
-			named = true;
-		}
-		start = end + 1;
-	}
-	std::string resolved;
-	return !err_is_ok(real_path(parent + "/" + target, resolved)) || is_inside(resolved, base);
-}
 
 // Deflate shrinks data at most 1032 to 1, a stored entry not at all, and no
 // entry is larger than its archive: claims beyond that are refused before
@@ -322,7 +249,7 @@ err_code_t write_plain_file(unzFile zip, const unz_file_info64& info, const std:
 	return err;
 }
 
-err_code_t write_link(unzFile zip, const unz_file_info64& info, const std::string& dest, const std::string& base,
+err_code_t write_link(unzFile zip, const unz_file_info64& info, const std::string& dest, const std::string& out_dir,
 		      int& line)
 {
 	if (info.uncompressed_size >= PATH_MAX) {
@@ -339,15 +266,11 @@ err_code_t write_link(unzFile zip, const unz_file_info64& info, const std::strin
 		line);
 	if (!err_is_ok(err))
 		return err;
-	std::string parent;
-	err = real_path(parent_of(dest), parent);
-	if (!err_is_ok(err)) {
-		line = __LINE__;
-		return err;
-	}
-	if (!is_inside(parent, base) || !link_target_is_safe(target, parent, base)) {
-		xer_printf("Refusing the zip link %s: its target %s leads out of %s\n", dest.c_str(), target.c_str(),
-			   base.c_str());
+	const char* fault = dest.compare(0, out_dir.size(), out_dir) != 0 ? "it lies outside the output folder" : nullptr;
+	if (!fault)
+		fault = UTL_link_target_fault(out_dir, dest.substr(out_dir.size()), target);
+	if (fault) {
+		xer_printf("Refusing the zip link %s to %s: %s\n", dest.c_str(), target.c_str(), fault);
 		line = __LINE__;
 		return k_err_zip_bad;
 	}
@@ -386,11 +309,11 @@ err_code_t unzip_file(unzFile zip, const unz_file_info64& info, const std::strin
 }
 
 err_code_t unzip_symlink(unzFile zip, const unz_file_info64& info, const std::string& dest,
-			 const std::string& out_dir_real)
+			 const std::string& out_dir)
 {
 	const std::string path = full(dest);
 	int line = 0;
-	const err_code_t err = write_link(zip, info, path, out_dir_real, line);
+	const err_code_t err = write_link(zip, info, path, full(out_dir), line);
 	if (!err_is_ok(err))
 		xer_printf("Zip to symlink failed with error %s. file = %s line = %d. inFile=%s.\n",
 			   code_text(err).c_str(), __FILE__, line, path.c_str());
@@ -401,51 +324,6 @@ err_code_t unzip_symlink(unzFile zip, const unz_file_info64& info, const std::st
 
 namespace {
 
-// The output folder of one extraction, with the real path of the folder the
-// last entry went to (most entries share their folder with the one before).
-class extraction {
-public:
-	explicit extraction(const std::string& out_dir) : out_dir_(out_dir) {}
-
-	const std::string& out_dir() const { return out_dir_; }
-	const std::string& base() const { return base_; }
-
-	// The folder that will hold `dest` must be the output folder or lie
-	// inside it once every link on the way is followed.
-	err_code_t check_folder_of(const std::string& dest, int& line)
-	{
-		const std::string folder = full(parent_of(dest));
-		if (folder == last_folder_)
-			return k_no_err;
-		err_code_t err = k_no_err;
-		if (base_.empty())
-			err = real_path(full(out_dir_), base_);
-		std::string real;
-		if (err_is_ok(err))
-			err = real_path(folder, real);
-		if (!err_is_ok(err)) {
-			line = __LINE__;
-			return err;
-		}
-		if (!is_inside(real, base_)) {
-			xer_printf("Refusing the zip entry %s: its folder leads out of %s\n", dest.c_str(),
-				   base_.c_str());
-			line = __LINE__;
-			return k_err_zip_bad;
-		}
-		last_folder_ = folder;
-		return k_no_err;
-	}
-
-	// A new link may change where a folder path leads.
-	void forget_folder() { last_folder_.clear(); }
-
-private:
-	std::string out_dir_;
-	std::string base_;
-	std::string last_folder_;
-};
-
 err_code_t report(err_code_t err, int line, const std::string& zip_path, const std::string& out_dir)
 {
 	xer_printf("Zip to file failed with error err = %s. file = %s line = %d. zip_file=%s, out_dir=%s.\n",
@@ -453,21 +331,24 @@ err_code_t report(err_code_t err, int line, const std::string& zip_path, const s
 	return err;
 }
 
-// Unpacks the current entry, stored as `name`, under `write_name`.
+// Unpacks the current entry, stored as `name`, under `write_name` in
+// `out_dir`.
 err_code_t extract_entry(unzFile zip, const unz_file_info64& info, const std::string& name,
-			 const std::string& write_name, uint64_t archive_size, extraction& ex, int& line)
+			 const std::string& write_name, uint64_t archive_size, const std::string& out_dir, int& line)
 {
 	if (name.compare(0, 8, "__MACOSX") == 0)
 		return k_no_err; // Finder's resource-fork shadows
-	if (!name_is_safe(write_name)) {
-		xer_printf("Refusing the zip entry %s: its name leads out of the output folder\n", write_name.c_str());
+	// Archives made on Windows may separate folders with '\\'.
+	const char* fault = UTL_path_fault(write_name, "/\\");
+	if (!fault)
+		fault = UTL_path_beneath_fault(full(out_dir), write_name, false);
+	if (fault) {
+		xer_printf("Refusing the zip entry %s: %s\n", write_name.c_str(), fault);
 		line = __LINE__;
 		return k_err_zip_bad;
 	}
-	const std::string dest = ex.out_dir() + write_name;
-	err_code_t err = ex.check_folder_of(dest, line);
-	if (!err_is_ok(err))
-		return err;
+	const std::string dest = out_dir + write_name;
+	err_code_t err = k_no_err;
 
 	if (!name.empty() && name.back() == '/') {
 		err = make_folder(dest);
@@ -485,10 +366,8 @@ err_code_t extract_entry(unzFile zip, const unz_file_info64& info, const std::st
 		return k_err_zip_bad;
 	}
 	line = __LINE__;
-	if (((info.external_fa >> 16) & 0xA000) == 0xA000) {
-		ex.forget_folder();
-		return unzip_symlink(zip, info, dest, ex.base());
-	}
+	if (((info.external_fa >> 16) & 0xA000) == 0xA000)
+		return unzip_symlink(zip, info, dest, out_dir);
 	return unzip_file(zip, info, dest);
 }
 
@@ -523,7 +402,6 @@ err_code_t zip_to_file_common(const std::string* zip_path, const void* data, uns
 		unzClose(zip);
 		return k_no_err;
 	}
-	extraction ex(folder);
 	int rc = unzGoToFirstFile(zip);
 	for (bool first = true; rc == UNZ_OK; first = false) {
 		unz_file_info64 info;
@@ -547,7 +425,7 @@ err_code_t zip_to_file_common(const std::string* zip_path, const void* data, uns
 			*first_name = name;
 		}
 		int line = 0;
-		const err_code_t err = extract_entry(zip, info, name, write_name, archive_size, ex, line);
+		const err_code_t err = extract_entry(zip, info, name, write_name, archive_size, folder, line);
 		if (!err_is_ok(err)) {
 			xer_printf("UNZIP zip_to_file failed with err=%s\n", code_text(err).c_str());
 			unzClose(zip);

@@ -11,11 +11,10 @@
 // be opened, 5:20002 for entry data shorter than its size, family 4 for a
 // system failure (4:ENOMEM when not even a block fits in memory).
 //
-// Nothing is ever written outside the output folder: an entry whose name is
-// absolute or climbs with "..", a link whose target is absolute or climbs
-// above the folder, an entry that would pass through a link leading out of it
-// and an entry whose sizes no archive of that size could hold are refused with
-// 5:-103. Each file is unpacked a block at a time into a temporary file beside
+// Nothing is ever written outside the output folder: an entry whose name or
+// link target breaks the rules of UTL_path_safety.h (absolute, climbing out,
+// or leading out through the links already there) and an entry whose sizes
+// no archive of that size could hold are refused with 5:-103. Each file is unpacked a block at a time into a temporary file beside
 // its destination and renamed into place once its data passed the CRC check,
 // so a failing entry leaves the file already there untouched, and memory use
 // does not grow with the entry.
@@ -49,10 +48,10 @@ err_code_t zip_to_file_common(const std::string* zip_path, const void* data, uns
 			      const std::string& out_dir, std::string* first_name, int rename_first);
 
 // The current entry of `zip` as a plain file or as a symbolic link at `dest`
-// (a full path whose folder was checked to lie inside `out_dir_real`, the
-// output folder's real path). The entry's sizes must have been checked.
+// (a path in the output folder `out_dir`, which ends in '/', whose folders
+// were checked to lie inside it). The entry's sizes must have been checked.
 err_code_t unzip_file(unzFile zip, const unz_file_info64& info, const std::string& dest);
 err_code_t unzip_symlink(unzFile zip, const unz_file_info64& info, const std::string& dest,
-			 const std::string& out_dir_real);
+			 const std::string& out_dir);
 
 #endif

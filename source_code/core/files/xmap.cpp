@@ -23,9 +23,9 @@
 #include "core/files/UTL_file.h"
 #include "core/files/UTL_paths.h"
 #include "core/memory/UTL_memory.h"
-#include "core/ui/hl_alert.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
 
 namespace {

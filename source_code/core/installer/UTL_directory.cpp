@@ -20,11 +20,10 @@
 //   2. Checking an entry
 //   3. Reading the file
 
-
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
 #include "core/installer/UTL_installer_scan.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_log.h"
 
 // ---------------------------------------------------------------------------
@@ -131,7 +130,7 @@ void derive_v1000_flags(file_version_struct& v)
 	for (const char* mark : scenery_marks) {
 		if (v.path.find(mark) == std::string::npos)
 			continue;
-		v.region = 0x30;
+		v.region = k_region_mask;
 		v.packing = k_pack_plain;
 		if (find_sector(v.lon0, v.lat0, v.path)) {
 			v.scenery = 1;
@@ -166,8 +165,8 @@ void read_file_fields(xmap_class& m, int dir_version, file_version_struct& v, bo
 		const int flags = ins_scan_int(m, clipped);
 		v.os = flags & 3;
 		v.scenery = (flags & 8) ? 1 : 0;
-		v.region = flags & 0x30;
-		v.packing = flags & 0xC0;
+		v.region = flags & k_region_mask;
+		v.packing = flags & k_pack_mask;
 		v.size = ins_scan_int(m, clipped);
 		v.lon0 = ins_scan_int(m, clipped);
 		v.lat0 = ins_scan_int(m, clipped);

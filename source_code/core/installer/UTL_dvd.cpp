@@ -26,12 +26,12 @@
 #include "core/files/UTL_zip.h"
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
 #include "core/utils/UTL_translate_file.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 
 namespace {
 

@@ -21,17 +21,25 @@ enum ins_data_src {
 
 // Packing of a file on its source.
 enum {
-	k_pack_plain = 0x00, // the file itself
-	k_pack_zip = 0x40,   // the file alone in a zip archive
-	k_pack_7zip = 0x80,  // a 7-Zip archive
-	k_pack_folder = 0xC0 // one zip archive holding the file's whole folder
+	k_pack_plain = 0x00,  // the file itself
+	k_pack_zip = 0x40,    // the file alone in a zip archive
+	k_pack_7zip = 0x80,   // a 7-Zip archive
+	k_pack_folder = 0xC0, // one zip archive holding the file's whole folder
+	k_pack_mask = 0xC0
+};
+
+// The scenery sets a file belongs to.
+enum {
+	k_region_regional = 0x10, // the regional scenery set
+	k_region_global = 0x20,	  // the global scenery set
+	k_region_mask = 0x30
 };
 
 // One version of one file as a directory lists it, and what the engine
 // decided about it.
 struct file_version_struct {
 	int os = 0;	 // 0 every system, 1 Mac, 2 Windows, 3 Linux
-	int region = 0;	 // 0x10 regional scenery set, 0x20 global set
+	int region = 0;	 // k_region_* bits
 	int packing = 0; // k_pack_*
 	int size = 0;	 // carried, not used for any decision
 	float download_kb = 0;

@@ -12,10 +12,10 @@
 #include <vector>
 #include <unistd.h>
 
-#include "core/ui/hl_alert.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_lookup.h"
+#include "core/utils/UTL_shell.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_stat.h"
 #include "core/utils/UTL_translate.h"
 

@@ -21,9 +21,10 @@
 #include "core/sockets/UTL_http_curl.h"
 #include "core/thread/UTL_thread.h"
 #include "core/thread/UTL_time.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <semaphore.h>
 #include <thread>
 
-#include "core/ui/hl_alert.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_string.h"
 
 // ---------------------------------------------------------------------------

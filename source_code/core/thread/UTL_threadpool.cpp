@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/ui/hl_thread.h"
+#include "core/utils/UTL_shell.h"
 
 // ---------------------------------------------------------------------------
 // Thread pool

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_string.h"
 
 int int_rand(int lo, int hi)

@@ -1,13 +1,10 @@
 #ifndef BUTN_H
 #define BUTN_H
 
-// The immediate-mode widget kit.
+// The immediate-mode widget kit. Its label split, BTN_expand_label, is also
+// used below the shell (translation checks), so it lives with the shell's
+// entries in core/utils/UTL_shell.h.
 
-#include <string>
-
-// Splits a widget label "main|second{help" into its three parts; a part the
-// label lacks comes back empty. A blank on either side of '|' and of '{' is
-// dropped. Any output may be null.
-void BTN_expand_label(std::string label, std::string* main, std::string* second, std::string* help);
+#include "core/utils/UTL_shell.h"
 
 #endif

@@ -3,13 +3,12 @@
 #include <cstdlib>
 
 #include "core/thread/UTL_thread.h"
-#include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_thread.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
-#include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
+#include "platform/WIN_dialogs.h"
 
 namespace {
 
@@ -24,27 +23,8 @@ int in_alert = 0;
 
 } // namespace
 
-void MACIBM_alert_log_box(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
-			  const std::string& location)
-{
-	static const char* const rule = "+-------------------------------------------------------------------------------";
-	aviorel_log_write(3, "SYS", "%s", rule);
-	for (const std::string* t : {&t1, &t2, &t3, &t4, &location})
-		aviorel_log_write(3, "SYS", "| %s", t->c_str());
-	aviorel_log_write(3, "SYS", "%s", rule);
-}
-
-std::string MACIBM_alert_location(const char* file, int line)
-{
-	std::string name = file ? file : "";
-	const size_t slash = name.rfind('/');
-	if (slash != std::string::npos)
-		name = name.substr(slash + 1);
-	return "(" + name + ":" + std::to_string(line) + ")";
-}
-
-void __MACIBM_alert(int, const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
-		    MACIBM_alert_mode_t mode, const char* file, int line)
+void MACIBM_shell_alert(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+			MACIBM_alert_mode_t mode, const char* file, int line)
 {
 	if (THREAD_is_inited() && !THREAD_is_main_thread()) {
 		exce_class e(t1, t2, t3, t4, file, line, mode);
@@ -52,15 +32,13 @@ void __MACIBM_alert(int, const std::string& t1, const std::string& t2, const std
 		return;
 	}
 
-	const std::string location = MACIBM_alert_location(file, line);
-
 	if (cmdline.has_option("--fps_test") || cmdline.has_option("--qa_script")) {
-		MACIBM_alert_log_box(t1, t2, t3, t4, location);
-		aviorel_log_flush();
-		if (mode == 2 || mode == 3)
-			exit(1);
+		// Unattended: nothing is shown; the plain alert logs it and ends
+		// the process as the mode says.
+		MACIBM_plain_alert(t1, t2, t3, t4, mode, file, line);
 		return;
 	}
+	const std::string location = MACIBM_alert_location(file, line);
 
 	const bool nested = in_alert != 0;
 	in_alert = 1;

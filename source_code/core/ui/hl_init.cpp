@@ -9,6 +9,7 @@
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/sockets/UTL_http.h"
+#include "core/ui/cmnd.h"
 #include "core/ui/hl_alert.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_lang.h"
@@ -17,7 +18,8 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_stat.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
+#include "platform/WIN_system.h"
 
 namespace {
 
@@ -41,8 +43,26 @@ void write_log_header()
 
 } // namespace
 
+void MACIBM_install_handlers()
+{
+	MACIBM_handlers h;
+	h.alert = MACIBM_shell_alert;
+	h.finishup = MACIBM_shell_finishup;
+	h.thread_create = THREAD_shell_create;
+	h.check_deferred_alerts = THREAD_shell_check_deferred_alerts;
+	h.cmnd_get_all = [](std::vector<std::string>& paths, std::vector<std::string>& descriptions) {
+		paths = cmnd.paths;
+		descriptions = cmnd.descriptions;
+	};
+	h.cmnd_get_cmds_in_path = [](const std::string& prefix, std::vector<std::string>& out) {
+		cmnd.get_cmds_in_path(prefix, out);
+	};
+	MACIBM_set_handlers(h);
+}
+
 void MACIBM_init(int argc, const char** argv)
 {
+	MACIBM_install_handlers();
 	cmdline.init_unix(argc, argv);
 	app_path.clear();
 	if (!IsSimACrashReporter()) {
@@ -74,7 +94,7 @@ void MACIBM_init(int argc, const char** argv)
 	MACIBM_setupforlang();
 }
 
-void MACIBM_finishup(int full)
+void MACIBM_shell_finishup(int full)
 {
 	if (full)
 		THREAD_shutdown();

@@ -1,15 +1,25 @@
 #ifndef HL_INIT_H
 #define HL_INIT_H
 
-// Application start-up and shut-down.
+// Application start-up and shut-down. MACIBM_finishup itself is an entry of
+// core/utils/UTL_shell.h, which the shell points at MACIBM_shell_finishup.
 
-// Start-up: the command line (the printing options end the process here), the
-// log ring and the memory reserve, the log file, thread bookkeeping and the
-// worker pool.
+#include "core/utils/UTL_shell.h"
+
+// Points the shell's entries (core/utils/UTL_shell.h) at the shell: the
+// alert, the finish-up, starting threads, the deferred-alert check and the
+// command registry. MACIBM_init does it first of all; tests of the shell call
+// it themselves.
+void MACIBM_install_handlers();
+
+// Start-up: the handlers, the command line (the printing options end the
+// process here), the log ring and the memory reserve, the log file, thread
+// bookkeeping and the worker pool.
 void MACIBM_init(int argc, const char** argv);
-// Shut-down: `full` 1 is the orderly one that also shuts the thread layer down
-// (THREAD_shutdown); 0 the short form before a fatal exit. Writes out and
-// closes the log.
-void MACIBM_finishup(int full);
+
+// The shell's finish-up: `full` 1 is the orderly one that also shuts the
+// thread layer down (THREAD_shutdown); 0 the short form before a fatal exit.
+// Writes out and closes the log.
+void MACIBM_shell_finishup(int full);
 
 #endif

@@ -2,15 +2,14 @@
 //
 // Sections:
 //   State              main thread, deferred-alert queues, the pool
-//   Bookkeeping        THREAD_init, THREAD_is_inited, THREAD_is_main_thread
-//   Starting threads   THREAD_create and the new thread's entry with its guard
-//   Deferred alerts    THREAD_send_exception, THREAD_check_deferred_alerts
+//   Bookkeeping        THREAD_init
+//   Starting threads   THREAD_shell_create and the new thread's entry with its guard
+//   Deferred alerts    THREAD_send_exception, THREAD_shell_check_deferred_alerts
 //   Pool and shut-down THREAD_make_workers, THREAD_shutdown
 
 #include "core/ui/hl_thread.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -34,10 +33,6 @@ namespace {
 
 typedef UTL_message_queue<exce_class*> exce_queue;
 
-// Written by the main thread, read by every thread.
-std::atomic<int> threads_inited{0};
-std::atomic<pthread_t> main_thread{};
-
 // Deferred alerts: warnings, and fatal ones. The pointers change only on the
 // main thread (THREAD_init, THREAD_shutdown), under `exce_lock`, which every
 // writer holds too, so a worker still running at shut-down never writes into
@@ -60,7 +55,6 @@ bool threaded_gl_available()
 
 void THREAD_init()
 {
-	main_thread.store(UTL_get_current_thread());
 	{
 		UTL_critical_section_guard guard(&exce_lock);
 		if (!warn_exce)
@@ -68,17 +62,7 @@ void THREAD_init()
 		if (!quit_exce)
 			quit_exce = UTL_message_queue_create<exce_class*>();
 	}
-	threads_inited.store(1);
-}
-
-int THREAD_is_inited()
-{
-	return threads_inited.load();
-}
-
-int THREAD_is_main_thread()
-{
-	return pthread_equal(UTL_get_current_thread(), main_thread.load()) ? 1 : 0;
+	THREAD_mark_inited(1);
 }
 
 // ---------------------------------------------------------------------------
@@ -128,7 +112,8 @@ struct start_queue_owner {
 
 } // namespace
 
-void THREAD_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3, int want_gl)
+void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3,
+			 int want_gl)
 {
 	// No loader GL context is ever made here (see threaded_gl_available).
 	(void)want_gl;
@@ -187,7 +172,7 @@ int THREAD_send_exception(const exce_class& e)
 	return 0;
 }
 
-int THREAD_check_deferred_alerts()
+int THREAD_shell_check_deferred_alerts()
 {
 	if (!THREAD_is_inited() || !THREAD_is_main_thread() || !warn_exce)
 		return 0;
@@ -223,10 +208,10 @@ void THREAD_shutdown()
 	g_threadpool = nullptr;
 	UTL_runloop_shutdown();
 
-	THREAD_check_deferred_alerts();
+	THREAD_shell_check_deferred_alerts();
 	// Down before the queues go: from here on an alert on any thread is
 	// raised directly, never handed to a queue that is gone.
-	threads_inited.store(0);
+	THREAD_mark_inited(0);
 	exce_queue* warn = nullptr;
 	exce_queue* quit = nullptr;
 	{

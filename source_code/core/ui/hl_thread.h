@@ -18,29 +18,32 @@
 
 #include <pthread.h>
 
+#include "core/utils/UTL_shell.h"
+
 class exce_class;
 class UTL_threadpool;
 
 // The worker pool; null before THREAD_make_workers and after THREAD_shutdown.
 extern UTL_threadpool* g_threadpool;
 
-// Makes the calling thread the main thread and sets up the deferred-alert
-// queues. Called once by start-up, before any worker exists.
+// Makes the calling thread the main thread (THREAD_mark_inited) and sets up
+// the deferred-alert queues. Called once by start-up, before any worker
+// exists. THREAD_is_inited and THREAD_is_main_thread (core/utils/UTL_shell.h)
+// answer from then on.
 void THREAD_init();
-int THREAD_is_inited();
-// 1 on the thread that ran THREAD_init, 0 elsewhere.
-int THREAD_is_main_thread();
 
 // Writes the processor count to the log file, then builds g_threadpool and
 // the run loop. The pool is empty: its workers exist only where worker threads
 // may load GL, which this program never allows. Called once by start-up.
 void THREAD_make_workers();
 
-// Starts fn(arg) on a new thread and returns once that thread runs; all three
-// outputs receive its handle. What escapes fn becomes a fatal alert of the
-// thread (an allocation failure the out-of-memory alert), which ends it.
-// `want_gl` asks for a GL context of its own, which this program never gives.
-void THREAD_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3, int want_gl);
+// The shell's THREAD_create: starts fn(arg) on a new thread and returns once
+// that thread runs; all three outputs receive its handle. What escapes fn
+// becomes a fatal alert of the thread (an allocation failure the
+// out-of-memory alert), which ends it. `want_gl` asks for a GL context of its
+// own, which this program never gives.
+void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3,
+			 int want_gl);
 
 // Queues a copy of an alert raised off the main thread, by its mode: a warning
 // returns; a fatal alert raised on a worker ends that worker and does not
@@ -49,9 +52,10 @@ void THREAD_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* ou
 // The result carries no meaning.
 int THREAD_send_exception(const exce_class& e);
 
-// For the main thread: raises a queued fatal alert with __MACIBM_alert, which
-// shows and logs it and ends the process as its mode says; writes queued
-// warnings to the log as the alert's log box, without showing them. Returns
+// The shell's THREAD_check_deferred_alerts. For the main thread: raises a
+// queued fatal alert with __MACIBM_alert, which shows and logs it and ends the
+// process as its mode says; writes queued warnings to the log as the alert's
+// log box, without showing them. Returns
 // the number of warnings written (it does not return while a fatal alert is
 // queued). Off the main thread, or while the thread layer is down, it does
 // nothing and returns 0.
@@ -63,7 +67,7 @@ int THREAD_send_exception(const exce_class& e);
 // worker's fatal alert is shown instead of leaving the program hung. Joining a
 // thread is safe: a thread that ended on an alert can be joined. The per-frame
 // hook calls it once per frame.
-int THREAD_check_deferred_alerts();
+int THREAD_shell_check_deferred_alerts();
 
 // Deletes the pool (joining its workers), tears down the run loop and the
 // deferred-alert queues, and marks the thread layer down. Deferred alerts

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/ui/cmnd.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_string.h"
 #include "core/utils/UTL_translate.h"
 
@@ -142,14 +142,16 @@ void list_commands(const std::string& prefix)
 {
 	std::string out;
 	if (prefix == "all") {
-		for (size_t i = 0; i < cmnd.paths.size(); ++i) {
-			const std::string& desc = cmnd.descriptions[i];
+		std::vector<std::string> paths, descriptions;
+		cmnd_get_all(paths, descriptions);
+		for (size_t i = 0; i < paths.size(); ++i) {
+			const std::string& desc = i < descriptions.size() ? descriptions[i] : std::string();
 			const std::string text = desc.empty() ? std::string() : UTL_translate_string(desc, 0);
-			out += stl_printf("%-50s %s\n", cmnd.paths[i].c_str(), text.c_str());
+			out += stl_printf("%-50s %s\n", paths[i].c_str(), text.c_str());
 		}
 	} else {
 		std::vector<std::string> names;
-		cmnd.get_cmds_in_path(prefix, names);
+		cmnd_get_cmds_in_path(prefix, names);
 		std::sort(names.begin(), names.end());
 		for (const std::string& n : names)
 			out += n + "\n";

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/ui/hl_alert.h"
+#include "core/utils/UTL_shell.h"
 
 class exce_class {
 public:

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "core/utils/UTL_cmdline.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_system.h"
 
 const lang_info_t kLangInfo[k_lang_count] = {
 	{"|English", "English/", nullptr, nullptr, "en", 0, 1},

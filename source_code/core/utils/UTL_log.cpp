@@ -5,8 +5,8 @@
 
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_cmdline.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_string.h"
 
 const char* const aviorel_log_priority_text[5] = {"D/", "I/", "W/", "E/", nullptr};

@@ -5,7 +5,7 @@
 #include <set>
 #include <shared_mutex>
 
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_stat.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/files/xmap.h"
-#include "core/ui/butn.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_translate.h"
+#include "core/utils/UTL_shell.h"
+#include "core/utils/UTL_shell_globals.h"
 
 void str_unescape(std::string& s)
 {
@@ -41,7 +41,6 @@ void str_unescape(std::string& s)
 // 1. Checking one entry
 
 namespace {
-
 
 std::vector<int> sorted_placeholders(const std::string& text)
 {

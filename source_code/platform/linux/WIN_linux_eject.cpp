@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 #include "platform/linux/WIN_linux_internal.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #ifndef WIN_LINUX_INTERNAL_H
 #define WIN_LINUX_INTERNAL_H
 
-// Pieces the Linux files of the window layer share; not part of WIN_api.h.
+// Pieces the Linux platform files share; not part of the platform interface
+// (the WIN_*.h headers of source_code/platform).
 
 #include <string>
 #include <sys/types.h>

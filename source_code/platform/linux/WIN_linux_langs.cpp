@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_system.h"
 
 namespace {
 

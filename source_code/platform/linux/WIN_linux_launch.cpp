@@ -1,5 +1,6 @@
-// Launching another application: posix_spawn of the executable with an
-// explicit argument list, in a session of its own, no shell involved.
+// Starting other programs: an application (posix_spawn of the executable with
+// an explicit argument list, in a session of its own) and the web browser
+// (xdg-open); no shell is involved.
 
 #include <cerrno>
 #include <climits>
@@ -14,10 +15,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_process.h"
 #include "platform/linux/WIN_linux_internal.h"
 
 namespace {
+
+// A page no handler could open is reported, as the desktop's own open call
+// would.
+void report_open_failure(const std::string& url)
+{
+	printf("URL-Open '%s' failed.\n", url.c_str());
+	fflush(stdout);
+}
 
 std::string own_executable_name()
 {
@@ -67,4 +76,30 @@ int WIN_launch_app(const std::string& path, const char* const* args)
 	// carries on leaves no zombie behind.
 	std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 	return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Web pages
+
+void WIN_open_url(const char* url)
+{
+	if (!url || !*url)
+		return;
+	// Only the URL goes to xdg-open, as its one argument; a text that could
+	// pass for an option is not a web page.
+	const std::string page = url;
+	pid_t pid = 0;
+	if (page[0] == '-' || WIN_spawn({"xdg-open", page}, WIN_spawn_options(), &pid) != 0) {
+		report_open_failure(page);
+		return;
+	}
+	// xdg-open may wait for the browser: its status is collected on a thread
+	// of its own, which reports a failure, and no zombie is left behind.
+	std::thread([pid, page] {
+		int st = 0;
+		while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+		}
+		if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+			report_open_failure(page);
+	}).detach();
 }

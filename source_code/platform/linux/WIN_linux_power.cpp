@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_power.h"
 #include "platform/linux/WIN_linux_internal.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sys/utsname.h>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_system.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 #include "platform/linux/WIN_linux_internal.h"
 
 namespace {

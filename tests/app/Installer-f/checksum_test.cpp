@@ -9,11 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Installer-f/ins_common.h"
-#include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
-#include "core/utils/UTL_md5.h"
-#include "support/test_support.h"
+#include "app/Installer-f/engine_fixture.h"
 
 using namespace test_support;
 
@@ -27,21 +23,6 @@ int thread_count()
 		if (line.rfind("Threads:", 0) == 0)
 			return std::stoi(line.substr(8));
 	return -1;
-}
-
-void add_file(const std::string& path, const std::string& want = "GONE")
-{
-	file_version_struct v;
-	v.path = path;
-	v.sig_want = want;
-	file_history_struct h;
-	h.versions.push_back(v);
-	sim_info.files.push_back(h);
-}
-
-const file_version_struct& version(size_t i)
-{
-	return sim_info.files[i].versions.back();
 }
 
 std::string md5sum(const std::string& path)
@@ -65,23 +46,8 @@ int drive(int& next, int exists_only, float& progress, int* calls = nullptr)
 	return r;
 }
 
-class ChecksumPass : public testing::Test {
-protected:
-	void SetUp() override
-	{
-		sim_info = sim_info_struct();
-		dest_dir_path = dest.path();
-		set_install_filter(1, 1, 1);
-		stg.os = 3;
-	}
-	void TearDown() override
-	{
-		checksum_directory_kill();
-		sim_info = sim_info_struct();
-		dest_dir_path.clear();
-	}
-	TempDir dest;
-};
+// The pass over `dest`, driven as the wizard drives it.
+class ChecksumPass : public EngineTest {};
 
 TEST_F(ChecksumPass, SignaturesMatchMd5sumAcrossSizesNamesAndKinds)
 {
@@ -109,12 +75,12 @@ TEST_F(ChecksumPass, SignaturesMatchMd5sumAcrossSizesNamesAndKinds)
 	ASSERT_EQ(drive(next, 0, progress), 1);
 	EXPECT_EQ(progress, 1.0f);
 	for (size_t i = 0; i < std::size(files); ++i)
-		EXPECT_EQ(version(i).sig_have, md5sum(dest / files[i].first)) << files[i].first;
+		EXPECT_EQ(current(i).sig_have, md5sum(dest / files[i].first)) << files[i].first;
 	const size_t n = std::size(files);
-	EXPECT_EQ(version(n).sig_have, UTL_md5_hex("../no/such/target", 17)); // a link is its target text
-	EXPECT_EQ(version(n + 1).sig_have, "NONE");
-	EXPECT_EQ(version(n + 1).match, 1); // wanted absent, is absent
-	EXPECT_EQ(version(n + 2).sig_have, "NONE");
+	EXPECT_EQ(current(n).sig_have, UTL_md5_hex("../no/such/target", 17)); // a link is its target text
+	EXPECT_EQ(current(n + 1).sig_have, "NONE");
+	EXPECT_EQ(current(n + 1).match, 1); // wanted absent, is absent
+	EXPECT_EQ(current(n + 2).sig_have, "NONE");
 }
 
 TEST_F(ChecksumPass, UnreadableFileCarriesItsErrorAndThePassGoesOn)
@@ -125,7 +91,7 @@ TEST_F(ChecksumPass, UnreadableFileCarriesItsErrorAndThePassGoesOn)
 	add_file("before.txt");
 	add_file("fifo");
 	add_file("after.txt");
-	sim_info.files[1].versions.back().sig_have = "old";
+	current(1).sig_have = "old";
 
 	int next = 0;
 	float progress = 0;
@@ -135,9 +101,9 @@ TEST_F(ChecksumPass, UnreadableFileCarriesItsErrorAndThePassGoesOn)
 	EXPECT_EQ(path, dest / "fifo");
 	EXPECT_EQ(err_family_of(e), 4);
 	ASSERT_EQ(drive(next, 0, progress), 1); // carries on where it stopped
-	EXPECT_EQ(version(0).sig_have, md5sum(dest / "before.txt"));
-	EXPECT_EQ(version(1).sig_have, "old"); // neither present nor modified: untouched
-	EXPECT_EQ(version(2).sig_have, md5sum(dest / "after.txt"));
+	EXPECT_EQ(current(0).sig_have, md5sum(dest / "before.txt"));
+	EXPECT_EQ(current(1).sig_have, "old"); // neither present nor modified: untouched
+	EXPECT_EQ(current(2).sig_have, md5sum(dest / "after.txt"));
 	// The error stays until another replaces it.
 	EXPECT_EQ(checksum_get_error(path), e);
 }
@@ -155,27 +121,27 @@ TEST_F(ChecksumPass, ExistsOnlyTakesTheWantedSignature)
 	int next = 0;
 	float progress = 0;
 	ASSERT_EQ(drive(next, 1, progress), 1);
-	EXPECT_EQ(version(0).sig_have, "0123456789abcdef0123456789abcdef");
-	EXPECT_EQ(version(0).match, 1);
-	EXPECT_EQ(version(1).sig_have, "NONE"); // its target is missing
-	EXPECT_EQ(version(2).sig_have, "NONE"); // a folder is no file
-	EXPECT_EQ(version(3).sig_have, "GONE");
-	EXPECT_EQ(version(3).match, 1);
+	EXPECT_EQ(current(0).sig_have, "0123456789abcdef0123456789abcdef");
+	EXPECT_EQ(current(0).match, 1);
+	EXPECT_EQ(current(1).sig_have, "NONE"); // its target is missing
+	EXPECT_EQ(current(2).sig_have, "NONE"); // a folder is no file
+	EXPECT_EQ(current(3).sig_have, "GONE");
+	EXPECT_EQ(current(3).match, 1);
 }
 
 TEST_F(ChecksumPass, FilteredFilesKeepTheirState)
 {
 	add_file("sim.txt");
 	add_file("scenery.dsf");
-	sim_info.files[1].versions.back().scenery = 1;
-	sim_info.files[1].versions.back().sig_have = "untouched";
+	current(1).scenery = 1;
+	current(1).sig_have = "untouched";
 	write_file(dest / "sim.txt", "s");
 	set_install_filter(1, 0, 0);
 	int next = 0;
 	float progress = 0;
 	ASSERT_EQ(drive(next, 0, progress), 1);
-	EXPECT_EQ(version(0).sig_have, md5sum(dest / "sim.txt"));
-	EXPECT_EQ(version(1).sig_have, "untouched");
+	EXPECT_EQ(current(0).sig_have, md5sum(dest / "sim.txt"));
+	EXPECT_EQ(current(1).sig_have, "untouched");
 }
 
 std::string numbered(int i)
@@ -206,14 +172,14 @@ TEST_F(ChecksumPass, ManyFilesQueueAcrossFramesAndProgressRises)
 	EXPECT_GT(seen.size(), 1u); // progress rose in steps as the request queue drained
 	EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 	for (int i = 0; i < 300; ++i)
-		ASSERT_EQ(version(size_t(i)).sig_have, UTL_md5_hex(numbered(i).data(), numbered(i).size()));
+		ASSERT_EQ(current(size_t(i)).sig_have, UTL_md5_hex(numbered(i).data(), numbered(i).size()));
 }
 
 TEST_F(ChecksumPass, MissingDestinationMarksEverythingAbsentWithoutThreads)
 {
 	add_file("x", "NONE");
 	add_file("y", "0123");
-	sim_info.files[1].versions.back().scenery = 1; // no filter applies here
+	current(1).scenery = 1; // no filter applies here
 	dest_dir_path = dest / "no_such_folder/";
 	const int threads = thread_count();
 	int next = 0;
@@ -221,10 +187,10 @@ TEST_F(ChecksumPass, MissingDestinationMarksEverythingAbsentWithoutThreads)
 	EXPECT_EQ(checksum_directory(next, 0, progress), 1);
 	EXPECT_EQ(thread_count(), threads);
 	EXPECT_EQ(progress, -1.0f);
-	EXPECT_EQ(version(0).sig_have, "NONE");
-	EXPECT_EQ(version(0).match, 1);
-	EXPECT_EQ(version(1).sig_have, "NONE");
-	EXPECT_EQ(version(1).match, 0);
+	EXPECT_EQ(current(0).sig_have, "NONE");
+	EXPECT_EQ(current(0).match, 1);
+	EXPECT_EQ(current(1).sig_have, "NONE");
+	EXPECT_EQ(current(1).match, 0);
 }
 
 TEST_F(ChecksumPass, EmptyListFinishesOnTheFirstCall)
@@ -251,7 +217,7 @@ TEST_F(ChecksumPass, KillMidwayLeavesNoThreadAndAFreshPassWorks)
 	EXPECT_EQ(thread_count(), threads);
 	next = 0;
 	ASSERT_EQ(drive(next, 0, progress), 1);
-	EXPECT_EQ(version(399).sig_have, md5sum(dest / "399"));
+	EXPECT_EQ(current(399).sig_have, md5sum(dest / "399"));
 	EXPECT_EQ(thread_count(), threads);
 }
 

@@ -5,61 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/engine_fixture.h"
 #include "core/files/UTL_file.h"
-#include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
-#include "platform/WIN_api.h"
-#include "support/test_support.h"
 
 using namespace test_support;
 
 namespace {
 
-file_version_struct& add(const std::string& path, const std::string& want, const std::string& have,
-			 std::initializer_list<const char*> older = {})
-{
-	file_history_struct h;
-	for (const char* sig : older) {
-		file_version_struct old;
-		old.path = path;
-		old.sig_want = sig;
-		h.versions.push_back(old);
-	}
-	file_version_struct v;
-	v.path = path;
-	v.sig_want = want;
-	v.sig_have = have;
-	h.versions.push_back(v);
-	sim_info.files.push_back(h);
-	return sim_info.files.back().versions.back();
-}
-
-file_version_struct& at(size_t i)
-{
-	return sim_info.files[i].versions.back();
-}
-
-class Engine : public testing::Test {
+// Choosing, folders and deletion in `dest`; alerts are silent.
+class Engine : public EngineTest {
 protected:
 	void SetUp() override
 	{
-		sim_info = sim_info_struct();
-		stg = stg_class();
-		stg.os = 3;
-		dest_dir_path = dest.path();
-		set_install_filter(1, 1, 1);
-		ins_set_prompt_answers(nullptr, nullptr);
-		WIN_set_standard_alert_hook([](const std::string&) {});
+		EngineTest::SetUp();
+		set_alert_hook([](const std::string&) {});
 	}
-	void TearDown() override
-	{
-		ins_set_prompt_answers(nullptr, nullptr);
-		WIN_set_standard_alert_hook(nullptr);
-		sim_info = sim_info_struct();
-		dest_dir_path.clear();
-	}
-	TempDir dest;
 };
 
 struct ChooseCase {
@@ -88,24 +48,24 @@ TEST_F(Engine, ChooseFilesOutcomes)
 	stg.wanted[10][13] = 1;
 	for (const ChooseCase& c : cases) {
 		sim_info = sim_info_struct();
-		file_version_struct& v = add("f", c.want, c.have, {c.history_match ? "old1" : "zzzz"});
+		file_version_struct& v = add_file("f", c.want, c.have, {c.history_match ? "old1" : "zzzz"});
 		if (c.scenery_unwanted) {
 			v.scenery = 1;
 			v.lon0 = v.lon1 = 3;
 			v.lat0 = v.lat1 = 3;
 		}
 		EXPECT_EQ(choose_files(c.ask), 1) << c.name;
-		EXPECT_EQ(at(0).download, c.download) << c.name;
-		EXPECT_EQ(at(0).delete_, c.del) << c.name;
+		EXPECT_EQ(current(0).download, c.download) << c.name;
+		EXPECT_EQ(current(0).delete_, c.del) << c.name;
 	}
 }
 
 TEST_F(Engine, ModifiedFilesAreAskedAboutOncePerFolderAnswer)
 {
-	add("A/one", "aaaa", "mine");
-	add("A/two", "aaaa", "mine");
-	add("A/three", "GONE", "mine");
-	add("B/four", "aaaa", "mine");
+	add_file("A/one", "aaaa", "mine");
+	add_file("A/two", "aaaa", "mine");
+	add_file("A/three", "GONE", "mine");
+	add_file("B/four", "aaaa", "mine");
 	std::vector<std::string> asked;
 	ins_set_prompt_answers(
 		[&](const std::string& path, int is_delete) {
@@ -117,49 +77,49 @@ TEST_F(Engine, ModifiedFilesAreAskedAboutOncePerFolderAnswer)
 	ASSERT_EQ(asked.size(), 2u);
 	EXPECT_EQ(asked[0], dest / "A/one");
 	EXPECT_EQ(asked[1], dest / "B/four");
-	EXPECT_EQ(at(1).download, 1);
-	EXPECT_EQ(at(2).delete_, 1); // "every old file in this directory" covers deletions too
-	EXPECT_EQ(at(3).download, 0);
+	EXPECT_EQ(current(1).download, 1);
+	EXPECT_EQ(current(2).delete_, 1); // "every old file in this directory" covers deletions too
+	EXPECT_EQ(current(3).download, 0);
 }
 
 TEST_F(Engine, CancelInThePromptStopsAtOnce)
 {
-	add("a", "aaaa", "NONE");
-	add("b", "aaaa", "mine");
-	add("c", "aaaa", "NONE");
+	add_file("a", "aaaa", "NONE");
+	add_file("b", "aaaa", "mine");
+	add_file("c", "aaaa", "NONE");
 	ins_set_prompt_answers([](const std::string&, int) { return 3; }, nullptr);
 	EXPECT_EQ(choose_files(1), 0);
-	EXPECT_EQ(at(0).download, 1);
-	EXPECT_EQ(at(2).download, 0); // not visited
+	EXPECT_EQ(current(0).download, 1);
+	EXPECT_EQ(current(2).download, 0); // not visited
 }
 
 TEST_F(Engine, WithoutAWindowAModifiedFileCancels)
 {
-	add("b", "aaaa", "mine");
+	add_file("b", "aaaa", "mine");
 	EXPECT_EQ(choose_files(1), 0);
 }
 
 TEST_F(Engine, ProgressStartsAndTotals)
 {
-	add("a", "aaaa", "NONE").install_kb = 100;
-	add("b", "aaaa", "aaaa").install_kb = 50; // not chosen
-	add("c", "aaaa", "NONE").install_kb = 300;
-	add("d", "GONE", "old", {"old"});
-	at(0).download_kb = 10;
-	at(2).download_kb = 30;
+	add_file("a", "aaaa", "NONE").install_kb = 100;
+	add_file("b", "aaaa", "aaaa").install_kb = 50; // not chosen
+	add_file("c", "aaaa", "NONE").install_kb = 300;
+	add_file("d", "GONE", "old", {"old"});
+	current(0).download_kb = 10;
+	current(2).download_kb = 30;
 	recalc_disk_sizes();
-	EXPECT_FLOAT_EQ(at(0).progress_start, 0.0f);
-	EXPECT_FLOAT_EQ(at(1).progress_start, 0.25f);
-	EXPECT_FLOAT_EQ(at(2).progress_start, 0.25f);
+	EXPECT_FLOAT_EQ(current(0).progress_start, 0.0f);
+	EXPECT_FLOAT_EQ(current(1).progress_start, 0.25f);
+	EXPECT_FLOAT_EQ(current(2).progress_start, 0.25f);
 	EXPECT_FLOAT_EQ(stg.download_kb, 40);
 	EXPECT_FLOAT_EQ(stg.install_kb, 400);
 	EXPECT_EQ(stg.files_to_get, 2);
 	EXPECT_EQ(stg.files_to_delete, 1);
 
 	sim_info = sim_info_struct();
-	add("x", "aaaa", "aaaa");
+	add_file("x", "aaaa", "aaaa");
 	recalc_disk_sizes();
-	EXPECT_FLOAT_EQ(at(0).progress_start, 0.5f);
+	EXPECT_FLOAT_EQ(current(0).progress_start, 0.5f);
 	EXPECT_EQ(stg.files_to_get, 0);
 }
 
@@ -177,9 +137,9 @@ TEST_F(Engine, PathWithPath)
 TEST_F(Engine, MakeDirsCreatesTheChainTheFileFoldersAndTheStandardOnes)
 {
 	dest_dir_path = dest / "new/copy/";
-	add("A/B/x", "aaaa", "NONE").download = 1;
-	add("A/C/y", "aaaa", "NONE").download = 1;
-	add("Z/skip", "aaaa", "NONE"); // not chosen
+	add_file("A/B/x", "aaaa", "NONE").download = 1;
+	add_file("A/C/y", "aaaa", "NONE").download = 1;
+	add_file("Z/skip", "aaaa", "NONE"); // not chosen
 	mkdir((dest / "new").c_str(), 0755);
 	mkdir((dest / "new/copy").c_str(), 0755);
 	mkdir((dest / "new/copy/Resources").c_str(), 0755);
@@ -196,7 +156,7 @@ TEST_F(Engine, MakeDirsNeverFollowsALinkOutOfTheDestination)
 {
 	TempDir outside;
 	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "A").c_str()), 0);
-	add("A/B/x", "aaaa", "NONE").download = 1;
+	add_file("A/B/x", "aaaa", "NONE").download = 1;
 	EXPECT_NE(make_dirs(), k_no_err);
 	EXPECT_FALSE(dir_exists(outside / "B"));
 }
@@ -204,7 +164,7 @@ TEST_F(Engine, MakeDirsNeverFollowsALinkOutOfTheDestination)
 TEST_F(Engine, MakeDirsRefusesAnEmptyDestination)
 {
 	dest_dir_path.clear();
-	add("x", "aaaa", "NONE").download = 1;
+	add_file("x", "aaaa", "NONE").download = 1;
 	EXPECT_NE(make_dirs(), k_no_err);
 }
 
@@ -213,15 +173,15 @@ TEST_F(Engine, DeleteFilesRemovesFilesAndTheFoldersTheyLeaveEmpty)
 	run_command("mkdir -p " + shell_quote(dest / "A/B"));
 	write_file(dest / "A/B/x", "x");
 	write_file(dest / "A/y", "y");
-	add("A/B/x", "GONE", "h").delete_ = 1;
-	add("A/gone-already", "GONE", "h").delete_ = 1;
+	add_file("A/B/x", "GONE", "h").delete_ = 1;
+	add_file("A/gone-already", "GONE", "h").delete_ = 1;
 	delete_files();
 	EXPECT_FALSE(file_exists(dest / "A/B/x"));
 	EXPECT_FALSE(dir_exists(dest / "A/B"));
 	EXPECT_TRUE(file_exists(dest / "A/y"));
-	EXPECT_EQ(at(0).sig_have, "NONE");
-	EXPECT_EQ(at(1).sig_have, "NONE");
-	EXPECT_EQ(at(1).match, 0);
+	EXPECT_EQ(current(0).sig_have, "NONE");
+	EXPECT_EQ(current(1).sig_have, "NONE");
+	EXPECT_EQ(current(1).match, 0);
 }
 
 TEST_F(Engine, DeleteFilesNeverReachesThroughALink)
@@ -229,7 +189,7 @@ TEST_F(Engine, DeleteFilesNeverReachesThroughALink)
 	TempDir outside;
 	write_file(outside / "precious", "p");
 	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "L").c_str()), 0);
-	add("L/precious", "GONE", "h").delete_ = 1;
+	add_file("L/precious", "GONE", "h").delete_ = 1;
 	delete_files();
 	EXPECT_TRUE(file_exists(outside / "precious"));
 }

@@ -21,16 +21,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/Installer-f/engine_fixture.h"
 #include "app/Installer-f/ins_tasks.h"
-#include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_time.h"
-#include "core/ui/hl_globals.h"
 #include "support/child_process.h"
 #include "support/fault_server.h"
 #include "support/log_capture.h"
 #include "support/nginx_server.h"
-#include "support/test_support.h"
 
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -49,7 +47,7 @@ uint32_t bits(err_code_t e)
 	return err_bits(e);
 }
 
-class FetchTest : public ::testing::Test {
+class FetchTest : public EngineTest {
 protected:
 	static void SetUpTestSuite()
 	{
@@ -64,8 +62,7 @@ protected:
 
 	void SetUp() override
 	{
-		sim_info = sim_info_struct{};
-		xtim.elapsed = 0;
+		EngineTest::SetUp();
 		UTL_set_proxy_host("");
 	}
 
@@ -74,17 +71,15 @@ protected:
 		ins_encoded_file* left = nullptr;
 		while (out.read(left, 0))
 			delete left;
+		EngineTest::TearDown();
 	}
 
 	// A file of the directory whose download is `bytes` long; its ticket.
-	int add_file(const std::string& path, size_t bytes)
+	static int add_sized(const std::string& path, size_t bytes)
 	{
-		file_version_struct v;
-		v.path = path;
-		v.download_kb = float(bytes) / 1000.0f;
-		v.install_kb = float(bytes) / 1000.0f;
-		sim_info.files.push_back(file_history_struct{{v}});
-		return int(sim_info.files.size()) - 1;
+		file_version_struct& v = add_file(path);
+		v.download_kb = v.install_kb = float(bytes) / 1000.0f;
+		return last_file();
 	}
 
 	void request(const std::string& path, std::vector<int> tickets)
@@ -171,7 +166,7 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 		data.push_back(random_bytes(100000, unsigned(i)));
 		write_file(files / (folder + "part " + std::to_string(i) + ".bin"),
 			   std::string(data.back().begin(), data.back().end()));
-		add_file("Aircraft/part " + std::to_string(i) + ".bin", data.back().size());
+		add_sized("Aircraft/part " + std::to_string(i) + ".bin", data.back().size());
 	}
 	// Slow enough (about 50 ms a file) that both readers get work.
 	NginxServer a(files.path(), "limit_rate 2m;"), b(files.path(), "limit_rate 2m;");
@@ -222,10 +217,10 @@ TEST_F(FetchTest, EachOutcomeGivesTheBlobItsErrorAndPause)
 {
 	FaultServer server;
 	write_file(server.root() + "a.bin", "0123456789");
-	const int small = add_file("a.bin", 10);
+	const int small = add_sized("a.bin", 10);
 	// The directory says 10 bytes; the server's file is more than the slack
 	// beyond that allows.
-	const int tight = add_file("big.bin", 10);
+	const int tight = add_sized("big.bin", 10);
 	write_file(server.root() + "big.bin", std::string(ins_expected_download_bytes({tight}) + 1000, 'x'));
 
 	struct outcome {
@@ -316,7 +311,7 @@ void fail_at(ins_url_reader& reader, float now, int ticket, UTL_atomic_fifo<ins_
 
 TEST_F(FetchTest, BackOffGrowsThenStartsAgainAfterFiveQuietMinutes)
 {
-	const int ticket = add_file("a.bin", 10);
+	const int ticket = add_sized("a.bin", 10);
 	const std::string base = closed_port_base();
 	ins_url_reader reader(&in, &out, base, &budget);
 	const std::string text = error_str(err_make(err_family_curl, 7));
@@ -357,7 +352,7 @@ TEST_F(FetchTest, AFailingServerPausesWhileTheOtherGoesOn)
 	TempDir files;
 	for (int i = 0; i < 6; ++i) {
 		write_file(files / ("f" + std::to_string(i)), std::string(100, char('a' + i)));
-		add_file("f" + std::to_string(i), 100);
+		add_sized("f" + std::to_string(i), 100);
 	}
 	FaultServer failing(files.path());
 	failing.set_control("reset"); // every request
@@ -401,7 +396,7 @@ TEST_F(FetchTest, AStalledTransferIsGivenUpAfterAMinute)
 {
 	FaultServer server;
 	write_file(server.root() + "a.bin", "0123456789");
-	const int ticket = add_file("a.bin", 10);
+	const int ticket = add_sized("a.bin", 10);
 	ins_url_reader reader(&in, &out, server.base_url(), &budget);
 	request("stall-headers/a.bin", {ticket});
 	ASSERT_TRUE(server.wait_for_requests(1, k_wait_ms));
@@ -421,7 +416,7 @@ TEST_F(FetchTest, AStalledTransferIsGivenUpAfterAMinute)
 
 TEST_F(FetchTest, CancelEndsALongPauseAndAnswersQueuedRequestsAtOnce)
 {
-	const int ticket = add_file("a.bin", 10);
+	const int ticket = add_sized("a.bin", 10);
 	ins_url_reader reader(&in, &out, closed_port_base(), &budget);
 	for (float now : {100.0f, 110.0f, 180.0f, 310.0f, 500.0f})
 		fail_at(reader, now, ticket, in, out, budget);
@@ -453,7 +448,7 @@ TEST_F(FetchTest, CancelAbortsATransferInProgress)
 {
 	FaultServer server;
 	write_file(server.root() + "a.bin", "0123456789");
-	const int ticket = add_file("a.bin", 10);
+	const int ticket = add_sized("a.bin", 10);
 	ins_url_reader reader(&in, &out, server.base_url(), &budget);
 	request("trickle/1/500/a.bin", {ticket});
 	ASSERT_TRUE(server.wait_for_requests(1, k_wait_ms));
@@ -476,7 +471,7 @@ TEST_F(FetchTest, RequestPathsBecomeUrlsByTheRules)
 {
 	FaultServer server;
 	write_file(server.root() + "a.bin", "0123456789");
-	const int ticket = add_file("a.bin", 10);
+	const int ticket = add_sized("a.bin", 10);
 	ins_url_reader reader(&in, &out, server.base_url() + "ok/", &budget);
 	struct url_case {
 		std::string path, target;
@@ -502,7 +497,7 @@ TEST_F(FetchTest, ReadersFollowTheProxySetting)
 {
 	FaultServer proxy;
 	write_file(proxy.root() + "a.bin", "0123456789");
-	const int ticket = add_file("a.bin", 10);
+	const int ticket = add_sized("a.bin", 10);
 	ins_url_reader reader(&in, &out, "http://files.aviorel.invalid/", &budget);
 
 	UTL_set_proxy_host("aviorel:s3cr3t-pw@127.0.0.1:" + std::to_string(proxy.port()));
@@ -528,7 +523,7 @@ TEST_F(FetchTest, BytesAreTakenFromTheBudgetBeforeTheTransfer)
 {
 	FaultServer server;
 	write_file(server.root() + "a.bin", "0123456789");
-	const int ticket = add_file("a.bin", 10);
+	const int ticket = add_sized("a.bin", 10);
 	UTL_byte_budget tight(expected_budget({ticket}));
 	ins_url_reader reader(&in, &out, server.base_url() + "ok/", &tight);
 	const uint64_t held = tight.acquire(1); // the chain is full
@@ -614,7 +609,7 @@ TEST_F(FetchTest, DvdReaderReadsWholeFilesAndStopsWhenCancelled)
 	TempDir dvd;
 	const std::vector<char> data = random_bytes(50000, 9);
 	write_file(dvd / "Aircraft.zip", std::string(data.begin(), data.end()));
-	const int ticket = add_file("Aircraft.zip", data.size());
+	const int ticket = add_sized("Aircraft.zip", data.size());
 	ins_dvd_reader reader(&in, &out, &budget);
 
 	request(dvd / "Aircraft.zip", {ticket});

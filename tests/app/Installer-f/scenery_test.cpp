@@ -6,11 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/Installer-f/ins_common.h"
-#include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
+#include "app/Installer-f/engine_fixture.h"
 #include "core/utils/UTL_log.h"
-#include "support/test_support.h"
 
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -42,34 +39,19 @@ void fill(int (&grid)[k_tiles_lon][k_tiles_lat], int value)
 			c = value;
 }
 
-class Scenery : public testing::Test {
+class Scenery : public EngineTest {
 protected:
 	static void SetUpTestSuite() { aviorel_log_start(); }
-	void SetUp() override
-	{
-		sim_info = sim_info_struct();
-		stg = stg_class();
-		dest_dir_path = dir.path();
-	}
-	void TearDown() override
-	{
-		sim_info = sim_info_struct();
-		stg = stg_class();
-		dest_dir_path.clear();
-		set_install_filter(1, 1, 0);
-	}
 	void read_directory(const std::string& body)
 	{
-		write_file(dir / "directory.txt", "I\n1004 version\nINSTALLER\n" + body);
-		ASSERT_EQ(UTL_read_directory(dir / "directory.txt", sim_info, ins_src_cdn), k_read_ok);
+		write_file(dest / "directory.txt", "I\n1004 version\nINSTALLER\n" + body);
+		ASSERT_EQ(UTL_read_directory(dest / "directory.txt", sim_info, ins_src_cdn), k_read_ok);
 	}
 	static std::string file_line(int flags, int lon0, int lat0, int lon1, int lat1, const std::string& path)
 	{
 		return "FILE " + std::to_string(flags) + " 1 " + std::to_string(lon0) + " " + std::to_string(lat0) + " " +
 		       std::to_string(lon1) + " " + std::to_string(lat1) + " 1 1 " + md5a + " " + path + "\n";
 	}
-
-	TempDir dir;
 };
 
 TEST_F(Scenery, OfferedTilesComeFromTheCurrentVersionsOfSceneryFiles)
@@ -134,7 +116,7 @@ TEST_F(Scenery, TileRangesBeyondTheGridAreCutToIt)
 
 TEST_F(Scenery, InstalledTilesAreThoseWithNavigationData)
 {
-	const std::string gs = dir / "Global Scenery/";
+	const std::string gs = dest / "Global Scenery/";
 	fill(stg.wanted, 1);
 	scenery_from_install(0); // no "Global Scenery/" at all
 	EXPECT_TRUE(cells_of(stg.wanted).empty());

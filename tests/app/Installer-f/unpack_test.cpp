@@ -6,100 +6,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/engine_fixture.h"
 #include "app/Installer-f/ins_tasks.h"
 #include "core/files/UTL_file.h"
-#include "core/installer/UTL_installer.h"
-#include "core/utils/UTL_md5.h"
-#include "support/test_support.h"
 
 using namespace test_support;
 
 namespace {
 
-// Entries as "name=text" pairs; a name ending in "@" is stored as a link to text.
-std::vector<char> make_zip(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& entries)
-{
-	std::string script = "import sys, zipfile, stat\n"
-			     "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n";
-	for (const auto& [name, text] : entries) {
-		const bool link = !name.empty() && name.back() == '@';
-		const std::string n = link ? name.substr(0, name.size() - 1) : name;
-		script += "i = zipfile.ZipInfo(" + shell_quote(n) + ", (2015, 6, 1, 12, 0, 0))\n";
-		script += "i.create_system = 3\n";
-		script += std::string("i.external_attr = ") + (link ? "(stat.S_IFLNK | 0o777)" : "(stat.S_IFREG | 0o640)") +
-			  " << 16\n";
-		script += "z.writestr(i, " + shell_quote(text) + ")\n";
-	}
-	script += "z.close()\n";
-	write_file(dir / "make.py", script);
-	const CommandResult r = run_command("python3 " + shell_quote(dir / "make.py") + " " + shell_quote(dir / "a.zip"), true);
-	EXPECT_EQ(r.status, 0) << r.out;
-	const std::string bytes = read_file(dir / "a.zip");
-	return std::vector<char>(bytes.begin(), bytes.end());
-}
-
-class UnpackAndWrite : public testing::Test {
+class UnpackAndWrite : public EngineTest {
 protected:
-	void SetUp() override
+	// A file of `content` packed as `packing`; its index.
+	static int add(const std::string& path, const std::string& content, int packing)
 	{
-		sim_info = sim_info_struct();
-		dest_dir_path = dest.path();
-	}
-	void TearDown() override
-	{
-		sim_info = sim_info_struct();
-		dest_dir_path.clear();
+		add_file_holding(path, content).packing = packing;
+		return last_file();
 	}
 
-	int add(const std::string& path, const std::string& content, int packing)
-	{
-		file_version_struct v;
-		v.path = path;
-		v.packing = packing;
-		v.sig_want = UTL_md5_hex(content.data(), content.size());
-		v.install_kb = float(content.size()) / 1000.0f;
-		file_history_struct h;
-		h.versions.push_back(v);
-		sim_info.files.push_back(h);
-		return int(sim_info.files.size()) - 1;
-	}
-
-	// Runs one blob through both stages and returns the writer's result.
-	std::unique_ptr<ins_file_result> run(ins_encoded_file* blob)
-	{
-		UTL_atomic_fifo<ins_encoded_file*> encoded(4);
-		UTL_atomic_fifo<ins_decoded_file*> decoded(4);
-		UTL_atomic_fifo<ins_file_result*> results(4);
-		UTL_byte_budget budget(1 << 30);
-		ins_file_result* r = nullptr;
-		{
-			ins_decompressor unpack(&encoded, &decoded);
-			ins_hd_writer writer(&decoded, &results, &budget);
-			encoded.write(blob, -1);
-			EXPECT_TRUE(results.read(r, 10000));
-		}
-		return std::unique_ptr<ins_file_result>(r);
-	}
-
-	ins_encoded_file* blob(std::vector<int> tickets, const std::vector<char>& data)
-	{
-		auto* b = new ins_encoded_file;
-		b->tickets = std::move(tickets);
-		b->data = data;
-		b->source = "http://127.0.0.1/test";
-		return b;
-	}
-
-	const file_version_struct& version(int i) { return sim_info.files[size_t(i)].versions.back(); }
-
-	TempDir dest, work;
+	TempDir work;
 };
 
 TEST_F(UnpackAndWrite, StoredFileIsWrittenWithOrdinaryPermissions)
 {
 	const int t = add("plain.txt", "hello", k_pack_plain);
-	auto r = run(blob({t}, {'h', 'e', 'l', 'l', 'o'}));
+	auto r = unpack_and_write(make_blob({t}, {'h', 'e', 'l', 'l', 'o'}));
 	ASSERT_EQ(r->files.size(), 1u);
 	EXPECT_FALSE(r->files[0].err.is_set());
 	EXPECT_TRUE(r->files[0].created);
@@ -107,20 +37,20 @@ TEST_F(UnpackAndWrite, StoredFileIsWrittenWithOrdinaryPermissions)
 	struct stat st;
 	ASSERT_EQ(stat((dest / "plain.txt").c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0644u);
-	EXPECT_EQ(version(t).sig_have, version(t).sig_want);
-	EXPECT_EQ(version(t).match, 1);
+	EXPECT_EQ(current(t).sig_have, current(t).sig_want);
+	EXPECT_EQ(current(t).match, 1);
 }
 
 TEST_F(UnpackAndWrite, WrongMd5IsAnErrorForThatFileAndNothingIsWritten)
 {
 	const int t = add("plain.txt", "hello", k_pack_plain);
 	write_file(dest / "plain.txt", "old");
-	auto r = run(blob({t}, {'j', 'e', 'l', 'l', 'o'}));
+	auto r = unpack_and_write(make_blob({t}, {'j', 'e', 'l', 'l', 'o'}));
 	ASSERT_EQ(r->files.size(), 1u);
 	EXPECT_EQ(r->files[0].err.code, k_err_ins_corrupt);
 	EXPECT_EQ(r->files[0].err.name, "plain.txt-" + UTL_md5_hex("jello", 5));
 	EXPECT_EQ(read_file(dest / "plain.txt"), "old");
-	EXPECT_EQ(version(t).match, 0);
+	EXPECT_EQ(current(t).match, 0);
 }
 
 TEST_F(UnpackAndWrite, FolderArchiveWritesItsFilesIgnoresOthersAndFlagsAMissingOne)
@@ -129,7 +59,8 @@ TEST_F(UnpackAndWrite, FolderArchiveWritesItsFilesIgnoresOthersAndFlagsAMissingO
 	const int y = add("docs/y.txt", "why", k_pack_folder);
 	const int w = add("docs/w.txt", "double-u", k_pack_folder);
 	mkdir((dest / "docs").c_str(), 0755);
-	auto r = run(blob({x, y, w}, make_zip(work, {{"x.txt", "ex"}, {"y.txt", "why"}, {"z.txt", "zed"}})));
+	auto r = unpack_and_write(
+		make_blob({x, y, w}, make_zip_bytes(work, {{"x.txt", "ex"}, {"y.txt", "why"}, {"z.txt", "zed"}})));
 	EXPECT_EQ(r->tickets, (std::vector<int>{x, y, w}));
 	EXPECT_FALSE(r->err.is_set());
 	ASSERT_EQ(r->files.size(), 3u);
@@ -142,15 +73,15 @@ TEST_F(UnpackAndWrite, FolderArchiveWritesItsFilesIgnoresOthersAndFlagsAMissingO
 		if (f.ticket == w)
 			missing_flagged = f.err.code == k_err_ins_corrupt;
 	EXPECT_TRUE(missing_flagged);
-	EXPECT_NE(version(w).match, 1);
+	EXPECT_NE(current(w).match, 1);
 }
 
 TEST_F(UnpackAndWrite, CorruptArchiveIsAnErrorOfTheRequest)
 {
 	const int t = add("a.txt", "a", k_pack_zip);
-	std::vector<char> bytes = make_zip(work, {{"a.txt", "a"}});
+	std::vector<char> bytes = make_zip_bytes(work, {{"a.txt", "a"}});
 	bytes.resize(bytes.size() / 2);
-	auto r = run(blob({t}, bytes));
+	auto r = unpack_and_write(make_blob({t}, bytes));
 	EXPECT_EQ(r->err.code, k_err_zip_open);
 	EXPECT_EQ(r->err.name, "http://127.0.0.1/test");
 	EXPECT_TRUE(r->files.empty());
@@ -160,9 +91,9 @@ TEST_F(UnpackAndWrite, CorruptArchiveIsAnErrorOfTheRequest)
 TEST_F(UnpackAndWrite, ADownloadErrorReachesTheResultAndEveryFile)
 {
 	const int a = add("a.txt", "a", k_pack_zip), b = add("b.txt", "b", k_pack_zip);
-	ins_encoded_file* in = blob({a, b}, {});
+	ins_encoded_file* in = make_blob({a, b}, {});
 	INS_SET_ERR(in->err, err_make(err_family_curl, 6), "http://127.0.0.1/test", 1);
-	auto r = run(in);
+	auto r = unpack_and_write(in);
 	EXPECT_EQ(r->err.code, err_make(err_family_curl, 6));
 	ASSERT_EQ(r->files.size(), 2u);
 	for (const one_file_result& f : r->files)
@@ -176,13 +107,13 @@ TEST_F(UnpackAndWrite, LinksAreMadeInsideTheDestinationOnly)
 	const int out_link = add("bin/escape", "../../etc/passwd", k_pack_zip);
 	mkdir((dest / "bin").c_str(), 0755);
 	write_file(dest / "bin/current", "a plain file stood here");
-	auto r = run(blob({in_link}, make_zip(work, {{"current@", "target.txt"}})));
+	auto r = unpack_and_write(make_blob({in_link}, make_zip_bytes(work, {{"current@", "target.txt"}})));
 	EXPECT_FALSE(r->files.at(0).err.is_set());
 	std::string target;
 	EXPECT_TRUE(is_sim_link(dest / "bin/current", &target));
 	EXPECT_EQ(target, "target.txt");
 
-	r = run(blob({out_link}, make_zip(work, {{"escape@", "../../etc/passwd"}})));
+	r = unpack_and_write(make_blob({out_link}, make_zip_bytes(work, {{"escape@", "../../etc/passwd"}})));
 	EXPECT_EQ(err_family_of(r->files.at(0).err.code), err_family_zip);
 	EXPECT_FALSE(is_sim_link(dest / "bin/escape", nullptr));
 }
@@ -202,7 +133,7 @@ TEST_F(UnpackAndWrite, ReplacingKeepsTheOldModeWhenTheArchiveHasNone)
 	write_file(work / "w.py", script);
 	ASSERT_EQ(run_command("python3 " + shell_quote(work / "w.py")).status, 0);
 	const std::string bytes = read_file(work / "w.zip");
-	auto r = run(blob({t}, std::vector<char>(bytes.begin(), bytes.end())));
+	auto r = unpack_and_write(make_blob({t}, std::vector<char>(bytes.begin(), bytes.end())));
 	ASSERT_FALSE(r->files.at(0).err.is_set());
 	EXPECT_FALSE(r->files.at(0).created);
 	EXPECT_EQ(read_file(dest / "tool.sh"), "new");
@@ -216,7 +147,7 @@ TEST_F(UnpackAndWrite, NeverWritesThroughALinkOutOfTheDestination)
 	TempDir outside;
 	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "escape").c_str()), 0);
 	const int t = add("escape/evil.txt", "evil", k_pack_plain);
-	auto r = run(blob({t}, {'e', 'v', 'i', 'l'}));
+	auto r = unpack_and_write(make_blob({t}, {'e', 'v', 'i', 'l'}));
 	EXPECT_TRUE(r->files.at(0).err.is_set());
 	EXPECT_FALSE(file_exists(outside / "evil.txt"));
 }

@@ -9,9 +9,12 @@
 #include "app/Installer-f/wizard_dvd.h"
 #include "core/installer/UTL_installer.h"
 #include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
+#include "core/ui/hl_init.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_dialogs.h"
+#include "platform/WIN_folders.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -56,7 +59,13 @@ file_version_struct version(const std::string& path, int disk, int packing)
 
 class WizardDvd : public testing::Test {
 protected:
-	static void SetUpTestSuite() { aviorel_log_start(); }
+	static void SetUpTestSuite()
+	{
+		// The shell's alert, as in the program, so that the hook below
+		// sees every alert.
+		MACIBM_install_handlers();
+		aviorel_log_start();
+	}
 	void SetUp() override
 	{
 		xer.open(dir / "log.txt");

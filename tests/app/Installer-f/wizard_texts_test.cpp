@@ -10,6 +10,7 @@
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
 #include "core/ui/hl_globals.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_translate.h"
 #include "support/test_support.h"
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 
 #include <cstdio>
 #include <string>
@@ -19,7 +18,7 @@
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_vbo.h"
 #include "core/TEX/TEX_bind.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/gl_window.h"
 
 using namespace test_support;
@@ -73,7 +72,7 @@ protected:
 		const std::string path =
 			write_png_screenshot(name + "_glsl" + std::to_string(glExt.glsl_version), W, H, frame_);
 		std::printf("screenshot: %s\n", path.c_str());
-		SDL_GL_SwapWindow(gl_window());
+		gl_swap();
 	}
 	Rgb at(int x, int y) const
 	{

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "core/OGL/OGL_extensions.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_gl.h"
+#include "support/alert_hook.h"
 #include "support/gl_fake.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
@@ -72,13 +72,13 @@ protected:
 	void SetUp() override
 	{
 		g_alerts.clear();
-		WIN_set_standard_alert_hook(record_alert);
+		test_support::set_alert_hook(record_alert);
 		WIN_ogl_window_set_actual_fsaa(0);
 		cmdline.clear();
 	}
 	void TearDown() override
 	{
-		WIN_set_standard_alert_hook(nullptr);
+		test_support::set_alert_hook(nullptr);
 		cmdline.clear();
 	}
 

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -21,10 +19,10 @@
 #include "core/OGL/OGL_extensions.h"
 #include "core/OGL/OGL_shader.h"
 #include "core/files/UTL_paths.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "core/utils/UTL_shell_globals.h"
+#include "support/alert_hook.h"
 #include "support/gl_window.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
@@ -41,7 +39,7 @@ LogCapture& process_log()
 {
 	static LogCapture* log = [] {
 		auto* l = new LogCapture;
-		WIN_set_standard_alert_hook([](const std::string& t) { g_alerts.push_back(t); });
+		test_support::set_alert_hook([](const std::string& t) { g_alerts.push_back(t); });
 		return l;
 	}();
 	return *log;
@@ -186,14 +184,14 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_TRUE(open_gl());
-		WIN_set_standard_alert_hook([](const std::string& t) { throw std::runtime_error("alert: " + t); });
+		test_support::set_alert_hook([](const std::string& t) { throw std::runtime_error("alert: " + t); });
 		saved_glsl_ = glExt.glsl_version;
 	}
 	void TearDown() override
 	{
 		OGL_shader::unbind_shaders();
 		glExt.glsl_version = saved_glsl_;
-		WIN_set_standard_alert_hook([](const std::string& t) { g_alerts.push_back(t); });
+		test_support::set_alert_hook([](const std::string& t) { g_alerts.push_back(t); });
 		UTL_set_resource_folder(resource_folder());
 	}
 	int saved_glsl_ = 0;
@@ -404,7 +402,7 @@ TEST_F(GLShaders, LegacyAndFontVariantsDrawWhatTheySay)
 	const std::string shot = write_png_screenshot(
 		std::string("legacy_and_font_glsl") + std::to_string(glExt.glsl_version), k_gl_window_width,
 		k_gl_window_height, frame);
-	SDL_GL_SwapWindow(gl_window());
+	gl_swap();
 
 	EXPECT_RGB(frame, 70, 650, 255, 128, 64);   // flat colour
 	EXPECT_RGB(frame, 165, 625, 255, 255, 255); // checker, lower left texel
@@ -461,7 +459,7 @@ TEST_F(GLShaders, ABrokenShaderIsLoggedThenAlerted)
 	the_log = &log;
 	fixed_path = dir / "probe.glsl";
 	fixed_text = good;
-	WIN_set_standard_alert_hook([](const std::string& t) {
+	test_support::set_alert_hook([](const std::string& t) {
 		alerts.push_back(t);
 		log_at_alert = the_log->text();
 		write_file(fixed_path, fixed_text); // the user repairs the file, then dismisses

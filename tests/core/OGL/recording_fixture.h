@@ -20,7 +20,7 @@
 #include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_vbo.h"
 #include "core/files/UTL_paths.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/gl_fake.h"
 #include "support/test_support.h"
 

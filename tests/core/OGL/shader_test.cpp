@@ -11,11 +11,11 @@
 #include "core/OGL/OGL_immediate.h"
 #include "core/OGL/OGL_shader.h"
 #include "core/files/UTL_paths.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_stat.h"
-#include "platform/WIN_api.h"
+#include "support/alert_hook.h"
 #include "support/gl_fake.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
@@ -43,11 +43,11 @@ protected:
 		glExt.array_tex_avail = 0;
 		OGL_setup_ctx_for_thread(&ctx_);
 		g_alerts.clear();
-		WIN_set_standard_alert_hook([](const std::string& t) { g_alerts.push_back(t); });
+		test_support::set_alert_hook([](const std::string& t) { g_alerts.push_back(t); });
 	}
 	void TearDown() override
 	{
-		WIN_set_standard_alert_hook(nullptr);
+		test_support::set_alert_hook(nullptr);
 		OGL_shader::unbind_shaders();
 		OGL_swap_ctx_for_thread(nullptr);
 		UTL_set_resource_folder("");
@@ -485,7 +485,7 @@ TEST_F(Shaders, AFailedLinkReadsLocationsBeforeItsAlertAndIsTriedAgain)
 	at_alert = &calls_at_alert;
 	text_at_alert = &log_at_alert;
 	the_log = &log;
-	WIN_set_standard_alert_hook([](const std::string& t) {
+	test_support::set_alert_hook([](const std::string& t) {
 		g_alerts.push_back(t);
 		*at_alert = FakeGL::get().calls.size();
 		*text_at_alert = the_log->text();
@@ -532,7 +532,7 @@ TEST_F(Shaders, AStageThatDoesNotCompileIsLoggedUnderItsPath)
 	LogCapture log;
 	FakeGL::get().compile_status = 0;
 	FakeGL::get().info_log = "0:3(1): error: syntax error";
-	WIN_set_standard_alert_hook([](const std::string&) {
+	test_support::set_alert_hook([](const std::string&) {
 		FakeGL::get().compile_status = 1;
 		FakeGL::get().info_log.clear();
 	});

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/OGL/OGL_vbo.h"
-#include "platform/WIN_api.h"
+#include "support/alert_hook.h"
 #include "recording_fixture.h"
 
 using namespace test_support;
@@ -301,13 +301,13 @@ TEST_F(SubVbo, MoreThanAWholeRingIsRefused)
 {
 	EXPECT_EXIT(
 		{
-			WIN_set_standard_alert_hook([](const std::string&) {});
+			test_support::set_alert_hook([](const std::string&) {});
 			vbo_.get_chunk(GL_TRIANGLES, 3000, &v_);
 		},
 		testing::ExitedWithCode(1), "");
 	EXPECT_EXIT(
 		{
-			WIN_set_standard_alert_hook([](const std::string&) {});
+			test_support::set_alert_hook([](const std::string&) {});
 			vbo_.get_chunk_indexed(GL_TRIANGLES, 3, 300, &v_, &i_);
 		},
 		testing::ExitedWithCode(1), "");

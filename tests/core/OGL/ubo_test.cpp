@@ -7,9 +7,9 @@
 
 #include "core/OGL/OGL_ubo.h"
 #include "core/OGL/OGL_xdl.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/gl_fake.h"
 #include "support/test_support.h"
 

@@ -8,7 +8,7 @@
 #include "core/TEX/TEX_utils.h"
 #include "core/files/xmap.h"
 #include "image_fixtures.h"
-#include "platform/WIN_api.h"
+#include "support/alert_hook.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -28,12 +28,12 @@ protected:
 	void SetUp() override
 	{
 		g_alerts = 0;
-		WIN_set_standard_alert_hook(count_alert);
+		test_support::set_alert_hook(count_alert);
 	}
 	void TearDown() override
 	{
 		EXPECT_EQ(g_alerts, 0);
-		WIN_set_standard_alert_hook(nullptr);
+		test_support::set_alert_hook(nullptr);
 	}
 };
 

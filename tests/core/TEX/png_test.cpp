@@ -13,7 +13,7 @@
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "image_fixtures.h"
-#include "platform/WIN_api.h"
+#include "support/alert_hook.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -35,9 +35,9 @@ protected:
 	void SetUp() override
 	{
 		g_alerts = 0;
-		WIN_set_standard_alert_hook(count_alert);
+		test_support::set_alert_hook(count_alert);
 	}
-	void TearDown() override { WIN_set_standard_alert_hook(nullptr); }
+	void TearDown() override { test_support::set_alert_hook(nullptr); }
 };
 
 struct Read {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "core/files/UTL_file.h"
-#include "core/ui/cmnd.h"
-#include "platform/WIN_api.h"
+#include "core/utils/UTL_shell.h"
+#include "support/alert_hook.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -372,25 +372,34 @@ TEST(Listing, SkipsOddNamesAndBrokenLinks)
 	EXPECT_EQ(opensave_getitems(t.path(), file_type_none, names, kinds), 0);
 }
 
+// The command listing asks the registry for what lies under the folder; a
+// component ending in '/' is a folder. Without a registry it lists nothing.
+std::string g_asked_prefix;
+
 TEST(Listing, CommandPathsWithFilterNineteen)
 {
-	std::vector<std::string> names, expected;
+	std::vector<std::string> names;
 	std::vector<file_type_t> kinds;
-	cmnd.get_cmds_in_path("", expected);
-	ASSERT_FALSE(expected.empty());
-	EXPECT_EQ(opensave_getitems("", file_type_commands, names, kinds), int(expected.size()));
-	for (size_t i = 0; i < names.size(); ++i) {
-		const bool folder = expected[i].back() == '/';
-		EXPECT_EQ(names[i] + (folder ? "/" : ""), expected[i]);
-		EXPECT_EQ(kinds[i], folder ? file_type_folder : file_type_commands);
-	}
+	EXPECT_EQ(opensave_getitems("sim/", file_type_commands, names, kinds), 0);
+
+	MACIBM_handlers registry;
+	registry.cmnd_get_cmds_in_path = [](const std::string& prefix, std::vector<std::string>& out) {
+		g_asked_prefix = prefix;
+		out = {"operation/", "none/", "quit"};
+	};
+	MACIBM_set_handlers(registry);
+	EXPECT_EQ(opensave_getitems("sim/", file_type_commands, names, kinds), 3);
+	MACIBM_set_handlers(MACIBM_handlers());
+	EXPECT_EQ(g_asked_prefix, "sim/");
+	EXPECT_EQ(names, (std::vector<std::string>{"operation", "none", "quit"}));
+	EXPECT_EQ(kinds, (std::vector<file_type_t>{file_type_folder, file_type_folder, file_type_commands}));
 }
 
 TEST(Listing, FolderPathWithoutSlashIsFatal)
 {
 	TempDir t;
 	const int status = run_in_child([&] {
-		WIN_set_standard_alert_hook([](const std::string&) {});
+		set_alert_hook([](const std::string&) {});
 		std::vector<std::string> names;
 		std::vector<file_type_t> kinds;
 		opensave_getitems(t / "no_slash", file_type_file, names, kinds);

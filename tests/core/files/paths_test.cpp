@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/files/UTL_paths.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -13,15 +13,15 @@
 
 #include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
-#include "core/ui/hl_globals.h"
-#include "platform/WIN_api.h"
+#include "core/utils/UTL_shell_globals.h"
+#include "support/alert_hook.h"
 #include "support/test_support.h"
 
 using namespace test_support;
 
 namespace {
 
-// Counts the alerts shown (they reach the platform's message box).
+// Counts the alerts raised.
 int g_alerts = 0;
 std::string g_last_alert;
 void count_alert(const std::string& text)
@@ -35,9 +35,9 @@ protected:
 	void SetUp() override
 	{
 		g_alerts = 0;
-		WIN_set_standard_alert_hook(count_alert);
+		set_alert_hook(count_alert);
 	}
-	void TearDown() override { WIN_set_standard_alert_hook(nullptr); }
+	void TearDown() override { set_alert_hook(nullptr); }
 };
 
 // A view on an exact-size heap copy of `bytes`.

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "core/files/UTL_zip.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -6,8 +6,8 @@
 #include <climits>
 
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
 
 using namespace test_support;

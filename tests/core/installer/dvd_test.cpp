@@ -11,11 +11,12 @@
 
 #include "core/files/UTL_zip.h"
 #include "core/installer/UTL_installer.h"
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
+#include "support/alert_hook.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -60,12 +61,12 @@ protected:
 		fs::create_directories(dir / "tmp");
 		temp_path = dir / "tmp/";
 		WIN_set_mountinfo_path(dir / "mountinfo");
-		WIN_set_standard_alert_hook(alert_is_a_failure);
+		set_alert_hook(alert_is_a_failure);
 		lang = mnw.lang;
 	}
 	void TearDown() override
 	{
-		WIN_set_standard_alert_hook(nullptr);
+		set_alert_hook(nullptr);
 		WIN_set_mountinfo_path("");
 		UTL_lang_set_available({});
 		mnw.lang = lang;
@@ -331,7 +332,7 @@ TEST_F(Dvd, AnArchiveThatCannotBeUnpackedIsAFatalTranslatedAlert)
 			d.dict[0]["Compressed File: %1:file%."] = "Archive : %1:file%.";
 			d.dict[0]["Destination Path: %1:file%."] = "Destination : %1:file%.";
 			UTL_translate_install(std::move(d), 0, true);
-			WIN_set_standard_alert_hook(record_alert);
+			set_alert_hook(record_alert);
 			temp_path = dest;
 			sim_info_struct child_info;
 			UTL_read_dvd_directory(child_info);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/thread/UTL_thread.h"
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -23,12 +23,16 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_dialogs.h"
 #include "support/test_support.h"
 
 using namespace test_support;
 
 namespace {
+
+// Every test here runs with the shell's handlers in place, as the program
+// does from its first step.
+[[maybe_unused]] const bool k_shell_handlers = (MACIBM_install_handlers(), true);
 
 typedef UTL_message_queue<void*> result_queue;
 

@@ -7,7 +7,7 @@
 
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_system.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/ui/hl_globals.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/files/UTL_paths.h"
-#include "core/ui/butn.h"
-#include "core/ui/hl_globals.h"
-#include "core/ui/hl_lang.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
+#include "core/utils/UTL_shell.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
 #include "core/utils/UTL_translate_file.h"
 #include "support/test_support.h"
@@ -176,19 +175,17 @@ TEST_F(TranslateFile, MissingOrBadFileLeavesEnglish)
 			 "Language 8 has no translation file; using English.\n");
 }
 
-TEST_F(TranslateFile, ClearAndTheShellsLanguageSetUp)
+TEST_F(TranslateFile, LoadRecordsMissingStringsAndClearGoesBackToEnglish)
 {
 	write_file(dir / "French.txt", header + "STRING Cancel====Annuler\n");
 	const char* argv[] = {"prog", "--missing_strings"};
 	cmdline.parse(2, argv);
 	mnw.dump_untran_strings = 0;
-	mnw.lang = 1;
-	MACIBM_setupforlang();
+	UTL_translate_load(1);
 	EXPECT_EQ(tr("Cancel"), "Annuler");
 	EXPECT_EQ(mnw.dump_untran_strings, 1);
 	mnw.dump_untran_strings = 0;
-	mnw.lang = 0;
-	MACIBM_setupforlang();
+	UTL_translate_clear();
 	EXPECT_FALSE(UTL_translate_has_translation());
 	EXPECT_EQ(UTL_translate_plural_mode(), 1);
 	EXPECT_EQ(tr("Cancel"), "Cancel");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
 #include "support/test_support.h"
 

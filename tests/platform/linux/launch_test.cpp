@@ -10,7 +10,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
+#include "platform/WIN_process.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -9,7 +9,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_folders.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -1,7 +1,8 @@
-// The application half of the window layer on SDL: start-up, the quit flag,
-// the modifier state and the event pump.
+// The application half of the window layer on SDL: start-up, the modifier
+// state and the event pump (the quit flag it tests is the platform's,
+// WIN_app.h).
 //
-// Sections: start-up; quit flag and modifiers; mount watch; the pump.
+// Sections: start-up; modifiers; mount watch; the pump.
 //
 // One turn takes one SDL event. Two events are taken together with the one
 // polled, because one event per frame would otherwise hold input back:
@@ -13,7 +14,6 @@
 // Nothing here waits, and nothing is held across a callback: a callback may
 // run a modal loop that turns the pump again.
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +21,9 @@
 #include <string>
 
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_api.h"
+#include "platform/WIN_app.h"
 #include "platform/WIN_events.h"
+#include "platform/WIN_folders.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 namespace {
@@ -31,7 +32,6 @@ int fsaa_req = 0;
 WIN_app_delegate* delegate = nullptr;
 bool delegate_set_up = false;
 
-std::atomic<int> sim_is_done{0};
 int option_key = 0, shift_key = 0, control_key = 0, capslock_key = 0;
 
 void (*close_handler)(void*) = nullptr;
@@ -88,17 +88,7 @@ void WIN_set_app_deleate(WIN_app_delegate* d)
 }
 
 // ---------------------------------------------------------------------------
-// Quit flag and modifiers
-
-void WIN_quit_app()
-{
-	sim_is_done.store(1);
-}
-
-int WIN_is_app_done()
-{
-	return sim_is_done.load();
-}
+// Modifiers
 
 int WIN_has_shiftkey()
 {

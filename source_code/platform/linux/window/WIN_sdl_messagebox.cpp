@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_dialogs.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 namespace {

@@ -15,10 +15,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/WIN_api.h"
+#include "platform/WIN_dialogs.h"
 #include "platform/WIN_display.h"
 #include "platform/WIN_events.h"
 #include "platform/WIN_folders.h"
+#include "platform/WIN_process.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/WIN_api.h"
 #include "platform/WIN_clipboard.h"
+#include "platform/WIN_dialogs.h"
 #include "platform/WIN_display.h"
 #include "platform/WIN_events.h"
 #include "platform/WIN_keys.h"

@@ -1,7 +1,8 @@
 #ifndef APP_SETTINGS_H
 #define APP_SETTINGS_H
 
-// The installer settings record `stg`, shared by the wizard and the engine.
+// The installer settings record `stg`, shared by the wizard and the engine;
+// the HTTP client reads its beta opt-in. Filled by the wizard and the engine.
 // Tile grids are indexed [longitude index 0..35][latitude index 0..17], each
 // tile 10 by 10 degrees: index = (degrees + 180) / 10 and (degrees + 90) / 10.
 
@@ -19,5 +20,7 @@ struct stg_class {
 	int files_to_get;
 	int files_to_delete;
 };
+
+extern stg_class stg;
 
 #endif

@@ -27,12 +27,13 @@
 #include "core/files/UTL_paths.h"
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
-#include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_thread.h"
+#include "core/utils/APP_settings.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lookup.h"
-#include "platform/WIN_api.h"
+#include "core/utils/UTL_shell_globals.h"
+#include "platform/WIN_folders.h"
 
 namespace {
 
@@ -175,8 +176,8 @@ int main(int argc, const char** argv)
 
 	int next = 0;
 	float progress = 0;
-	for (int r; (r = checksum_directory(next, 0, progress)) != 1;) {
-		if (r == 2) {
+	for (int r; (r = checksum_directory(next, 0, progress)) != k_checksum_done;) {
+		if (r == k_checksum_failed) {
 			std::string path;
 			const err_code_t e = checksum_get_error(path);
 			checksum_directory_kill();
@@ -197,9 +198,9 @@ int main(int argc, const char** argv)
 	int disk = dvd ? 0 : -1;
 	for (;;) {
 		const int r = install_files(next, disk, done);
-		if (r == 1)
+		if (r == k_install_done)
 			break;
-		if (r == 2) {
+		if (r == k_install_next_disc) {
 			const file_version_struct& v = sim_info.files[size_t(next)].versions.back();
 			printf("Insert disc %d\n", v.disk + 1);
 			fflush(stdout);
@@ -213,7 +214,7 @@ int main(int argc, const char** argv)
 			disk = v.disk;
 			continue;
 		}
-		if (r == 3) {
+		if (r == k_install_failed) {
 			std::string msg;
 			install_files_get_error(msg, false);
 			install_files_kill();

@@ -1,0 +1,27 @@
+#ifndef WIN_DIALOGS_H
+#define WIN_DIALOGS_H
+
+// The window layer's modal dialogs: the native message box and the folder
+// chooser. Main thread.
+
+#include <string>
+
+// The platform's own message box, for alerts raised before the window can
+// draw (over the first window when there is one). Blocks until dismissed;
+// where no box can be shown (no display) it writes the text to standard error
+// instead.
+void WIN_standard_alert(const std::string& text);
+// Replaces the message box (tests); null restores it.
+void WIN_set_standard_alert_hook(void (*hook)(const std::string& text));
+
+// The folder chooser: a modal dialog for one existing folder, by `zenity`,
+// else `kdialog`. While it is up the program's own events are taken and
+// dropped. Returns the chosen folder's absolute path without a trailing '/'
+// ("/" itself stays), in storage from malloc that the caller frees; null when
+// the user cancels, when the answer is not an existing absolute folder, or
+// when neither tool is installed. `message` and `prompt` have no place in
+// these tools' dialogs. `initial` (may be null) is the folder the dialog
+// starts in.
+char* WIN_pick_folder(const char* title, const char* message, const char* prompt, const char* initial);
+
+#endif

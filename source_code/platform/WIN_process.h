@@ -1,0 +1,20 @@
+#ifndef WIN_PROCESS_H
+#define WIN_PROCESS_H
+
+// Starting other programs: applications and the user's web browser. Both are
+// started without a shell, with an explicit argument list.
+
+#include <string>
+
+// Starts an application, detached, without a shell: `path` is an executable
+// file, or a program folder ("bundle") holding an executable named like this
+// program's own. `args` is a null-terminated list or null. Prints the reason to
+// standard output and returns 0 when it cannot be started; 1 once started.
+int WIN_launch_app(const std::string& path, const char* const* args);
+
+// Opens a web page with the user's default handler (xdg-open), without
+// waiting for it; when that fails, prints "URL-Open '<url>' failed." on
+// standard output.
+void WIN_open_url(const char* url);
+
+#endif
