@@ -125,6 +125,13 @@ void fake_glGenTextures(GLsizei n, GLuint* out)
 	fake_names(n, out);
 }
 
+void fake_glDeleteTextures(GLsizei n, const GLuint* names)
+{
+	RECORD(glDeleteTextures, n, names);
+	for (GLsizei i = 0; i < n; ++i)
+		FakeGL::get().deleted_textures.push_back(names[i]);
+}
+
 std::vector<unsigned char>* bound_storage(GLenum target)
 {
 	FakeGL& f = FakeGL::get();
@@ -333,6 +340,7 @@ const std::unordered_map<std::string, void*>& stand_ins()
 		FAKE_SPECIAL(glGenQueries)
 		FAKE_SPECIAL(glGenVertexArrays)
 		FAKE_SPECIAL(glGenTextures)
+		FAKE_SPECIAL(glDeleteTextures)
 		FAKE_SPECIAL(glMapBuffer)
 		FAKE_SPECIAL(glMapBufferRange)
 		FAKE_SPECIAL(glBindBuffer)

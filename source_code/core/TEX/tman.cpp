@@ -32,11 +32,6 @@ double steady_seconds()
 	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The objects alive when the manager is destroyed at exit: their GL context
-// is gone, so they are never destroyed; kept reachable here, they are not
-// leaks either.
-std::vector<TEX_obj*>* s_alive_at_exit = nullptr;
-
 bool starts_with(const std::string& s, const char* prefix)
 {
 	return s.compare(0, strlen(prefix), prefix) == 0;
@@ -82,6 +77,11 @@ int circle_func(float x, float y, float s)
 
 double (*tman_progress_clock)() = steady_seconds;
 
+// The textures alive when the manager is destroyed at exit: their GL context
+// is gone, so they are never destroyed; kept reachable here, they are not
+// counted as leaks either.
+std::vector<TEX_obj*>* tman_alive_at_exit = nullptr;
+
 tman_class tman;
 
 tman_class::tman_class() : scene_load_fail(0), aircraft_load_fail(0), instl_load_fail(0), lock(0)
@@ -93,8 +93,12 @@ tman_class::~tman_class()
 {
 	tman_is_dead = 1;
 	UTL_critical_section_destroy(&lock);
-	s_alive_at_exit = new std::vector<TEX_obj*>(std::move(slots));
 	path_to_slot.clear();
+	for (TEX_obj* t : slots)
+		if (t) {
+			tman_alive_at_exit = new std::vector<TEX_obj*>(std::move(slots));
+			break;
+		}
 }
 
 // ---------------------------------------------------------------------------
