@@ -14,6 +14,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_lang.h"
 #include "core/ui/hl_thread.h"
+#include "core/ui/pref.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
@@ -96,8 +97,12 @@ void MACIBM_init(int argc, const char** argv)
 
 void MACIBM_shell_finishup(int full)
 {
-	if (full)
+	if (full) {
+		// An unattended run leaves the user's settings as they were.
+		if (!UTL_cmdline::no_alerts())
+			pref.IO_set(11, 1, false, false);
 		THREAD_shutdown();
+	}
 	PCSBSocket::ShutdownNetworking();
 	aviorel_dump_log_to_disk();
 	xer.close();

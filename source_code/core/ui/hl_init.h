@@ -17,9 +17,10 @@ void MACIBM_install_handlers();
 // bookkeeping and the worker pool.
 void MACIBM_init(int argc, const char** argv);
 
-// The shell's finish-up: `full` 1 is the orderly one that also shuts the
-// thread layer down (THREAD_shutdown); 0 the short form before a fatal exit.
-// Writes out and closes the log.
+// The shell's finish-up: `full` 1 is the orderly one, which saves the
+// installer preference file (not in an unattended run) and shuts the thread
+// layer down (THREAD_shutdown); 0 the short form before a fatal exit, which
+// saves nothing. Writes out and closes the log.
 void MACIBM_shell_finishup(int full);
 
 #endif
