@@ -13,8 +13,8 @@
 void MACIBM_install_handlers();
 
 // Start-up: the handlers, the command line (the printing options end the
-// process here), the log ring and the memory reserve, the log file, thread
-// bookkeeping and the worker pool.
+// process here), the log ring and the memory reserve, the log file and its
+// header, thread bookkeeping and the worker pool.
 void MACIBM_init(int argc, const char** argv);
 
 // The shell's finish-up: `full` 1 is the orderly one, which saves the
