@@ -1,27 +1,72 @@
 #include "core/ui/hl_init.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <curl/curl.h>
 #include <map>
 
 #include <unistd.h>
 
+#include "core/OGL/OGL_camera.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_extensions.h"
+#include "core/OGL/OGL_reno.h"
+#include "core/OGL/OGL_vbo.h"
+#include "core/TEX/tman.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/cmnd.h"
 #include "core/ui/hl_alert.h"
+#include "core/ui/hl_delegate.h"
+#include "core/ui/hl_display.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_lang.h"
 #include "core/ui/hl_thread.h"
+#include "core/ui/mbar.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_stat.h"
+#include "platform/WIN_events.h"
 #include "platform/WIN_folders.h"
 #include "platform/WIN_system.h"
 
+int plot_init_lights = 0;
+
 namespace {
+
+// The application's callback record, registered for the life of the process.
+aviorel_app_delegate s_app_delegate;
+
+// The window layer, the main GL window and what draws into it; a window that
+// cannot be made ends the program with the graphics alert.
+void start_graphics()
+{
+	WIN_initialize(reno.alias_req);
+	WIN_set_app_deleate(&s_app_delegate);
+	if (wins.is_full)
+		MACIBM_go_full_screen(2);
+	if (!cons.cons_make(0))
+		MACIBM_alert("I could not set up the graphics for Aviorel! I hope your monitor is at 1024x768 or "
+			     "higher! It must be!",
+			     "You do not meet the system requirements or you do not have OpenGL drivers or you entered "
+			     "a bad resolution in Aviorel!",
+			     "You need at least 256 meg of RAM, 16 meg of VRAM, and OpenGl drivers for your 3-D "
+			     "accelerator card!",
+			     "If you reset the resolution, you can try launching Aviorel again, since I am resetting "
+			     "Aviorel to default resolution now.",
+			     2);
+	OGL_pix_specs(0);
+	g_vbo.init(131072, 32768);
+	g_draw_context.init(1048576, 16384);
+	cons.set_num_cons(cons.sec_mon_inuse + 1);
+	reno.reno_init();
+	const uintptr_t at = reinterpret_cast<uintptr_t>(scratch_array_storage);
+	scratch_array = scratch_array_storage + (16 - at % 16) % 16;
+	if (IsSimACrashReporter())
+		glExt.kill_threaded_avail_for_orvid();
+}
 
 std::string log_file_path()
 {
@@ -76,11 +121,21 @@ void MACIBM_init(int argc, const char** argv)
 		xer.setf(std::ios::fixed);
 		write_log_header();
 	}
-	THREAD_init();
-	mnw.lang = UTL_get_default_language();
-	// The window layer and GL set-up come between these two once they exist.
-	THREAD_make_workers();
+	// Before any worker exists: HTTP threads read it unlocked.
 	snprintf(mnw.platform, sizeof mnw.platform, "%s", WIN_platform_tag().c_str());
+	THREAD_init();
+	wins.x_res_wind = 800;
+	wins.y_res_wind = 600;
+	reno.tex_res = 5;
+	reno.alias_req = 0;
+	mnw.lang = -1;
+	mnw.lang = UTL_get_default_language();
+	start_graphics();
+	THREAD_make_workers();
+	mbar.mbar_nuke_menus(1);
+	wins.start_win(-1);
+	OGL_pix_specs(0);
+	ogl_inited = 1;
 	// Networking: the start-up hook, libcurl, then the HTTP client.
 	if (!PCSBSocket::StartupNetworking())
 		MACIBM_alert("I could not initialize network services.",
@@ -98,6 +153,10 @@ void MACIBM_shell_finishup(int full)
 {
 	if (full)
 		THREAD_shutdown();
+	MACIBM_setres(0);
+	if (cons.get_num_cons() == 2)
+		cons.cons_nuke(1);
+	cons.cons_nuke(0);
 	PCSBSocket::ShutdownNetworking();
 	aviorel_dump_log_to_disk();
 	xer.close();
