@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -145,6 +146,10 @@ int read_dvd_source(std::string& error)
 
 int main(int argc, const char** argv)
 {
+	// Start-up makes the program's GL window; the harness runs where there is
+	// no display, so the window is drawn off screen (unless the caller chose
+	// a video driver).
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
 	// Alerts are only logged: nobody is there to answer them.
 	std::vector<const char*> args(argv, argv + argc);
 	args.push_back("--qa_script=engine_driver");

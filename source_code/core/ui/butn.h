@@ -7,4 +7,13 @@
 
 #include "core/utils/UTL_shell.h"
 
+// Keyboard focus: widgets drawn after BTN_begin_focus_ring register for the
+// focus again (the ring is emptied); BTN_unfocus_any leaves no widget with it.
+void BTN_begin_focus_ring();
+void BTN_unfocus_any();
+
+// Draws the current sub-window's two close boxes, pressed when `pressed` is
+// non-zero; 1 when a press hit one.
+int BTN_zap_boxes(int pressed);
+
 #endif
