@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <curl/curl.h>
-#include <map>
 
 #include <unistd.h>
 
@@ -13,13 +12,14 @@
 #include "core/ui/hl_alert.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_lang.h"
+#include "core/ui/hl_log_header.h"
 #include "core/ui/hl_thread.h"
+#include "core/ui/pref.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_stat.h"
 #include "platform/WIN_folders.h"
-#include "platform/WIN_system.h"
 
 namespace {
 
@@ -29,16 +29,6 @@ std::string log_file_path()
 	if (!given.empty())
 		return given;
 	return WIN_desktop_folder() + "Aviorel Installer Log.txt";
-}
-
-void write_log_header()
-{
-	xer << k_installer_version << "\n";
-	std::map<std::string, std::string> options;
-	cmdline.get_options(options);
-	for (const auto& [key, value] : options)
-		xer << "Option: " << key << (value.empty() ? "" : "=") << value << "\n";
-	xer.flush();
 }
 
 } // namespace
@@ -71,16 +61,16 @@ void MACIBM_init(int argc, const char** argv)
 	}
 	mnw.page_size = int(sysconf(_SC_PAGESIZE));
 	xmap_class::set_granularity(mnw.page_size);
-	if (!IsSimACrashReporter()) {
+	// In crash-reporter mode there is no log file: the header goes to the
+	// unopened stream, and the machine facts are stored all the same.
+	if (!IsSimACrashReporter())
 		xer.open(log_file_path(), std::ios::out | std::ios::trunc);
-		xer.setf(std::ios::fixed);
-		write_log_header();
-	}
+	xer.setf(std::ios::fixed);
+	MACIBM_log_header(xer);
 	THREAD_init();
 	mnw.lang = UTL_get_default_language();
 	// The window layer and GL set-up come between these two once they exist.
 	THREAD_make_workers();
-	snprintf(mnw.platform, sizeof mnw.platform, "%s", WIN_platform_tag().c_str());
 	// Networking: the start-up hook, libcurl, then the HTTP client.
 	if (!PCSBSocket::StartupNetworking())
 		MACIBM_alert("I could not initialize network services.",
@@ -96,8 +86,12 @@ void MACIBM_init(int argc, const char** argv)
 
 void MACIBM_shell_finishup(int full)
 {
-	if (full)
+	if (full) {
+		// An unattended run leaves the user's settings as they were.
+		if (!UTL_cmdline::no_alerts())
+			pref.IO_set(11, 1, false, false);
 		THREAD_shutdown();
+	}
 	PCSBSocket::ShutdownNetworking();
 	aviorel_dump_log_to_disk();
 	xer.close();

@@ -13,13 +13,14 @@
 void MACIBM_install_handlers();
 
 // Start-up: the handlers, the command line (the printing options end the
-// process here), the log ring and the memory reserve, the log file, thread
-// bookkeeping and the worker pool.
+// process here), the log ring and the memory reserve, the log file and its
+// header, thread bookkeeping and the worker pool.
 void MACIBM_init(int argc, const char** argv);
 
-// The shell's finish-up: `full` 1 is the orderly one that also shuts the
-// thread layer down (THREAD_shutdown); 0 the short form before a fatal exit.
-// Writes out and closes the log.
+// The shell's finish-up: `full` 1 is the orderly one, which saves the
+// installer preference file (not in an unattended run) and shuts the thread
+// layer down (THREAD_shutdown); 0 the short form before a fatal exit, which
+// saves nothing. Writes out and closes the log.
 void MACIBM_shell_finishup(int full);
 
 #endif

@@ -21,6 +21,9 @@ struct mnw_class {
 	int lang = -1;		     // interface language: row of kLangInfo, -1 none
 	int new_disc = 0;	     // a volume was mounted
 	char platform[256] = {};     // platform tag, for the HTTP user agent
+	char cpu_desc[256] = {};     // processor description (set_mnw_cpu)
+	int ram_gb = 0;		     // installed memory class in GB
+	int sim_64bit = 0;
 	int page_size = 0;
 	int keylist_up = 1;
 	int dump_untran_strings = 0; // record untranslated texts
