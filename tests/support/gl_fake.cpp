@@ -119,6 +119,19 @@ void fake_glGenVertexArrays(GLsizei n, GLuint* out)
 	fake_names(n, out);
 }
 
+void fake_glGenTextures(GLsizei n, GLuint* out)
+{
+	RECORD(glGenTextures, n, out);
+	fake_names(n, out);
+}
+
+void fake_glDeleteTextures(GLsizei n, const GLuint* names)
+{
+	RECORD(glDeleteTextures, n, names);
+	for (GLsizei i = 0; i < n; ++i)
+		FakeGL::get().deleted_textures.push_back(names[i]);
+}
+
 std::vector<unsigned char>* bound_storage(GLenum target)
 {
 	FakeGL& f = FakeGL::get();
@@ -326,6 +339,8 @@ const std::unordered_map<std::string, void*>& stand_ins()
 		FAKE_SPECIAL(glGenBuffers)
 		FAKE_SPECIAL(glGenQueries)
 		FAKE_SPECIAL(glGenVertexArrays)
+		FAKE_SPECIAL(glGenTextures)
+		FAKE_SPECIAL(glDeleteTextures)
 		FAKE_SPECIAL(glMapBuffer)
 		FAKE_SPECIAL(glMapBufferRange)
 		FAKE_SPECIAL(glBindBuffer)

@@ -65,6 +65,8 @@ public:
 		const auto d = buffer_data.find(b->second);
 		return d == buffer_data.end() ? nullptr : reinterpret_cast<const T*>(d->second.data() + offset);
 	}
+	// Texture names given to glDeleteTextures, in call order.
+	std::vector<GLuint> deleted_textures;
 	// The 16 floats of every glUniformMatrix4fv, in call order.
 	std::vector<std::vector<float>> uniform_matrices;
 	// Runs after every recorded call, with its line.

@@ -10,6 +10,7 @@
 #include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_vbo.h"
 #include "core/TEX/TEX_bind.h"
+#include "core/TEX/tman.h"
 #include "core/utils/UTL_shell_globals.h"
 
 void (*OGL_nrml_colors)() = OGL_nrml_colors_normal;
@@ -73,9 +74,9 @@ void OGL_2dquad(int slot, int colour, float alpha, float x1, float y1, float s1,
 		int texture_units, ogl_al_mode alpha_mode)
 {
 	OGL_setstate_AVIORELBAD(1, texture_units, 1, alpha_mode, 1, 1);
-	// A slot above 0 is bound on unit 0 by the texture manager, which comes
-	// with the texture objects; slot 0 draws with what is bound.
-	(void)slot;
+	// Slot 0 draws with whatever is bound.
+	if (slot > 0)
+		tman.bind_ref(slot, 0, 0);
 	float c[4];
 	OGL_palette_color(colour, alpha, c);
 	OGL_Color4f(c[0], c[1], c[2], c[3]);

@@ -4,6 +4,7 @@
 
 #include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_immediate.h"
+#include "core/TEX/TEX_obj.h"
 
 OGL_draw_context g_draw_context;
 
@@ -49,7 +50,7 @@ void OGL_draw_context::flush_internal(bool text, bool reset)
 		for (const command_t& cmd : commands) {
 			switch (cmd.kind) {
 			case 0:
-				// Binding a texture object arrives with the texture objects.
+				cmd.payload.texture->bind(0, 0);
 				break;
 			case 1:
 				OGL_Color4f(cmd.payload.f[0], cmd.payload.f[1], cmd.payload.f[2], cmd.payload.f[3]);
@@ -96,8 +97,8 @@ void OGL_draw_context::flush_internal(bool text, bool reset)
 		else
 			OGL_setstate_AVIORELBAD(1, 1, 1, 1, 1, 1);
 		OGL_Color4f(saved[0], saved[1], saved[2], saved[3]);
-		// Re-binding the current texture on unit 0 arrives with the texture
-		// objects.
+		if (cur_texture)
+			cur_texture->bind(0, 0);
 	}
 
 	if (reset)

@@ -30,6 +30,7 @@ std::atomic<decltype(MACIBM_handlers::check_deferred_alerts)> h_check_deferred_a
 std::atomic<decltype(MACIBM_handlers::cmnd_get_all)> h_cmnd_get_all{nullptr};
 std::atomic<decltype(MACIBM_handlers::cmnd_get_cmds_in_path)> h_cmnd_get_cmds_in_path{nullptr};
 std::atomic<decltype(MACIBM_handlers::expand_label)> h_expand_label{nullptr};
+std::atomic<decltype(MACIBM_handlers::show_init)> h_show_init{nullptr};
 
 // The thread layer's state: written by the main thread, read by every thread.
 std::atomic<int> s_threads_inited{0};
@@ -46,6 +47,7 @@ void MACIBM_set_handlers(const MACIBM_handlers& h)
 	h_cmnd_get_all.store(h.cmnd_get_all);
 	h_cmnd_get_cmds_in_path.store(h.cmnd_get_cmds_in_path);
 	h_expand_label.store(h.expand_label);
+	h_show_init.store(h.show_init);
 }
 
 MACIBM_handlers MACIBM_get_handlers()
@@ -58,6 +60,7 @@ MACIBM_handlers MACIBM_get_handlers()
 	h.cmnd_get_all = h_cmnd_get_all.load();
 	h.cmnd_get_cmds_in_path = h_cmnd_get_cmds_in_path.load();
 	h.expand_label = h_expand_label.load();
+	h.show_init = h_show_init.load();
 	return h;
 }
 
@@ -231,4 +234,11 @@ void BTN_expand_label(std::string label, std::string* main, std::string* second,
 		h(std::move(label), main, second, help);
 	else
 		plain_expand_label(std::move(label), main, second, help);
+}
+
+void MACIBM_show_init(const std::string& text, float* progress)
+{
+	// Without the shell there is no start-up panel.
+	if (auto h = h_show_init.load())
+		h(text, progress);
 }

@@ -11,6 +11,8 @@
 
 #include "core/OGL/OGL_colr.h"
 #include "core/TEX/TEX_bind.h"
+#include "core/TEX/TEX_obj.h"
+#include "core/TEX/tman.h"
 #include "recording_fixture.h"
 
 using namespace test_support;
@@ -146,6 +148,20 @@ TEST_F(Draw2D, ATexturedQuadTakesItsCornersInOrderAndSlotZeroBindsNothing)
 	// One texture unit, alpha tested, not blended.
 	EXPECT_EQ(ctx_.blend, 0);
 	EXPECT_EQ(count("glUniform1i"), 1u);
+}
+
+TEST_F(Draw2D, ATexturedQuadOfASlotBindsItsTextureFirst)
+{
+	glExt.max_tex_size = 4096;
+	ASSERT_EQ(tman.load_texture_mem_idx(7, 0x401, nullptr, 4, 4, 1, "quad"), 7);
+	const int name = tman.slots[7]->gl_name;
+	TEX_reset_bind();
+	clear_calls();
+	OGL_2dquad(7, 61, 1.0f, 0, 0, 0, 0, 0, 10, 0, 1, 20, 10, 1, 1, 20, 0, 1, 0, 1, 1);
+	ASSERT_EQ(seen_.size(), 1u);
+	EXPECT_EQ(count(gl_call("glBindTexture", GL_TEXTURE_2D, name)), 1u);
+	EXPECT_EQ(o_tex_2d[0], name);
+	tman.unload_texture(7);
 }
 
 struct AlphaCase {
@@ -350,6 +366,27 @@ TEST_F(Draw2D, TheDeferredListRunsItsCommandsInOrderThenForgetsThem)
 	EXPECT_TRUE(dc.layers.empty());
 	EXPECT_EQ(ctx_.blend, 1);
 	EXPECT_EQ(calls().back(), gl_call("glVertexAttrib4f", 2, 0.1f, 0.2f, 0.3f, 0.4f));
+
+	// A texture command binds its object on unit 0; after queued text the
+	// current texture is bound again.
+	TEX_obj tex(50, 9, 0x401, nullptr, 4, 4, 1, "queued");
+	tex.loaded = 1;
+	tex.vram_bytes = 48;
+	OGL_draw_context::command_t bind{0, {}};
+	bind.payload.texture = &tex;
+	dc.commands = {bind};
+	TEX_reset_bind();
+	clear_calls();
+	dc.flush_internal(false, false);
+	EXPECT_EQ(count(gl_call("glBindTexture", GL_TEXTURE_2D, 9)), 1u);
+	dc.layers.resize(1);
+	dc.layers[0][{nullptr, 54, 1.0f, 54}].push_back({0, 0, 0, 9999, 0, "text"});
+	dc.cur_texture = &tex;
+	TEX_reset_bind();
+	clear_calls();
+	dc.flush_internal(true, true);
+	EXPECT_EQ(calls().back(), gl_call("glBindTexture", GL_TEXTURE_2D, 9));
+	EXPECT_EQ(dc.cur_texture, nullptr);
 
 	// Killed: both buffers deleted; afterwards nothing reaches GL.
 	clear_calls();
