@@ -1,5 +1,5 @@
 // Drawing text with a font: the GL set-up, glyph quads into the shared quad
-// stream, lines, batches, and the atlas upload.
+// stream, lines, batches, and the atlas upload through the texture manager.
 
 #include <cstring>
 
@@ -9,6 +9,9 @@
 #include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_vbo.h"
+#include "core/TEX/TEX_obj.h"
+#include "core/TEX/tman.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
 
 namespace {
@@ -27,7 +30,8 @@ void draw_line(OGL_font* font, void* context, const OGL_text_line& line)
 	if (font->changed && s_data->quad_count > 0)
 		s_data->flush();
 	font->sync_tex();
-	// (binding the atlas texture on unit 0: with the texture objects)
+	if (font->tex)
+		font->tex->bind(0, 0);
 	const float fixed = static_cast<const line_context*>(context)->fixed_advance;
 	float pen = line.pen_x;
 	for (const unsigned char* p = line.begin; p < line.end; p = OGL_utf8_next(p, line.end)) {
@@ -136,6 +140,27 @@ void OGL_font::end_multi_draw_range()
 		return;
 	if (--multi_depth == 0)
 		end_batch();
+}
+
+void OGL_font::sync_tex()
+{
+	if (!changed)
+		return;
+	changed = 0;
+	// The atlas is replaced, never updated in place: the manager makes a new
+	// texture of the scratch image's copy, and the old one is given back.
+	const int bpp = bytes_per_pixel();
+	rel_assert(scratch_array != nullptr);
+	std::memcpy(scratch_array, pixels, size_t(width) * size_t(height) * size_t(bpp));
+	release_tex();
+	tex = tman.load_texture_mem_obj(bpp == 2 ? 0x220C0A : 0x220C03, scratch_array, width, height, 1, "fontmgr");
+}
+
+void OGL_font::release_tex()
+{
+	if (tex)
+		tex->release_kill();
+	tex = nullptr;
 }
 
 void OGL_font::release_gl()

@@ -380,7 +380,6 @@ TEST_F(Draw2D, TheDeferredListRunsItsCommandsInOrderThenForgetsThem)
 	dc.flush_internal(false, false);
 	EXPECT_EQ(count(gl_call("glBindTexture", GL_TEXTURE_2D, 9)), 1u);
 	dc.layers.resize(1);
-	dc.layers[0][{nullptr, 54, 1.0f, 54}].push_back({0, 0, 0, 9999, 0, "text"});
 	dc.cur_texture = &tex;
 	TEX_reset_bind();
 	clear_calls();

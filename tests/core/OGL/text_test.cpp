@@ -12,6 +12,8 @@
 
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_text.h"
+#include "core/TEX/TEX_obj.h"
+#include "core/TEX/tman.h"
 #include "recording_fixture.h"
 
 using test_support::FakeGL;
@@ -31,6 +33,8 @@ protected:
 	void SetUp() override
 	{
 		RecordingGL::SetUp();
+		scratch_array = scratch_array_storage;
+		glExt.max_tex_size = 8192;
 		FakeGL::get().on_call = [this](const std::string& line) {
 			if (line.rfind("glDrawElements(", 0) != 0)
 				return;
@@ -259,6 +263,38 @@ TEST_F(Text, TwoChannelSetUpAndBatches)
 	f.draw_range(112, 0, 0, u("1"), nullptr, 0, 9999, 0, 1);
 	EXPECT_EQ(count(gl_call("glVertexAttrib4f", 9, 0.0f, 0.0f, 0.0f, 0.0f)), 1u) << calls_text();
 	EXPECT_EQ(count("glBlendFunc"), 2u);
+}
+
+// The atlas goes to the texture manager as an alpha texture of its own size
+// when it changed, once per line at most, and the old texture is given back.
+TEST_F(Text, AtlasUpload)
+{
+	OGL_font f(OGL_font::char_range_wide);
+	f.clear("RESOURCE:DejaVuSans.ttf", font_fx_solid, 0.0f, 0.0f, 10.5f, 1.0f);
+	f.add_face(k_font_fallback_face, 10.5f);
+	clear_calls();
+	f.draw_range(52, 0, 0, u("ab"), nullptr, 0, 9999, 0, 1);
+	ASSERT_NE(f.tex, nullptr);
+	EXPECT_EQ(f.tex->flags, 0x220C03);
+	EXPECT_EQ(f.tex->name, "fontmgr");
+	EXPECT_EQ(f.tex->tex_width, 1024);
+	EXPECT_EQ(f.tex->tex_height, f.height);
+	EXPECT_EQ(f.tex->ref_count, 1);
+	EXPECT_EQ(count("glTexImage2D"), 1u) << calls_text();
+	const std::string upload = gl_call("glTexImage2D", GL_TEXTURE_2D, 0, GL_ALPHA, 1024, f.height, 0, GL_ALPHA);
+	EXPECT_EQ(count(upload.substr(0, upload.size() - 1)), 1u); // the call's first seven arguments
+	const int first_name = f.tex->gl_name;
+	// Nothing new: no upload, the same texture bound.
+	clear_calls();
+	f.draw_range(52, 0, 0, u("ba"), nullptr, 0, 9999, 0, 1);
+	EXPECT_EQ(count("glTexImage2D"), 0u);
+	// Two lines each adding a glyph: two uploads, the old names deleted.
+	clear_calls();
+	f.draw_range(52, 0, 0, u("\xC3\xA9\n\xC3\xA8"), nullptr, 0, 400, 0, 1);
+	EXPECT_EQ(count("glTexImage2D"), 2u);
+	EXPECT_EQ(count("glDeleteTextures(1, ptr)"), 2u) << calls_text();
+	EXPECT_NE(int(f.tex->gl_name), first_name);
+	EXPECT_EQ(f.changed, 0);
 }
 
 // More than 1024 glyphs in one draw: the stream draws every 1024.

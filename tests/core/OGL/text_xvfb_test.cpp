@@ -50,6 +50,7 @@ protected:
 		OGL_pix_specs(0);
 		g_vbo.init(131072, 32768);
 		standard_ogl_state();
+		scratch_array = scratch_array_storage;
 		g_real_tex_image = glExt.glTexImage2D;
 		glExt.glTexImage2D = counting_tex_image;
 		g_tex_images = 0;
@@ -203,26 +204,31 @@ TEST_F(GLText, TheAtlasUploadsOncePerLineAndOnlyAfterGrowth)
 }
 
 // Lines already drawn into the stream keep their glyphs when a later line of
-// the same text grows the atlas.
+// the same text grows the atlas: the frame equals the one drawn by a font
+// that held every glyph beforehand.
 TEST_F(GLText, EarlierLinesSurviveAtlasGrowth)
 {
-	clear_to(0, 0, 0);
-	auto once = fresh_standard_font();
-	once->draw_range(52, 100, 400, u("Hello world"), nullptr, 0, 540, 0, 1);
-	read();
-	const std::vector<unsigned char> alone = region(90, 390, 300, 420);
-
 	// Sixty CJK characters more than fill the first shelf.
 	std::string text = "Hello world\n";
 	for (unsigned c = 0x4E00; c < 0x4E00 + 60; ++c)
 		text += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+	const unsigned char* b = u(text.c_str());
+
+	clear_to(0, 0, 0);
+	auto ready = fresh_standard_font();
+	ready->measure_range(b, b + text.size());
+	ready->draw_range(52, 100, 400, b, nullptr, 0, 1000, 0, 1);
+	read();
+	const std::vector<unsigned char> expected = frame_;
+
 	clear_to(0, 0, 0);
 	auto f = fresh_standard_font();
 	const int height = f->height;
-	f->draw_range(52, 100, 400, u(text.c_str()), nullptr, 0, 1000, 0, 1);
+	f->draw_range(52, 100, 400, b, nullptr, 0, 1000, 0, 1);
 	EXPECT_GT(f->height, height);
 	read();
-	EXPECT_EQ(region(90, 390, 300, 420), alone);
+	EXPECT_EQ(ink_box().count > 1000, true);
+	EXPECT_TRUE(frame_ == expected) << "the first line drawn with the grown atlas";
 }
 
 // Rows of the interface fonts for a person to judge: Latin, bold, Cyrillic,
