@@ -6,6 +6,7 @@
 
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_shader.h"
 #include "core/OGL/OGL_vbo.h"
 #include "core/TEX/TEX_bind.h"
@@ -150,6 +151,7 @@ void OGL_nrml_colors_normal()
 void OGL_release_static_gl_objects()
 {
 	g_draw_context.kill();
+	OGL_font::release_gl();
 	g_vbo.kill();
 	OGL_shader::unbind_shaders();
 	OGL_legacy_shader_kill();

@@ -55,8 +55,9 @@ extern void (*OGL_nrml_colors)();
 void OGL_palette_color(int colour, float alpha, float rgba[4]);
 
 // Releases the GL objects of the graphics layer's static records (g_vbo,
-// g_draw_context, the legacy shaders) while the main window's context is still
-// current; their destructors then make no GL call. Part of the shut-down.
+// g_draw_context, the text's quad stream, the legacy shaders) while the main
+// window's context is still current; their destructors then make no GL call.
+// Part of the shut-down.
 void OGL_release_static_gl_objects();
 
 #endif

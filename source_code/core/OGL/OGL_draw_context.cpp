@@ -2,6 +2,7 @@
 
 #include "core/OGL/OGL_draw_context.h"
 
+#include "core/OGL/OGL_font.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/TEX/TEX_obj.h"
 
@@ -77,8 +78,19 @@ void OGL_draw_context::flush_internal(bool text, bool reset)
 		float saved[4];
 		for (int k = 0; k < 4; ++k)
 			saved[k] = context->color[k];
-		// Drawing each layer's calls, font choice by font choice, arrives
-		// with the fonts.
+		// Layer by layer, each font choice one batch.
+		for (auto& layer : layers)
+			for (auto& [choice, calls] : layer) {
+				choice.font->begin_multi_draw_range(choice.text_colour, choice.border_colour,
+								    choice.alpha);
+				for (const font_call_t& call : calls) {
+					const unsigned char* b = reinterpret_cast<const unsigned char*>(call.text.data());
+					choice.font->draw_range(choice.text_colour, choice.border_colour, call.x, call.y,
+								b, b + call.text.size(), call.fixed_advance,
+								call.wrap_width, call.justification, choice.alpha);
+				}
+				choice.font->end_multi_draw_range();
+			}
 		layers.clear();
 		if (depth_text)
 			OGL_set_legacy_shader(1, 1, 1, 1, 0, 1);

@@ -357,9 +357,9 @@ TEST_F(Draw2D, TheDeferredListRunsItsCommandsInOrderThenForgetsThem)
 	EXPECT_EQ(dc.state_code, -1);
 	EXPECT_EQ(dc.cur_color[0], -1.0f);
 
-	// Queued text: the layers go, the text state and the colour come back.
+	// A text layer (with nothing in it here; text_test draws queued text):
+	// the layers go, the text state and the colour come back.
 	dc.layers.resize(1);
-	dc.layers[0][{nullptr, 54, 1.0f, 54}].push_back({0, 0, 0, 9999, 0, "text"});
 	OGL_Color4f(0.1f, 0.2f, 0.3f, 0.4f);
 	clear_calls();
 	dc.flush_internal(true, false);
@@ -380,7 +380,6 @@ TEST_F(Draw2D, TheDeferredListRunsItsCommandsInOrderThenForgetsThem)
 	dc.flush_internal(false, false);
 	EXPECT_EQ(count(gl_call("glBindTexture", GL_TEXTURE_2D, 9)), 1u);
 	dc.layers.resize(1);
-	dc.layers[0][{nullptr, 54, 1.0f, 54}].push_back({0, 0, 0, 9999, 0, "text"});
 	dc.cur_texture = &tex;
 	TEX_reset_bind();
 	clear_calls();
