@@ -7,7 +7,7 @@
 
 void BTN_begin_focus_ring() {}
 
-void BTN_unfocus_any() {}
+void BTN_shell_unfocus_any() {}
 
 int BTN_zap_boxes(int)
 {

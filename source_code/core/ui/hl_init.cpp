@@ -15,6 +15,7 @@
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/sockets/UTL_http.h"
+#include "core/ui/butn.h"
 #include "core/ui/cmnd.h"
 #include "core/ui/hl_alert.h"
 #include "core/ui/hl_delegate.h"
@@ -93,6 +94,8 @@ void MACIBM_install_handlers()
 	h.cmnd_get_cmds_in_path = [](const std::string& prefix, std::vector<std::string>& out) {
 		cmnd.get_cmds_in_path(prefix, out);
 	};
+	h.unfocus_any = BTN_shell_unfocus_any;
+	h.mbar_check_point = [](int x, int y) { return mbar.mbar_check_point(x, y); };
 	MACIBM_set_handlers(h);
 }
 

@@ -92,6 +92,16 @@ void cmnd_get_cmds_in_path(const std::string& prefix, std::vector<std::string>& 
 void MACIBM_show_init(const std::string& text, float* progress);
 
 // ---------------------------------------------------------------------------
+// What the retained toolkit asks of the shell's widgets and menus
+
+// Leaves no immediate-mode widget with the keyboard focus (the shell's text
+// fields); without the shell there is none to leave.
+void BTN_unfocus_any();
+// 1 when a drawn menu is open and the point (window units) lies in the box of
+// its items; without the shell no menu is ever open: 0.
+int mbar_check_point(int x, int y);
+
+// ---------------------------------------------------------------------------
 // Widget labels
 
 // Splits a widget label "main|second{help" into its three parts; a part the
@@ -113,6 +123,8 @@ struct MACIBM_handlers {
 	void (*cmnd_get_cmds_in_path)(const std::string& prefix, std::vector<std::string>& out) = nullptr;
 	void (*expand_label)(std::string label, std::string* main, std::string* second, std::string* help) = nullptr;
 	void (*show_init)(const std::string& text, float* progress) = nullptr;
+	void (*unfocus_any)() = nullptr;
+	int (*mbar_check_point)(int x, int y) = nullptr;
 };
 
 // Replaces every handler; a null member puts the plain default in its place
