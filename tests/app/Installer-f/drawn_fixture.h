@@ -99,6 +99,7 @@ int g_frame = 0;
 std::vector<std::function<void()>> g_script;
 std::vector<std::pair<int, std::string>> g_snaps;
 std::vector<Shot> g_taken;
+std::function<void()> g_on_swap; // after every presented frame, when set
 void scripted_swap(WIN_ogl_window* window)
 {
 	for (const auto& s : g_snaps)
@@ -109,6 +110,8 @@ void scripted_swap(WIN_ogl_window* window)
 	const size_t step = size_t(g_frame++);
 	if (step < g_script.size() && g_script[step])
 		g_script[step]();
+	if (g_on_swap)
+		g_on_swap();
 	// A prompt the script failed to answer: leave it, and fail.
 	if (g_frame > 300 && (wins.cur_win == 996 || wins.cur_win == 997)) {
 		ADD_FAILURE() << "the prompt is still up after 300 frames";
@@ -187,11 +190,13 @@ protected:
 		g_script.clear();
 		g_snaps.clear();
 		g_taken.clear();
+		g_on_swap = nullptr;
 		g_frame = 0;
 	}
 	void TearDown() override
 	{
 		ins_set_prompt_handlers({});
+		g_on_swap = nullptr;
 		all_aerocases.clear();
 		EXPECT_TRUE(g_shown.empty()) << "a native box: " << g_shown.front();
 		EngineTest::TearDown();

@@ -119,6 +119,7 @@ protected:
 	{
 		cmdline.clear();
 		unsetenv("XDG_CONFIG_HOME");
+		TearDownPrompts();
 		DrawnWizard::TearDown();
 	}
 
@@ -223,6 +224,56 @@ protected:
 		return frame(prefix + "_done");
 	}
 
+	// The drawn prompts answered by clicks, once for each time one is shown:
+	// `select_answer` (1 overwrite, 2 keep, 3 cancel) by the file's path,
+	// `abort_answer` (1 the upper button, 0 the lower) by the question.
+	static inline std::function<int(const std::string&)> select_answer, abort_answer;
+	static inline std::vector<std::string> asked_select, asked_abort;
+	static inline bool answered = false;
+	static int recorded_select(const std::string& path, int is_delete)
+	{
+		asked_select.push_back(path);
+		answered = false;
+		return wizard_select_alert(path, is_delete);
+	}
+	static int recorded_abort(const std::string& title, const std::string& l1, const std::string& t1,
+				  const std::string& l2, const std::string& t2)
+	{
+		asked_abort.push_back(title);
+		answered = false;
+		return wizard_abort_alert(title, l1, t1, l2, t2);
+	}
+	void answer_prompts()
+	{
+		asked_select.clear();
+		asked_abort.clear();
+		ins_prompt_handlers h;
+		h.select = recorded_select;
+		h.abort = recorded_abort;
+		ins_set_prompt_handlers(h);
+		g_on_swap = [] {
+			if (answered)
+				return;
+			if (wins.cur_win == 996 && select_answer) {
+				const int a = select_answer(asked_select.back());
+				if (asked_select.size() == 1)
+					snap("walk_prompt_select");
+				push_click(a == 3 ? 590 : 90, a == 1 ? 40 : 20);
+				answered = true;
+			} else if (wins.cur_win == 997 && abort_answer) {
+				const int a = abort_answer(asked_abort.back());
+				snap("walk_prompt_abort");
+				push_click(96, a == 1 ? 56 : 31);
+				answered = true;
+			}
+		};
+	}
+	void TearDownPrompts()
+	{
+		select_answer = nullptr;
+		abort_answer = nullptr;
+	}
+
 	TempDir temp, config;
 	wizard_func* cur = nullptr;
 	wizard_func* ended = nullptr;
@@ -255,6 +306,216 @@ TEST_F(UpdateWalk, EmptyFolderGetsEveryFileThenUpToDateFetchesNone)
 	EXPECT_EQ(a.access_log().size() + b.access_log().size(), before + 2);
 	EXPECT_EQ(items_below(dest.path()), wanted(rel));
 	finish();
+}
+
+// A copy of the older release: every file as the new release has it but
+// the changed ones (older contents) and the obsolete ones; one file missing
+// and two files changed by the user.
+struct OldCopy {
+	std::string missing, kept, overwritten;
+	std::string kept_content = "changed by the user, kept\n";
+};
+OldCopy lay_out_old_copy(const Release& rel, const std::string& dest)
+{
+	run_command("cp -a " + shell_quote(rel.dir / "tree/.") + " " + shell_quote(dest));
+	run_command("cp -a " + shell_quote(rel.dir / "old/.") + " " + shell_quote(dest));
+	OldCopy c;
+	for (const auto& [path, f] : rel.files) {
+		if (f.first == "GONE" || !f.second.empty() || fs::is_symlink(fs::symlink_status(dest + path)))
+			continue;
+		if (c.missing.empty())
+			c.missing = path;
+		else if (c.kept.empty())
+			c.kept = path;
+		else if (c.overwritten.empty())
+			c.overwritten = path;
+	}
+	fs::remove(dest + c.missing);
+	write_file(dest + c.kept, c.kept_content);
+	write_file(dest + c.overwritten, "changed by the user, overwritten\n");
+	return c;
+}
+
+// The first file of the release that comes in its own zip, as its server
+// path below the release folder.
+std::string a_zipped_file(const Release& rel)
+{
+	for (const auto& [path, f] : rel.files)
+		if (f.first != "GONE" && fs::exists(rel.www() + rel.release_name() + "/" + path + ".zip") &&
+		    f.first != "d41d8cd98f00b204e9800998ecf8427e")
+			return path;
+	return "";
+}
+
+TEST_F(UpdateWalk, ChangedMissingObsoleteAndUserModifiedFiles)
+{
+	Release rel;
+	NginxServer a(rel.www()), b(rel.www());
+	use_servers({a.base_url(), b.base_url()});
+	const OldCopy c = lay_out_old_copy(rel, dest.path());
+	const std::string kept = c.kept, overwritten = c.overwritten;
+	select_answer = [kept](const std::string& path) { return path == kept || path.find(kept) != std::string::npos ? 2 : 1; };
+	answer_prompts();
+
+	net_update_wizard w(dest.path(), nullptr);
+	const wizard_screen s = walk(w, "walk_update_changes");
+	EXPECT_EQ(s.body, "I have finished updating " + dest.path() + ".");
+	EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
+	EXPECT_EQ(asked_select.size(), 2u);
+	const std::string kept_md5 = UTL_md5_hex(c.kept_content.data(), c.kept_content.size());
+	EXPECT_EQ(items_below(dest.path()), wanted(rel, {{c.kept, kept_md5}}));
+	// The obsolete files' folders went with them.
+	for (int k = 0; k < 3; ++k)
+		EXPECT_FALSE(fs::exists(dest / ("Resources/obsolete " + std::to_string(k)))) << k;
+	finish();
+}
+
+TEST_F(UpdateWalk, CancelInTheKeepOrOverwritePromptReturnsToCheckDiskSpace)
+{
+	Release rel;
+	NginxServer a(rel.www());
+	use_servers({a.base_url()});
+	const OldCopy c = lay_out_old_copy(rel, dest.path());
+	const std::map<std::string, std::string> before = items_below(dest.path());
+	select_answer = [](const std::string&) { return 3; };
+	answer_prompts();
+
+	net_update_wizard w(dest.path(), nullptr);
+	enter(w.pages[0]);
+	wizard_screen s = press_next(frame());
+	s = until(page_of<net_check_disk>(w));
+	s = frame();
+	s = press_next(s);
+	EXPECT_EQ(cur, page_of<net_check_disk>(w));
+	EXPECT_EQ(s.title, "Check Disk Space");
+	EXPECT_EQ(asked_select.size(), 1u);
+	EXPECT_EQ(items_below(dest.path()), before);
+	finish();
+}
+
+TEST_F(UpdateWalk, AFileAnswering500StopOrContinue)
+{
+	Release rel;
+	const std::string bad = a_zipped_file(rel);
+	ASSERT_FALSE(bad.empty());
+	NginxServer a(rel.www(), "location = \"/" + rel.release_name() + "/" + bad + ".zip\" { return 500; }");
+	use_servers({a.base_url()});
+
+	for (int stop : {1, 0}) {
+		SCOPED_TRACE(stop ? "stop" : "continue");
+		TempDir copy;
+		run_command("cp -a " + shell_quote(rel.dir / "old/.") + " " + shell_quote(copy.path()));
+		const std::map<std::string, std::string> before = items_below(copy.path());
+		abort_answer = [stop](const std::string& question) {
+			EXPECT_EQ(question.rfind("An error occurred during update:\n\n", 0), 0u) << question;
+			EXPECT_NE(question.find("You can continue with the update and attempt to repair the damaged files later"),
+				  std::string::npos);
+			return stop;
+		};
+		answer_prompts();
+		net_update_wizard w(copy.path(), nullptr);
+		const wizard_screen s = walk(w, stop ? "walk_update_500_stop" : "walk_update_500_continue");
+		EXPECT_EQ(asked_abort.size(), 1u);
+		EXPECT_FALSE(err_is_ok(w.error));
+		EXPECT_EQ(s.title, "Finshed Web Update");
+		EXPECT_EQ(s.body.rfind("There was a problem updating Aviorel.  Please try the updater again later or contact "
+				       "Merovan tech support for help.\n\n(The technical problem was: ",
+				       0),
+			  0u)
+			<< s.body;
+		EXPECT_TRUE(s.choice_labels.empty());
+		const std::map<std::string, std::string> after = items_below(copy.path());
+		if (stop) {
+			// Nothing the copy held is gone.
+			for (const auto& [path, md5] : before)
+				EXPECT_EQ(after.count(path), 1u) << path;
+		} else {
+			std::map<std::string, std::string> want = wanted(rel);
+			want.erase(bad);
+			std::map<std::string, std::string> got = after;
+			got.erase(bad);
+			EXPECT_EQ(got, want);
+		}
+		finish();
+	}
+}
+
+TEST_F(UpdateWalk, QuitMidInstallContinueStaysStopDeletesNothing)
+{
+	Release rel;
+	NginxServer a(rel.www(), "limit_rate 200k;");
+	use_servers({a.base_url()});
+	int answer = 0;
+	abort_answer = [&answer](const std::string& question) {
+		EXPECT_EQ(question, "Are you sure you want to stop the update? Aviorel 10 will not be usable until the "
+				    "update is finished.  You can resume the update later.");
+		return answer;
+	};
+	answer_prompts();
+	run_command("cp -a " + shell_quote(rel.dir / "old/.") + " " + shell_quote(dest.path()));
+	const std::map<std::string, std::string> before = items_below(dest.path());
+
+	net_update_wizard w(dest.path(), nullptr);
+	enter(w.pages[0]);
+	wizard_screen s = press_next(frame());
+	s = until(page_of<net_check_disk>(w));
+	s = press_next(frame());
+	wizard_func* run = cur;
+	ASSERT_NE(run, w.pages.back());
+	frame("walk_update_installing");
+	answer = 0;
+	EXPECT_EQ(run->check_can_close(), 0);
+	EXPECT_EQ(cur, run);
+	frame();
+	answer = 1;
+	EXPECT_NE(run->check_can_close(), 0);
+	run->close();
+	cur = nullptr;
+	EXPECT_EQ(asked_abort.size(), 2u);
+	const std::map<std::string, std::string> after = items_below(dest.path());
+	for (const auto& [path, md5] : before) {
+		if (rel.files.at(path).first != "GONE") {
+			EXPECT_EQ(after.count(path), 1u) << path;
+		}
+	}
+}
+
+TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
+{
+	Release rel;
+	NginxServer a(rel.www());
+	struct row {
+		const char* what;
+		std::string lookup;
+		const char* body_start;
+	} rows[] = {
+		{"lookup host down", "127.0.0.1:1", "There was a problem updating Aviorel.  Please check your internet "
+						    "connection and try again, or contact Merovan tech support for help."},
+		{"server list 404", "", "There was a problem updating Aviorel.  Please try the updater again later or "
+					 "contact Merovan tech support for help."},
+	};
+	for (const row& r : rows) {
+		SCOPED_TRACE(r.what);
+		if (r.lookup.empty()) {
+			fs::rename(rel.www() + "_lookup_10_", rel.www() + "_gone_");
+			use_servers({a.base_url()});
+		} else {
+			std::vector<const char*> argv{"installer"};
+			const std::string arg = "--lookup_host=" + r.lookup;
+			argv.push_back(arg.c_str());
+			cmdline.clear();
+			cmdline.parse(int(argv.size()), argv.data());
+		}
+		net_update_wizard w(dest.path(), nullptr);
+		enter(w.pages[0]);
+		wizard_screen s = press_next(frame());
+		s = until(w.pages.back());
+		s = frame(r.lookup.empty() ? "walk_update_list_404" : "walk_update_lookup_down");
+		EXPECT_EQ(s.body.rfind(r.body_start, 0), 0u) << s.body;
+		EXPECT_NE(s.body.find("\n\n(The technical problem was: "), std::string::npos) << s.body;
+		EXPECT_EQ(s.body.back(), ')');
+		finish();
+	}
 }
 
 } // namespace
