@@ -426,9 +426,13 @@ TEST_F(UpdateWalk, AFileAnswering500StopOrContinue)
 		EXPECT_TRUE(s.choice_labels.empty());
 		const std::map<std::string, std::string> after = items_below(copy.path());
 		if (stop) {
-			// Nothing the copy held is gone.
-			for (const auto& [path, md5] : before)
-				EXPECT_EQ(after.count(path), 1u) << path;
+			// Nothing the copy held is gone but what the release dropped,
+			// which goes before the first download.
+			for (const auto& [path, md5] : before) {
+				if (rel.files.at(path).first != "GONE") {
+					EXPECT_EQ(after.count(path), 1u) << path;
+				}
+			}
 		} else {
 			std::map<std::string, std::string> want = wanted(rel);
 			want.erase(bad);
