@@ -522,4 +522,127 @@ TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
 	}
 }
 
+TEST_F(UpdateWalk, BetaOptInTakesTheBetaFolderAndSaysSoInTheUserAgent)
+{
+	Release rel;
+	const std::string final_name = rel.release_name(), beta_name = final_name + "_beta";
+	run_command("cp -a " + shell_quote(rel.www() + final_name) + " " + shell_quote(rel.www() + beta_name));
+	for (const char* list : {"server_list_10.txt", "server_list_cdn.txt"}) {
+		std::string text = read_file(rel.www() + "_lookup_10_/" + list);
+		text.replace(text.find("BETA " + final_name), 5 + final_name.size(), "BETA " + beta_name);
+		write_file(rel.www() + "_lookup_10_/" + list, text);
+	}
+	NginxServer a(rel.www());
+	use_servers({a.base_url()});
+
+	net_update_wizard w(dest.path(), nullptr);
+	enter(w.pages[0]);
+	stg.get_beta = 1; // the welcome page's box
+	wizard_screen s = press_next(frame());
+	s = until(page_of<net_check_disk>(w));
+	s = frame("walk_update_beta_disk");
+	EXPECT_EQ(s.body.rfind("You are about to download ", 0), 0u) << s.body;
+	EXPECT_NE(s.body.find(" of compressed data to update to " + beta_name + "."), std::string::npos) << s.body;
+	bool beta_directory = false;
+	for (const std::string& line : a.access_log()) {
+		EXPECT_NE(line.find("-beta-"), std::string::npos) << line;
+		beta_directory = beta_directory || line.find("/" + beta_name + "/directory.txt.zip") != std::string::npos;
+	}
+	EXPECT_TRUE(beta_directory);
+	finish();
+}
+
+TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
+{
+	Release rel;
+	auto a = std::make_unique<NginxServer>(rel.www(), "limit_rate 64k;");
+	NginxServer b(rel.www(), "limit_rate 64k;");
+	use_servers({a->base_url(), b.base_url()});
+
+	net_update_wizard w(dest.path(), nullptr);
+	enter(w.pages[0]);
+	wizard_screen s = press_next(frame());
+	s = until(page_of<net_check_disk>(w));
+	s = press_next(frame());
+	wizard_func* run = cur;
+	// Both servers deliver, then one stops.
+	for (int i = 0; i < 30000 && s.body.find("Downloading at") == std::string::npos && cur == run; ++i) {
+		s = frame();
+		usleep(2000);
+	}
+	ASSERT_EQ(cur, run) << "the install ended before the server could be stopped";
+	a.reset();
+	bool unable = false;
+	for (int i = 0; i < 30000 && cur == run; ++i) {
+		s = frame();
+		if (!unable && s.body.find("\n\nUnable to download from server ") != std::string::npos) {
+			unable = true;
+			snap("walk_update_server_stopped");
+		}
+		usleep(2000);
+	}
+	EXPECT_TRUE(unable);
+	ASSERT_EQ(cur, w.pages.back());
+	s = frame("walk_update_server_stopped_done");
+	EXPECT_EQ(s.body, "I have finished updating " + dest.path() + ".");
+	EXPECT_EQ(items_below(dest.path()), wanted(rel));
+	finish();
+}
+
+// A new copy's run, in a small wizard standing in for the full install:
+// install information, checksum, install run (fresh) and an end page.
+struct fresh_wizard : wizard_collection {
+	fresh_wizard() : wizard_collection(nullptr)
+	{
+		any_get_install_info_net_msgs info{"Info", "Contacting", "From %1:server name%", "%1:progress%%"};
+		pages.push_back(new any_get_install_info_net(this, false, false, false, info));
+		pages.push_back(new any_checksum(this, {1, 1, 1, 0}, {"Scan", "%1"}));
+		any_run_install_msgs run;
+		run.title = "Installing";
+		run.error_intro = "An error occurred during installation:";
+		run.error_options = "Stop or go on.";
+		run.error_stop_button = "Stop";
+		run.error_continue_button = "Continue";
+		pages.push_back(new any_run_install(this, 1, run));
+		pages.push_back(new end_page(this));
+	}
+};
+
+TEST_F(UpdateWalk, FreshInstallWritesTheUsageDataFileAndAStopLeavesWhatWasThere)
+{
+	Release rel;
+	const std::string bad = a_zipped_file(rel);
+	NginxServer good(rel.www());
+	NginxServer faulty(rel.www(), "location = \"/" + rel.release_name() + "/" + bad + ".zip\" { return 500; }");
+
+	// A whole run: the release and the usage-data file.
+	use_servers({good.base_url()});
+	stg.send_analytics = 0;
+	{
+		fresh_wizard w;
+		enter(w.pages[0]);
+		until(w.pages.back());
+		EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
+		EXPECT_EQ(items_below(dest.path()), wanted(rel));
+		EXPECT_EQ(read_file(dest / "Output/preferences/Aviorel Analytics.prf"), "I\n10 version\n_send_analytics 1\n");
+		finish();
+	}
+
+	// Stopped after a failing file: only what the run made goes.
+	TempDir fresh;
+	write_file(fresh / "mine.txt", "the user's own");
+	dest_dir_path = fresh.path();
+	use_servers({faulty.base_url()});
+	abort_answer = [](const std::string&) { return 1; };
+	answer_prompts();
+	fresh_wizard w;
+	enter(w.pages[0]);
+	until(w.pages.back());
+	EXPECT_EQ(asked_abort.size(), 1u);
+	EXPECT_FALSE(err_is_ok(w.error));
+	EXPECT_EQ(items_below(fresh.path()), (std::map<std::string, std::string>{{"mine.txt", item_md5(fresh / "mine.txt")}}));
+	EXPECT_FALSE(fs::exists(fresh / "Output/preferences/Aviorel Analytics.prf"));
+	finish();
+}
+
 } // namespace
