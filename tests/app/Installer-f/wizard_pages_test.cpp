@@ -15,10 +15,13 @@
 #include "app/Installer-f/engine_fixture.h"
 #include "app/Installer-f/wizard_pages.h"
 #include "app/Installer-f/wizard_prompts.h"
+#include "app/Installer-f/wizard_dvd.h"
 #include "app/Installer-f/wizard_update.h"
 #include "core/files/UTL_file.h"
 #include "core/sockets/UTL_http.h"
+#include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
+#include "platform/WIN_folders.h"
 #include "support/log_capture.h"
 
 using namespace test_support;
@@ -551,6 +554,83 @@ TEST_F(WizardPages, SelectAlertTextsOfBothVariants)
 		EXPECT_EQ(t.keep_every, "KEEP EVERY OLD FILE IN THIS DIRECTORY");
 		EXPECT_EQ(t.cancel, "CANCEL THE WHOLE INSTALLATION!");
 	}
+}
+
+// ---------------------------------------------------------------------------
+// The next disc
+
+TEST_F(WizardPages, NextDiscAskedForAndTakenOnlyOnceMounted)
+{
+	TempDir rel;
+	ASSERT_EQ(run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+				      shell_quote(rel.path()) + " --files 40 --total-mb 1 --dvd",
+			      true)
+			  .status,
+		  0);
+	TempDir tmp;
+	temp_path = tmp.path();
+	const std::string table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+	auto mount = [&](const std::string& root) {
+		write_file(tmp / "mountinfo",
+			   table + "101 1 11:0 / " + root + " ro,relatime shared:7 - iso9660 /dev/sr0 ro\n");
+		WIN_set_mountinfo_path(tmp / "mountinfo");
+	};
+	mount(rel / "dvd1/AVIOREL10");
+	UTIL_scan_dvd();
+	ASSERT_EQ(current_disk, 0);
+	ASSERT_EQ(sim_info.src, ins_src_dvd);
+	set_install_filter(1, 1, 1);
+	int index = 0;
+	float progress = 0;
+	while (checksum_directory(index, 0, progress) == k_checksum_working)
+		;
+
+	test_wizard w;
+	any_run_install_msgs msgs;
+	msgs.title = "Installing";
+	msgs.disc_title = "Insert the Next Disc";
+	any_run_install* page = w.with(new any_run_install(&w, 1, msgs));
+	ASSERT_EQ(page->open(), page);
+	wizard_screen s;
+	wizard_func* to = page;
+	for (int i = 0; i < 200000 && to == page && !page->waiting_for_disc; ++i) {
+		s = wizard_screen();
+		to = page->go(s);
+		usleep(200);
+	}
+	ASSERT_EQ(page->waiting_for_disc, 1);
+	s = wizard_screen();
+	EXPECT_EQ(page->go(s), page);
+	EXPECT_EQ(s.title, "Insert the Next Disc");
+	EXPECT_EQ(s.body, "Please insert DVD number 2, then wait a few moments for the DVD to be recognized by your "
+			  "computer.");
+
+	// A mount that still shows the first disc: the page keeps asking.
+	mnw.new_disc = 1;
+	s = wizard_screen();
+	page->go(s);
+	EXPECT_EQ(mnw.new_disc, 0);
+	EXPECT_EQ(page->waiting_for_disc, 1);
+
+	mount(rel / "dvd2/AVIOREL10");
+	mnw.new_disc = 1;
+	s = wizard_screen();
+	page->go(s);
+	EXPECT_EQ(page->waiting_for_disc, 0);
+	EXPECT_EQ(current_disk, 1);
+	for (int i = 0; i < 200000 && to == page; ++i) {
+		s = wizard_screen();
+		to = page->go(s);
+		usleep(200);
+	}
+	EXPECT_EQ(to, w.pages[1]);
+	EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
+	EXPECT_EQ(run_command("diff -r --no-dereference " + shell_quote(rel / "tree") + " " + shell_quote(dest.path()) +
+			      " -x preferences -x Output")
+			  .status,
+		  0);
+	WIN_set_mountinfo_path("");
+	temp_path.clear();
 }
 
 } // namespace
