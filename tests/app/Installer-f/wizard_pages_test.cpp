@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -19,10 +20,13 @@
 #include "app/Installer-f/wizard_update.h"
 #include "core/files/UTL_file.h"
 #include "core/sockets/UTL_http.h"
+#include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
+#include "platform/WIN_app.h"
 #include "platform/WIN_folders.h"
 #include "support/log_capture.h"
+#include "support/nginx_server.h"
 
 using namespace test_support;
 
@@ -631,6 +635,57 @@ TEST_F(WizardPages, NextDiscAskedForAndTakenOnlyOnceMounted)
 		  0);
 	WIN_set_mountinfo_path("");
 	temp_path.clear();
+}
+
+// ---------------------------------------------------------------------------
+// A server list of a newer kind
+
+std::string s_alert_file;
+void alert_to_file(const std::string& text)
+{
+	write_file(s_alert_file, text);
+}
+
+TEST_F(WizardPages, UnknownListVersionOpensTheNewerInstallersPageAndQuits)
+{
+	TempDir www, bin;
+	ASSERT_TRUE(err_is_ok(make_folder(www / "_lookup_10_/")));
+	write_file(www / "_lookup_10_/server_list_10.txt", "I\n2000 version\nSERVERS\nFINAL x\nENDOFLIST\n");
+	NginxServer server(www.path());
+	// The browser: a stub that logs the page it was asked to open.
+	write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + bin / "opened" + "'\n");
+	chmod((bin / "xdg-open").c_str(), 0755);
+	s_alert_file = bin / "alert";
+
+	const std::string host = "127.0.0.1:" + std::to_string(server.port());
+	const int status = run_in_child([&] {
+		setenv("PATH", (bin.path() + ":" + getenv("PATH")).c_str(), 1);
+		std::vector<const char*> argv{"installer"};
+		const std::string arg = "--lookup_host=" + host;
+		argv.push_back(arg.c_str());
+		cmdline.parse(int(argv.size()), argv.data());
+		curl_global_init(CURL_GLOBAL_ALL);
+		UTL_http_init();
+		TempDir tmp;
+		temp_path = tmp.path();
+		set_alert_hook(alert_to_file);
+		test_wizard w;
+		auto* page = w.with(new any_get_install_info_net(&w, false, false, true, {}));
+		for (int i = 0; i < 20000 && !WIN_is_app_done(); ++i) {
+			wizard_screen screen;
+			if (page->go(screen) != page)
+				_exit(3);
+			usleep(1000);
+		}
+		_exit(WIN_is_app_done() ? 0 : 4);
+	});
+	EXPECT_EQ(status, 0);
+	EXPECT_EQ(read_file(bin / "alert"), "This installer is too old; a newer one is available for download from "
+					    "www.aviorel.invalid.\n\nClick the button below to get the newest "
+					    "installer.\n[ Download Now ]");
+	for (int i = 0; i < 200 && !file_exists(bin / "opened"); ++i)
+		usleep(10000);
+	EXPECT_EQ(read_file(bin / "opened"), "http://" + host + "/_lookup_10_/new_full_installer_330.html\n");
 }
 
 } // namespace
