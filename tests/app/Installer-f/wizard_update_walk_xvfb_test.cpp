@@ -18,6 +18,7 @@
 #include "core/sockets/UTL_http.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_md5.h"
+#include "support/fault_server.h"
 #include "support/nginx_server.h"
 
 using namespace test_support;
@@ -642,6 +643,50 @@ TEST_F(UpdateWalk, FreshInstallWritesTheUsageDataFileAndAStopLeavesWhatWasThere)
 	EXPECT_FALSE(err_is_ok(w.error));
 	EXPECT_EQ(items_below(fresh.path()), (std::map<std::string, std::string>{{"mine.txt", item_md5(fresh / "mine.txt")}}));
 	EXPECT_FALSE(fs::exists(fresh / "Output/preferences/Aviorel Analytics.prf"));
+	finish();
+}
+
+TEST_F(UpdateWalk, BothServersDownTheConnectionMessageThenCompletionWhenOneReturns)
+{
+	Release rel;
+	NginxServer lookup(rel.www());
+	FaultServer a(rel.www()), b(rel.www());
+	std::vector<const char*> argv{"installer"};
+	const std::string args[] = {"--lookup_host=127.0.0.1:" + std::to_string(lookup.port()),
+				    "--server=" + strip_scheme(a.base_url()) + "ok/",
+				    "--add_server=" + strip_scheme(b.base_url()) + "ok/"};
+	for (const std::string& arg : args)
+		argv.push_back(arg.c_str());
+	cmdline.clear();
+	cmdline.parse(int(argv.size()), argv.data());
+
+	net_update_wizard w(dest.path(), nullptr);
+	enter(w.pages[0]);
+	wizard_screen s = press_next(frame());
+	s = until(page_of<net_check_disk>(w));
+	s = frame();
+	// Both go down before the first file is asked for.
+	a.set_control("reset/");
+	b.set_control("reset/");
+	s = press_next(s);
+	wizard_func* run = cur;
+	const std::string down = "Unable to download. Please check your internet connection.\nThe installer will try to "
+				 "download again shortly.\nPress the Back button to cancel installation.\n";
+	for (int i = 0; i < 30000 && cur == run && s.body.rfind(down, 0) != 0; ++i) {
+		s = frame();
+		usleep(2000);
+	}
+	ASSERT_EQ(cur, run);
+	EXPECT_EQ(s.body.rfind(down, 0), 0u) << s.body;
+	snap("walk_update_servers_down");
+	// One returns; its pause after the errors passes.
+	b.set_control("");
+	g_now_us += 400000000;
+	s = until(w.pages.back());
+	s = frame();
+	EXPECT_EQ(s.body, "I have finished updating " + dest.path() + ".");
+	EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
+	EXPECT_EQ(items_below(dest.path()), wanted(rel));
 	finish();
 }
 
