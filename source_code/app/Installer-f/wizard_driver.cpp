@@ -25,6 +25,7 @@
 #include "app/Installer-f/wizard_driver.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/wizard_framework.h"
@@ -65,6 +66,10 @@ namespace {
 
 // The close button was pressed since the driver's last frame.
 bool s_close_requested = false;
+
+// What the current page asked for in the last frame (the test harness's
+// state line shows it).
+wizard_screen s_last_screen;
 
 void on_close_button(void*)
 {
@@ -153,6 +158,39 @@ void wizard_open_chain(wizard_func* page)
 	}
 }
 
+const wizard_screen& wizard_last_screen()
+{
+	return s_last_screen;
+}
+
+std::string wizard_state_fields(const wizard_screen& s)
+{
+	auto target = [](wizard_func* p) -> std::string {
+		if (p == nullptr)
+			return "0";
+		if (p == k_wizard_quit)
+			return "quit";
+		if (p == k_wizard_run_sim)
+			return "run";
+		return "1";
+	};
+	// One line: line breaks in the texts are written as "\\n".
+	auto one_line = [](const std::string& t) {
+		std::string out;
+		for (char c : t)
+			out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+		return out;
+	};
+	std::string choices;
+	for (size_t i = 0; i < s.choice_labels.size(); ++i)
+		choices += (i ? "|" : "") + one_line(s.choice_labels[i]);
+	char progress[32];
+	snprintf(progress, sizeof progress, "%.3f", double(s.progress));
+	return "back=" + target(s.back) + " next=" + target(s.next) + " prefs=" + std::to_string(s.show_prefs) +
+	       " progress=" + (s.progress < 0 ? std::string("-") : std::string(progress)) + " choices=[" + choices +
+	       "] body=" + one_line(s.body);
+}
+
 void wizard_driver_request_close()
 {
 	s_close_requested = true;
@@ -218,6 +256,7 @@ void wizard_frame(wizard_frame_io& io)
 	wizard_screen screen;
 	wizard_func* const ret = old->go(screen);
 	g_wizard = ret;
+	s_last_screen = screen;
 	io.draw_texts(screen);
 
 	for (size_t i = 0; i < screen.choice_labels.size(); ++i)

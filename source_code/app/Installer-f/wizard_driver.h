@@ -62,6 +62,14 @@ void wizard_driver_install_close_handler();
 // What the close button does: the next frame of the driver sees a Quit.
 void wizard_driver_request_close();
 
+// What the current page asked for in the driver's last frame.
+const wizard_screen& wizard_last_screen();
+// A screen as the test harness's state line shows it, on one line:
+// "back=B next=N prefs=P progress=F choices=[a|b] body=TEXT", where B and N
+// are 0 (disabled), 1 (a page), "quit" or "run", F is "-" without a bar, and
+// line breaks in the texts are written as "\n".
+std::string wizard_state_fields(const wizard_screen& screen);
+
 // ---------------------------------------------------------------------------
 // The decisions, apart from the drawing.
 

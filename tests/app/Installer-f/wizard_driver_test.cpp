@@ -648,3 +648,23 @@ TEST(InterfaceRect, LabelColumnsPerLanguage)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// What the harness's state line shows of a page
+
+TEST_F(WizardDriver, TheLastScreenAsTheStateLineShowsIt)
+{
+	A->script.back = X.get();
+	A->script.next = k_wizard_quit;
+	A->script.progress = 0.5f;
+	A->script.choices = {{"Install A Second Copy", B}, {"Run", k_wizard_run_sim}};
+	frame();
+	EXPECT_EQ(wizard_last_screen().title, "A");
+	EXPECT_EQ(wizard_state_fields(wizard_last_screen()),
+		  "back=1 next=quit prefs=0 progress=0.500 choices=[Install A Second Copy|Run] body=");
+
+	wizard_screen s;
+	s.body = "two\nlines";
+	s.next = k_wizard_run_sim;
+	EXPECT_EQ(wizard_state_fields(s), "back=0 next=run prefs=0 progress=- choices=[] body=two\\nlines");
+}
