@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/wizard_framework.h"
@@ -67,9 +68,15 @@ namespace {
 // The close button was pressed since the driver's last frame.
 bool s_close_requested = false;
 
-// What the current page asked for in the last frame (the test harness's
-// state line shows it).
+// What the current page asked for in the last frame, and where the bar's
+// buttons stood (the test harness reads them).
 wizard_screen s_last_screen;
+std::vector<wizard_bar_box> s_bar_boxes;
+// Frames of the driver, and the frame from which the current page has been
+// current.
+int s_frames = 0;
+int s_page_since = 0;
+const wizard_func* s_page_seen = nullptr;
 
 void on_close_button(void*)
 {
@@ -163,6 +170,21 @@ const wizard_screen& wizard_last_screen()
 	return s_last_screen;
 }
 
+const std::vector<wizard_bar_box>& wizard_last_bar()
+{
+	return s_bar_boxes;
+}
+
+int wizard_driver_frames()
+{
+	return s_frames;
+}
+
+int wizard_page_frames()
+{
+	return s_frames - s_page_since;
+}
+
 std::string wizard_state_fields(const wizard_screen& s)
 {
 	auto target = [](wizard_func* p) -> std::string {
@@ -241,6 +263,11 @@ void wizard_frame(wizard_frame_io& io)
 		io.sleep_ms(sleep);
 	io.draw_backdrop();
 
+	++s_frames;
+	if (g_wizard != s_page_seen) {
+		s_page_seen = g_wizard;
+		s_page_since = s_frames;
+	}
 	const bool close_pressed = s_close_requested;
 	s_close_requested = false;
 	if (!wizard_is_page(g_wizard)) {
@@ -265,19 +292,25 @@ void wizard_frame(wizard_frame_io& io)
 	if (screen.progress >= 0)
 		io.draw_progress(screen.progress, screen.progress_text);
 
-	// The bottom bar.
+	// The bottom bar; where each button stood is kept for the test harness.
+	s_bar_boxes.clear();
+	auto bar = [&](float x, interface_rect_t image, int align, int* out_width, int enabled, interface_col_t col) {
+		const interface_rect_look r = interface_rect_decide(x, 12, image, align, enabled, col);
+		s_bar_boxes.push_back({image, {r.left, r.bottom, r.right, r.top}, enabled});
+		return io.button(x, 12, image, align, out_width, enabled, col);
+	};
 	const bool next_is_quit = screen.next == k_wizard_quit;
 	bool quit_fired = false;
 	bool draw_next = true;
 	int w = 0;
 	if (!next_is_quit) {
-		const int quit = io.button(30, 12, k_rect_quit, 1, &w, 1, k_col_normal);
+		const int quit = bar(30, k_rect_quit, 1, &w, 1, k_col_normal);
 		if ((quit || close_pressed) && old->check_can_close()) {
 			old->close();
 			io.quit();
 			quit_fired = true;
 		}
-		const int prefs = io.button(float(w + 40), 12, k_rect_prefs, 1, &w, screen.show_prefs,
+		const int prefs = bar(float(w + 40), k_rect_prefs, 1, &w, screen.show_prefs,
 					    screen.show_prefs ? k_col_normal : k_col_disabled);
 		if (prefs && screen.show_prefs && !quit_fired)
 			io.prefs();
@@ -292,7 +325,7 @@ void wizard_frame(wizard_frame_io& io)
 	int next_w = button_width(next_is_quit ? k_rect_quit : k_rect_next);
 	if (draw_next) {
 		const int enabled = screen.next != nullptr;
-		int fired = io.button(770, 12, next_is_quit ? k_rect_quit : k_rect_next, -1, &next_w, enabled,
+		int fired = bar(770, next_is_quit ? k_rect_quit : k_rect_next, -1, &next_w, enabled,
 				      enabled ? k_col_normal : k_col_disabled);
 		// On a last page the close button is a press of the Quit there.
 		if (next_is_quit && close_pressed)
@@ -302,7 +335,7 @@ void wizard_frame(wizard_frame_io& io)
 			g_wizard = screen.next;
 		}
 	}
-	const int back = io.button(float(760 - next_w), 12, k_rect_back, -1, nullptr, screen.back != nullptr,
+	const int back = bar(float(760 - next_w), k_rect_back, -1, nullptr, screen.back != nullptr,
 				   screen.back ? k_col_normal : k_col_disabled);
 	if (back && screen.back && !quit_fired)
 		g_wizard = screen.back;

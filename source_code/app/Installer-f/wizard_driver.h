@@ -18,6 +18,7 @@
 // wizard_frame_io, which tests replace.
 
 #include <string>
+#include <vector>
 
 class wizard_func;
 struct wizard_screen;
@@ -64,6 +65,19 @@ void wizard_driver_request_close();
 
 // What the current page asked for in the driver's last frame.
 const wizard_screen& wizard_last_screen();
+// The bottom-bar buttons of the last frame: the label box {left, bottom,
+// right, top} of each, in the order drawn (Next is missing in a frame in
+// which Return took its place).
+struct wizard_bar_box {
+	interface_rect_t image;
+	float box[4];
+	int enabled;
+};
+const std::vector<wizard_bar_box>& wizard_last_bar();
+// Frames the driver has run, and how many of them the current page has been
+// current for (0 in the frame it became current).
+int wizard_driver_frames();
+int wizard_page_frames();
 // A screen as the test harness's state line shows it, on one line:
 // "back=B next=N prefs=P progress=F choices=[a|b] body=TEXT", where B and N
 // are 0 (disabled), 1 (a page), "quit" or "run", F is "-" without a bar, and

@@ -339,6 +339,22 @@ TEST_F(WizardDriver, PageChanges)
 	}
 }
 
+TEST_F(WizardDriver, CountsFramesAndHowLongThePageIsCurrent)
+{
+	const int start = wizard_driver_frames();
+	frame();
+	frame();
+	EXPECT_EQ(wizard_driver_frames(), start + 2);
+	EXPECT_GE(wizard_page_frames(), 1);
+	press_at(k_next_x, 20);
+	frame();
+	frame(); // B's first frame
+	EXPECT_EQ(name_of(*this, g_wizard), "B");
+	EXPECT_EQ(wizard_page_frames(), 0);
+	frame();
+	EXPECT_EQ(wizard_page_frames(), 1);
+}
+
 TEST_F(WizardDriver, NullPageEndsTheApplicationNextFrame)
 {
 	A->script.go_null = true;
@@ -367,6 +383,15 @@ TEST_F(WizardDriver, TheBar)
 	EXPECT_EQ(io.buttons[3].image, k_rect_back);
 	EXPECT_EQ(io.buttons[3].x, 760 - (k_next_w + 20));
 	EXPECT_EQ(io.buttons[3].enabled, 0);
+	// Where they stood, as the harness reads it.
+	ASSERT_EQ(wizard_last_bar().size(), 4u);
+	const wizard_bar_box& next = wizard_last_bar()[2];
+	EXPECT_EQ(next.image, k_rect_next);
+	EXPECT_EQ(next.box[0], 770 - k_next_w);
+	EXPECT_EQ(next.box[1], 12);
+	EXPECT_EQ(next.box[2], 770);
+	EXPECT_EQ(next.box[3], 34);
+	EXPECT_EQ(wizard_last_bar()[3].enabled, 0);
 
 	// A last page: only Back and, at Next's place, Quit.
 	io = recording_io();
