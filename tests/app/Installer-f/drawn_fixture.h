@@ -142,6 +142,8 @@ void load_interface_art()
 		assign(second[i], 236796 - 16384 * i);
 	assign(53, 237100);
 	ASSERT_EQ(tman.load_texture(tex_fail_silent, 989, 0x200482, 2, "scratch_array-interface"), 989);
+	// The wizard's backdrop.
+	ASSERT_EQ(tman.load_texture(tex_fail_silent, 1009, 0x200482, 2, "RESOURCE:background.png"), 1009);
 }
 
 class DrawnWizard : public EngineTest {

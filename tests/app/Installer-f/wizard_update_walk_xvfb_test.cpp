@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/Installer-f/drawn_fixture.h"
+#include "app/Installer-f/wizard_driver.h"
 #include "app/Installer-f/wizard_pages.h"
 #include "app/Installer-f/wizard_update.h"
 #include "core/sockets/UTL_http.h"
@@ -139,39 +140,58 @@ protected:
 		cmdline.parse(int(argv.size()), argv.data());
 	}
 
-	// The page changes as the per-frame driver makes them.
+	// The program's frame, with the bottom bar's buttons pressed by the test
+	// and nothing launched or quit for real.
+	struct walk_io : wizard_frame_io {
+		int press = -1; // the button image to press in the next frame
+		int quits = 0, launches = 0;
+		void sleep_ms(int) override {}
+		int button(float x, float y, interface_rect_t image, int align, int* out_width, int enabled,
+			   interface_col_t col) override
+		{
+			wizard_frame_io::button(x, y, image, align, out_width, enabled, col);
+			if (press != int(image))
+				return 0;
+			press = -1;
+			return 1;
+		}
+		void prefs() override {}
+		void quit() override { ++quits; }
+		int launch(const std::string&) override { return ++launches, 0; }
+	};
+
 	void enter(wizard_func* page)
 	{
-		cur = page;
-		for (wizard_func* n; (n = cur->open()) != cur;)
-			cur = n;
+		wizard_open_chain(page);
+		cur = g_wizard;
+		g_wizard = nullptr; // between frames no wizard is current: a test's wizard may go
 	}
+	// One frame of the driver: the screen the page asked for.
 	wizard_screen frame(const std::string& shot = "")
 	{
-		wizard_screen s;
+		g_wizard = cur;
 		OGL_plot_back_col();
-		wizard_func* to = cur->go(s);
+		wizard_frame(io);
+		const wizard_screen s = wizard_last_screen();
 		if (!shot.empty())
 			snap(shot);
 		turn();
-		if (to != cur) {
-			cur->close();
-			if (wizard_is_page(to))
-				enter(to);
-			else
-				cur = nullptr, ended = to;
-		}
+		cur = wizard_is_page(g_wizard) ? g_wizard : nullptr;
+		g_wizard = nullptr;
 		return s;
 	}
-	wizard_screen press_next(const wizard_screen& s)
+	// Presses Next (or another bar button) in a frame; the screen of the
+	// frame after it.
+	wizard_screen press(const wizard_screen& s, interface_rect_t button = k_rect_next)
 	{
-		EXPECT_TRUE(wizard_is_page(s.next));
-		if (!wizard_is_page(s.next))
-			return s;
-		cur->close();
-		enter(s.next);
-		return frame();
+		if (button == k_rect_next) {
+			EXPECT_TRUE(wizard_is_page(s.next));
+		}
+		io.press = button;
+		frame();
+		return cur ? frame() : wizard_screen();
 	}
+	wizard_screen press_next(const wizard_screen& s) { return press(s); }
 	// Frames until `page` is current (bounded: about a minute).
 	wizard_screen until(wizard_func* page, const std::string& shot_on_the_way = "")
 	{
@@ -276,8 +296,8 @@ protected:
 	}
 
 	TempDir temp, config;
+	walk_io io;
 	wizard_func* cur = nullptr;
-	wizard_func* ended = nullptr;
 };
 
 TEST_F(UpdateWalk, EmptyFolderGetsEveryFileThenUpToDateFetchesNone)
@@ -467,14 +487,17 @@ TEST_F(UpdateWalk, QuitMidInstallContinueStaysStopDeletesNothing)
 	s = press_next(frame());
 	wizard_func* run = cur;
 	ASSERT_NE(run, w.pages.back());
-	frame("walk_update_installing");
+	s = frame("walk_update_installing");
+	// Quit, then Continue in the question: the install goes on.
 	answer = 0;
-	EXPECT_EQ(run->check_can_close(), 0);
+	s = press(s, k_rect_quit);
 	EXPECT_EQ(cur, run);
-	frame();
+	EXPECT_EQ(io.quits, 0);
+	// Quit, then Stop: the program ends.
 	answer = 1;
-	EXPECT_NE(run->check_can_close(), 0);
-	run->close();
+	io.press = k_rect_quit;
+	frame();
+	EXPECT_EQ(io.quits, 1);
 	cur = nullptr;
 	EXPECT_EQ(asked_abort.size(), 2u);
 	const std::map<std::string, std::string> after = items_below(dest.path());
