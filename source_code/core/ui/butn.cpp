@@ -100,10 +100,13 @@ void frame_state(int slot, int colour, float alpha)
 	tman.bind_ref(slot, 0, 0);
 }
 
-// Quads into the open GL_QUADS primitive, in window units.
+// Quads into the open GL_QUADS primitive, in window units. A bar of odd
+// height has its edges on pixel centres, where the rasteriser may decide a
+// row differently from one tile to the next: a 1/32-unit lift keeps every
+// tile on the same rows.
 void put_quads(const std::vector<BTN_quad>& quads, int slot)
 {
-	const float sw = tex_w(slot), th = tex_h(slot), ox = wins.win_x, oy = wins.win_y;
+	const float sw = tex_w(slot), th = tex_h(slot), ox = wins.win_x, oy = wins.win_y + 1.0f / 32.0f;
 	for (const BTN_quad& q : quads) {
 		OGL_TexCoord2f(q.s0 / sw, q.t0 / th);
 		OGL_Vertex2f(q.x0 + ox, q.y0 + oy);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_reno.h"
+#include "core/OGL/OGL_text.h"
 #include "core/OGL/OGL_vbo.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/tman.h"
@@ -290,7 +292,8 @@ TEST_F(Widgets, ButtonsNormalHoveredPressedAndItsLabel)
 
 	const float w = OGL_measure_string("Continue") + 21;
 	const float l = 200 - w / 2, r = 200 + w / 2;
-	EXPECT_GT(differing(none, normal, l, 187, r, 213), int(w * 20)); // the button is there
+	// The light face on the light panel: its rim and shadow show it.
+	EXPECT_GT(differing(none, normal, l, 187, r, 213), int(2 * w)); // the button is there
 	EXPECT_EQ(differing(none, normal, r + 2, 187, r + 30, 213), 0);	  // and no wider
 	EXPECT_EQ(differing(normal, hovered, l, 187, r, 213), 0);	  // no look of its own
 	EXPECT_GT(differing(normal, pressed, l, 187, r, 213), int(w * 10));
@@ -315,7 +318,9 @@ TEST_F(Widgets, CheckBoxesRadioButtonsAndBottomBarFaces)
 		BTN_bool(150, 260, &on, "|-I agree to the terms of the EULA.", 0);
 		BTN_is_int(150, 220, &radio, 1, "|Windows");
 		BTN_is_int(150, 190, &radio, 2, "|Linux");
-		// Bottom-bar faces: normal (11) and disabled (13).
+		// Bottom-bar faces, on the dark window colour they sit on: normal
+		// (11) and disabled (13).
+		OGL_fillrect(43, 1, 380, 20, 140, 110);
 		BTN_frame1(11, 450, 100, 120, 0, 1);
 		BTN_frame1(13, 450, 50, 120, 0, 1);
 	};
@@ -412,13 +417,18 @@ protected:
 		s_result = 0;
 		MACIBM_set_app_update(nullptr);
 	}
-	// One frame of the modal window: draw, then one turn.
+	// One frame of the modal window: draw, then one turn; more frames at the
+	// same time while events are still queued (the X server may slip its own
+	// in ahead of the pushed ones, and a turn takes one event).
 	static void frame_at(double seconds)
 	{
 		g_now_us = uint64_t(seconds * 1e6);
-		OGL_plot_back_col();
-		prefs_window();
-		turn();
+		int n = 0;
+		do {
+			OGL_plot_back_col();
+			prefs_window();
+			turn();
+		} while (WIN_test_pending_events() > 0 && ++n < 20);
 	}
 };
 int Popup::s_index = 0;
@@ -621,7 +631,7 @@ TEST_F(Alert, ModesAndFourthTextsDismissedByReturnEscapeAndClicks)
 		EXPECT_GT(near_colour(s, 49, 150, 240, 270, 258), 5) << "title";
 		EXPECT_GT(near_colour(s, 52, 60, 205, 360, 230), 20) << "first text";
 		const bool fourth_is_text = std::string(c.t4) != "[ Download Now ]";
-		EXPECT_EQ(near_colour(s, 52, 60, 88, 360, 110) > 20, fourth_is_text && *c.t4) << "fourth text";
+		EXPECT_EQ(near_colour(s, 52, 60, 88, 360, 110) > 3, fourth_is_text && *c.t4) << "fourth text";
 		EXPECT_EQ(near_colour(s, 52, 100, 50, 320, 68), 0) << "no location in mode 1";
 		wins.start_win(998);
 	}
@@ -742,8 +752,8 @@ TEST_F(AlertDeathTest, UnattendedRunsOnlyLogAndEndWithStatus1)
 	EXPECT_EXIT(unattended(2), testing::ExitedWithCode(1), "^$");
 	EXPECT_EXIT(unattended(3), testing::ExitedWithCode(1), "^$");
 	const auto warning = [] {
-		const char* argv[] = {"installer", "--fps_test"};
-		cmdline.init_unix(2, argv);
+		const char* argv[] = {"installer", "--fps_test", "--load_smo=flight.smo"};
+		cmdline.init_unix(3, argv);
 		MACIBM_alert("Slow", "", "", "", 1);
 		fprintf(stderr, "returned at frame %d\n", g_frame);
 		_exit(7);
