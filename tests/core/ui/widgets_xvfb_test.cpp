@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -347,6 +348,31 @@ TEST_F(Widgets, CheckBoxesRadioButtonsAndBottomBarFaces)
 		diff_face += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30;
 	}
 	EXPECT_GT(diff_face, 50);
+	// The normal face's tiles (31 high: edges on pixel centres) all cover the
+	// same rows: one top and one bottom row across its straight part.
+	float navy[4];
+	OGL_palette_color(43, 1, navy);
+	const auto on_face = [&](float x, float y) {
+		const unsigned char* p = s.at(x, y);
+		int d = 0;
+		for (int k = 0; k < 3; ++k)
+			d += std::abs(int(p[k]) - int(navy[k] * 255.0f + 0.5f));
+		return d > 60;
+	};
+	std::vector<int> tops, bottoms;
+	for (float x = 410; x < 490; ++x) {
+		int top = -1, bottom = -1;
+		for (int y = 75; y < 125; ++y)
+			if (on_face(x, float(y))) {
+				if (bottom < 0)
+					bottom = y;
+				top = y;
+			}
+		tops.push_back(top);
+		bottoms.push_back(bottom);
+	}
+	EXPECT_EQ(*std::min_element(tops.begin(), tops.end()), *std::max_element(tops.begin(), tops.end()));
+	EXPECT_EQ(*std::min_element(bottoms.begin(), bottoms.end()), *std::max_element(bottoms.begin(), bottoms.end()));
 
 	// A press on the radio of Windows selects it; on the selected one nothing.
 	input(150, 222, 1);
