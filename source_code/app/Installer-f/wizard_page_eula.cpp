@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/Installer-f/wizard_pages.h"
-#include "app/Installer-f/wizard_widget_seam.h"
 #include "core/OGL/OGL_text.h"
+#include "core/ui/butn.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_translate.h"

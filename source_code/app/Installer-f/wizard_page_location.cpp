@@ -19,6 +19,7 @@
 #include "core/files/UTL_file.h"
 #include "core/files/UTL_paths.h"
 #include "core/installer/UTL_installer.h"
+#include "core/ui/butn.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_shell.h"

@@ -4,9 +4,9 @@
 #include "app/Installer-f/wizard_prompts.h"
 
 #include "app/Installer-f/ins_common.h"
-#include "app/Installer-f/wizard_widget_seam.h"
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_text.h"
+#include "core/ui/butn.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_globals.h"
 #include "core/utils/UTL_shell_globals.h"
