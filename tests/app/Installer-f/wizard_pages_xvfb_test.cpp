@@ -18,6 +18,7 @@
 #include "app/Installer-f/drawn_fixture.h"
 #include "app/Installer-f/wizard_pages.h"
 #include "app/Installer-f/wizard_run_sim.h"
+#include "app/Installer-f/wizard_update.h"
 #include "core/files/UTL_file.h"
 #include "core/ui/butn.h"
 
@@ -188,6 +189,81 @@ TEST_F(DrawnPages, RunSimOneCopyLaunchesUnseenNoneWaitsForFindIt)
 
 	setenv("PATH", old_path.c_str(), 1);
 	unsetenv("XDG_CONFIG_HOME");
+}
+
+// ---------------------------------------------------------------------------
+// The install-location page and the update wizard's copy picker
+
+TEST_F(DrawnPages, LocationPageChecksAtOnceAndShowsTheSpaceReport)
+{
+	add_file_holding("Resources/a.txt", std::string(5000, 'a'));
+	sim_info.release_folder = "Aviorel_10_final";
+	test_wizard w;
+	any_pick_install_msgs msgs;
+	msgs.install_name = "Aviorel 10";
+	msgs.name_prompt = "Please type a name for the new folder.";
+	msgs.space_ok = "You have enough free disk space to install Aviorel 10 with the selected scenery.";
+	msgs.space_short = "You do not have enough free disk space.";
+	any_pick_install* page = w.with(new any_pick_install(&w, 1, 0, msgs));
+	page->parent_folder = dest.path();
+	ASSERT_EQ(page->open(), page);
+	wizard_screen s = page_frames(page);
+	snap("page_location");
+	EXPECT_EQ(s.title, "Pick Install Destination for Aviorel_10_final.");
+	EXPECT_EQ(dest_dir_path, dest / "Aviorel 10/");
+	EXPECT_EQ(s.body, "I will create the folder 'Aviorel 10' inside the folder '" + dest.path() + "'.");
+	EXPECT_EQ(s.next, w.pages[1]);
+	EXPECT_GT(stg.install_kb, 0);
+	EXPECT_FALSE(dir_exists(dest / "Aviorel 10/"));
+
+	// The folder there already: Next off.
+	ASSERT_TRUE(err_is_ok(make_folder(dest / "Aviorel 10/")));
+	page->open();
+	s = page_frames(page);
+	snap("page_location_exists");
+	EXPECT_EQ(page->location_result, k_location_exists);
+	EXPECT_EQ(s.next, nullptr);
+
+	// An empty name: the prompt, Next off, the parent as the folder.
+	page->install_name.clear();
+	s = page_frames(page);
+	EXPECT_EQ(s.body, "Please type a name for the new folder.");
+	EXPECT_EQ(s.next, nullptr);
+	EXPECT_EQ(dest_dir_path, dest.path());
+}
+
+TEST_F(DrawnPages, CopyPickerWordingAndNextOnlyWithACopy)
+{
+	end_page parent(nullptr);
+	net_update_wizard w("", &parent);
+	net_pick_dest* pick = dynamic_cast<net_pick_dest*>(w.pages[0]);
+	ASSERT_NE(pick, nullptr);
+	all_aerocases.clear();
+	dest_dir_path.clear();
+	wizard_screen s = page_frames(pick);
+	EXPECT_EQ(s.title, "Pick Destination");
+	EXPECT_EQ(s.body, "I found the following copy of Aviorel 10 to update.");
+	EXPECT_EQ(s.next, nullptr);
+	EXPECT_EQ(s.back, &parent);
+	EXPECT_EQ(s.show_prefs, 1);
+
+	// One copy: chosen at once.
+	all_aerocases = {"/copies/one/"};
+	s = page_frames(pick);
+	EXPECT_EQ(dest_dir_path, "/copies/one/");
+	EXPECT_EQ(s.next, w.pages[1]);
+
+	// Two: the other wording, and a click on the second's radio button.
+	all_aerocases = {"/copies/one/", "/copies/two/"};
+	s = page_frames(pick);
+	snap("page_update_pick_two");
+	EXPECT_EQ(s.body, "You have more than one copy of Aviorel 10 installed on this computer.  Please select which "
+			  "copy of Aviorel 10 you would like to update.");
+	push_click(250, 379);
+	for (int i = 0; i < 40 && dest_dir_path != "/copies/two/"; ++i)
+		s = page_frames(pick);
+	EXPECT_EQ(dest_dir_path, "/copies/two/");
+	dest_dir_path.clear();
 }
 
 } // namespace
