@@ -15,6 +15,7 @@
 #include "app/Installer-f/drawn_fixture.h"
 #include "app/Installer-f/wizard_driver.h"
 #include "app/Installer-f/wizard_pages.h"
+#include "app/Installer-f/wizard_run_sim.h"
 #include "app/Installer-f/wizard_update.h"
 #include "core/sockets/UTL_http.h"
 #include "core/utils/UTL_cmdline.h"
@@ -711,6 +712,35 @@ TEST_F(UpdateWalk, BothServersDownTheConnectionMessageThenCompletionWhenOneRetur
 	EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
 	EXPECT_EQ(items_below(dest.path()), wanted(rel));
 	finish();
+}
+
+TEST_F(UpdateWalk, AServerIndexPastTheListFailsWithAnError)
+{
+	Release rel;
+	NginxServer a(rel.www());
+	use_servers({a.base_url()});
+	stg.server_idx = 5;
+	net_update_wizard w(dest.path(), nullptr);
+	enter(w.pages[0]);
+	wizard_screen s = press_next(frame());
+	s = until(w.pages.back());
+	s = frame();
+	EXPECT_FALSE(err_is_ok(w.error));
+	EXPECT_EQ(s.body.rfind("There was a problem updating Aviorel.  Please try the updater again later", 0), 0u)
+		<< s.body;
+	finish();
+}
+
+TEST_F(UpdateWalk, RunSimulatorWithOneCopyLaunchesItUnseen)
+{
+	run_sim_wizard w(nullptr, 0);
+	all_aerocases = {dest.path()};
+	enter(w.pages[0]);
+	frame();
+	EXPECT_EQ(io.launches, 1);
+	EXPECT_EQ(dest_dir_path, dest.path());
+	EXPECT_EQ(cur, nullptr);
+	all_aerocases.clear();
 }
 
 } // namespace
