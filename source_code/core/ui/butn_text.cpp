@@ -27,7 +27,7 @@
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_text.h"
-#include "core/ui/butn.h"
+#include "core/ui/butn_text.h"
 #include "core/ui/edit/OGLE.h"
 #include "core/ui/help.h"
 #include "core/ui/hl_frame.h"

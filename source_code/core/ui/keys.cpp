@@ -15,7 +15,7 @@
 
 #include "core/ui/keys.h"
 
-#include "core/ui/butn.h"
+#include "core/ui/butn_text.h"
 #include "core/ui/cmnd.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_globals.h"

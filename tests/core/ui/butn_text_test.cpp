@@ -19,7 +19,7 @@
 #include "core/OGL/recording_fixture.h"
 #include "core/TEX/TEX_bind.h"
 #include "core/TEX/tman.h"
-#include "core/ui/butn.h"
+#include "core/ui/butn_text.h"
 #include "core/ui/edit/OGLE.h"
 #include "core/ui/help.h"
 #include "core/ui/hl_globals.h"

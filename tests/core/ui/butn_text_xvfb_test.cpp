@@ -22,7 +22,7 @@
 #include "core/TEX/tman.h"
 #include "core/files/UTL_paths.h"
 #include "core/thread/UTL_thread.h"
-#include "core/ui/butn.h"
+#include "core/ui/butn_text.h"
 #include "core/ui/edit/OGLE.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_globals.h"

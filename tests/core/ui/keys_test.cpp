@@ -11,7 +11,7 @@
 
 #include "core/OGL/OGL_camera.h"
 #include "core/OGL/recording_fixture.h"
-#include "core/ui/butn.h"
+#include "core/ui/butn_text.h"
 #include "core/ui/cmnd.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
