@@ -11,6 +11,10 @@
 
 #include "core/OGL/OGL_camera.h"
 #include "core/OGL/recording_fixture.h"
+#include "core/OGL/OGL_extensions.h"
+#include "core/OGL/OGL_vbo.h"
+#include "core/TEX/TEX_bind.h"
+#include "core/TEX/tman.h"
 #include "core/ui/butn_text.h"
 #include "core/ui/cmnd.h"
 #include "core/ui/hl_globals.h"
@@ -59,6 +63,12 @@ protected:
 		MACIBM_install_handlers();
 		saved_swap_ = OGL_sbuff_swap;
 		OGL_sbuff_swap = [](WIN_ogl_window*) {};
+		// A closed sub-window presents a frame of the main screen, drawn
+		// from the interface image: a blank one of its size.
+		scratch_array = scratch_array_storage;
+		glExt.max_tex_size = 8192;
+		g_vbo.init(131072, 32768);
+		ASSERT_EQ(tman.load_texture_mem_idx(989, 0x401, nullptr, 512, 512, 1, "interface"), 989);
 		mnw = mnw_class{};
 		return_hit = escape_hit = delete_hit = 0;
 		BTN_unfocus_any();
@@ -73,6 +83,8 @@ protected:
 		for (key_binding& b : keys.bindings)
 			b.held = 0;
 		OGL_sbuff_swap = saved_swap_;
+		tman.unload_texture(989);
+		TEX_reset_bind();
 		RecordingGL::TearDown();
 	}
 
