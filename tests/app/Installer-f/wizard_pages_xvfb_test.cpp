@@ -224,6 +224,19 @@ TEST_F(DrawnPages, LocationPageChecksAtOnceAndShowsTheSpaceReport)
 	EXPECT_EQ(page->location_result, k_location_exists);
 	EXPECT_EQ(s.next, nullptr);
 
+	// Typing into the name field checks again: a colon is refused.
+	push_click(600, 203);
+	page_frames(page, 3);
+	WIN_test_push_text(window(), ":");
+	for (int i = 0; i < 40 && page->install_name.find(':') == std::string::npos; ++i)
+		s = page_frames(page);
+	s = page_frames(page);
+	snap("page_location_bad_name");
+	EXPECT_EQ(page->location_result, k_location_bad_name);
+	EXPECT_EQ(s.body, "Please pick a name for your Aviorel folder that does not contain the slashes or the : "
+			  "character.");
+	EXPECT_EQ(s.next, nullptr);
+
 	// An empty name: the prompt, Next off, the parent as the folder.
 	page->install_name.clear();
 	s = page_frames(page);
