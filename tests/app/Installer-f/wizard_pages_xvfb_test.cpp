@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Installer-f/drawn_fixture.h"
@@ -142,6 +143,19 @@ TEST_F(DrawnPages, AgreementNextOneFrameAfterTheTickKeptAcrossBack)
 	page->open();
 	s = page_frames(page);
 	EXPECT_EQ(s.next, w.pages[1]);
+
+	// Learn More opens the explanation in the browser (a stub that logs).
+	TempDir bin;
+	write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + bin / "opened" + "'\n");
+	chmod((bin / "xdg-open").c_str(), 0755);
+	const std::string old_path = getenv("PATH");
+	setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
+	push_click(710, 185);
+	page_frames(page, 4);
+	for (int i = 0; i < 200 && !file_exists(bin / "opened"); ++i)
+		usleep(10000);
+	setenv("PATH", old_path.c_str(), 1);
+	EXPECT_EQ(read_file(bin / "opened"), "http://lookup.aviorel.invalid/_lookup_10_/installer_about_analytics.html\n");
 }
 
 // ---------------------------------------------------------------------------
