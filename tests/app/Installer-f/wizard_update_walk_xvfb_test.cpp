@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/Installer-f/drawn_fixture.h"
@@ -543,6 +544,23 @@ TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
 		EXPECT_EQ(s.body.rfind(r.body_start, 0), 0u) << s.body;
 		EXPECT_NE(s.body.find("\n\n(The technical problem was: "), std::string::npos) << s.body;
 		EXPECT_EQ(s.body.back(), ')');
+		if (!r.lookup.empty()) {
+			// Contact Support opens the support page (a browser stub logs it).
+			TempDir bin;
+			write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + bin / "opened" + "'\n");
+			chmod((bin / "xdg-open").c_str(), 0755);
+			const std::string old_path = getenv("PATH");
+			setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
+			WIN_test_push_mouse_move(window(), px(500), py(300));
+			WIN_test_push_mouse_button(window(), px(500), py(300), 0, 1);
+			WIN_test_push_mouse_button(window(), px(500), py(300), 0, 0);
+			for (int i = 0; i < 6; ++i)
+				frame();
+			for (int i = 0; i < 200 && !fs::exists(bin / "opened"); ++i)
+				usleep(10000);
+			setenv("PATH", old_path.c_str(), 1);
+			EXPECT_EQ(read_file(bin / "opened"), "http://" + r.lookup + "/_lookup_10_/installer_support_330.html\n");
+		}
 		finish();
 	}
 }
