@@ -34,6 +34,9 @@ bool delegate_set_up = false;
 
 int option_key = 0, shift_key = 0, control_key = 0, capslock_key = 0;
 
+WIN_volume_mounted_handler volume_handler = nullptr;
+void* volume_user = nullptr;
+
 void (*close_handler)(void*) = nullptr;
 void* close_ref = nullptr;
 
@@ -86,16 +89,43 @@ void WIN_initialize(int req)
 	WIN_sdl_video_up();
 }
 
+namespace {
+
+void start_mount_watch()
+{
+	if (delegate_set_up)
+		return;
+	delegate_set_up = true;
+	// Watch first, then list: a volume mounted in between is reported.
+	WIN_mounts_changed();
+	for (const std::string& point : WIN_mounted_volumes())
+		known_mounts.insert(point);
+}
+
+} // namespace
+
 void WIN_set_app_deleate(WIN_app_delegate* d)
 {
-	if (!delegate_set_up) {
-		delegate_set_up = true;
-		// Watch first, then list: a volume mounted in between is reported.
-		WIN_mounts_changed();
-		for (const std::string& point : WIN_mounted_volumes())
-			known_mounts.insert(point);
-	}
+	start_mount_watch();
 	delegate = d;
+}
+
+void WIN_install_volume_mounted_handler(WIN_volume_mounted_handler handler, void* user)
+{
+	start_mount_watch();
+	volume_handler = handler;
+	volume_user = user;
+}
+
+void WIN_terminate()
+{
+	if (!SDL_WasInit(0))
+		return;
+	// SDL unloads the GL library it loaded; a reference of our own keeps the
+	// driver mapped, so what it keeps for the process is still its own.
+	static void* const keep_gl = SDL_LoadObject("libGL.so.1");
+	(void)keep_gl;
+	SDL_Quit();
 }
 
 // ---------------------------------------------------------------------------
@@ -144,9 +174,12 @@ void look_at_mounts()
 	for (const std::string& point : now)
 		fresh += known_mounts.count(point) == 0;
 	known_mounts.swap(now);
-	for (int i = 0; i < fresh; ++i)
+	for (int i = 0; i < fresh; ++i) {
+		if (volume_handler && volume_handler(volume_user) != WIN_event_not_handled)
+			continue;
 		if (delegate && delegate->got_new_dvd)
 			delegate->got_new_dvd(delegate->refcon);
+	}
 }
 
 // ---------------------------------------------------------------------------
