@@ -14,6 +14,9 @@
 // Nothing here waits, and nothing is held across a callback: a callback may
 // run a modal loop that turns the pump again.
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -121,10 +124,16 @@ void WIN_terminate()
 {
 	if (!SDL_WasInit(0))
 		return;
-	// SDL unloads the GL library it loaded; a reference of our own keeps the
-	// driver mapped, so what it keeps for the process is still its own.
-	static void* const keep_gl = SDL_LoadObject("libGL.so.1");
-	(void)keep_gl;
+	// SDL unloads the libraries it loaded (GL, X, D-Bus); a reference of our
+	// own to every library mapped now keeps them, so what they keep for the
+	// process (driver state, caches) still belongs to a mapped library.
+	dl_iterate_phdr(
+		[](dl_phdr_info* info, size_t, void*) {
+			if (info->dlpi_name && info->dlpi_name[0])
+				(void)dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+			return 0;
+		},
+		nullptr);
 	SDL_Quit();
 }
 
