@@ -81,6 +81,15 @@ TEST(ProgramE2E, KeysAndClicksReachTheProgramWhileItRuns)
 	EXPECT_EQ(r.out.find("Skipped interaction"), std::string::npos) << r.out;
 }
 
+TEST(ProgramE2E, AnUnattendedRunSavesNoPreferencesAndStillClosesItsLog)
+{
+	ProgramRun r;
+	run_playback(r, "99 0.1 2 0 quit( )\n", "--script=none");
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	EXPECT_FALSE(file_exists_at(r.prefs_path()));
+	EXPECT_NE(read_file(r.log_path()).find("Clean exit from threads."), std::string::npos);
+}
+
 TEST(ProgramE2E, AMalformedPlaybackFileEndsTheRunNamingItsLine)
 {
 	ProgramRun r;

@@ -37,6 +37,10 @@ bool delegate_set_up = false;
 
 int option_key = 0, shift_key = 0, control_key = 0, capslock_key = 0;
 
+// Our references to SDL's GL library, given back when the layer shuts down
+// (SDL frees its GL bookkeeping then).
+int gl_library_loads = 0;
+
 WIN_volume_mounted_handler volume_handler = nullptr;
 void* volume_user = nullptr;
 
@@ -74,6 +78,8 @@ bool WIN_sdl_video_up()
 	// reloading the driver each time.
 	if (SDL_GL_LoadLibrary(nullptr) != 0)
 		aviorel_log_write(3, "WIN", "Could not load the OpenGL library: %s", SDL_GetError());
+	else
+		++gl_library_loads;
 	// SDL ends each poll cycle with a marker event that makes the poll report
 	// an empty queue once; a turn takes one event, so that would be a turn
 	// lost whenever the marker reaches the head.
@@ -134,6 +140,8 @@ void WIN_terminate()
 			return 0;
 		},
 		nullptr);
+	for (; gl_library_loads > 0; --gl_library_loads)
+		SDL_GL_UnloadLibrary();
 	SDL_Quit();
 }
 
