@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/Installer-f/wizard_driver.h"
+#include "core/files/UTL_paths.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "platform/WIN_events.h"
@@ -63,6 +64,7 @@ int run_ours(double spawned, int frames)
 	const std::string log = "/tmp/bench_startup_log_" + std::to_string(getpid()) + ".txt";
 	const std::string log_arg = "--log_path=" + log;
 	const char* argv[] = {"bench_startup", "--lang=en", "--script=bench", log_arg.c_str()};
+	UTL_set_resource_folder(k_resources);
 	MACIBM_init(4, argv);
 	MACIBM_set_app_update(APP_update);
 	auto turn = [] { WIN_event_loop_once([] { MACIBM_pre_event_proc(); }, MACIBM_post_event_proc); };
@@ -98,6 +100,23 @@ int run_bare(double spawned, int frames)
 	if (!c)
 		return 1;
 	SDL_GL_SetSwapInterval(1);
+	// GL through SDL's lookup, as the program resolves it (nothing links libGL).
+#define BARE_GL(name) const auto name = reinterpret_cast<decltype(&::name)>(SDL_GL_GetProcAddress(#name))
+	BARE_GL(glGenTextures);
+	BARE_GL(glBindTexture);
+	BARE_GL(glTexParameteri);
+	BARE_GL(glPixelStorei);
+	BARE_GL(glTexImage2D);
+	BARE_GL(glMatrixMode);
+	BARE_GL(glLoadIdentity);
+	BARE_GL(glOrtho);
+	BARE_GL(glEnable);
+	BARE_GL(glClear);
+	BARE_GL(glBegin);
+	BARE_GL(glTexCoord2f);
+	BARE_GL(glVertex2f);
+	BARE_GL(glEnd);
+#undef BARE_GL
 	// The same image, bottom row first, as one 1024 x 1024 texture.
 	FILE* f = fopen((k_resources + "background.png").c_str(), "rb");
 	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
