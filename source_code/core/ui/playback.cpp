@@ -20,6 +20,7 @@ std::map<int, playback_action>& extra_types()
 
 playback_state_text s_title = nullptr;
 playback_state_text s_focus = nullptr;
+playback_state_text s_more = nullptr;
 
 std::string shown(playback_state_text text)
 {
@@ -84,16 +85,18 @@ void playback_add_type(int type, playback_action action)
 	extra_types()[type] = action;
 }
 
-void playback_set_state_texts(playback_state_text title, playback_state_text focus)
+void playback_set_state_texts(playback_state_text title, playback_state_text focus, playback_state_text more)
 {
 	s_title = title;
 	s_focus = focus;
+	s_more = more;
 }
 
 std::string playback_state_line()
 {
 	return std::string(k_playback_state_prefix) + "frame=" + std::to_string(xtim.frame_count) +
-	       " win=" + std::to_string(wins.cur_win) + " title=" + shown(s_title) + " focus=" + shown(s_focus);
+	       " win=" + std::to_string(wins.cur_win) + " title=" + shown(s_title) + " focus=" + shown(s_focus) +
+	       (s_more && !s_more().empty() ? " " + s_more() : std::string());
 }
 
 bool MACIBM_start_playback(const std::string& path)

@@ -25,7 +25,8 @@ enum { k_playback_source = 99 };
 enum { k_playback_shot = 0, k_playback_state = 1, k_playback_quit = 2 };
 
 // The state line's prefix; the line reads
-// "AVIOREL_STATE frame=<n> win=<sub-window> title=<page title or -> focus=<focus or ->".
+// "AVIOREL_STATE frame=<n> win=<sub-window> title=<page title or -> focus=<focus or ->"
+// followed by a blank and the program's further fields, if any.
 #define k_playback_state_prefix "AVIOREL_STATE "
 
 // Loads FILE (after start-up) and schedules its playback, registering the
@@ -39,9 +40,11 @@ typedef void (*playback_action)(const interaction& record);
 void playback_add_type(int type, playback_action action);
 
 // What the state line shows of the program above the shell: the current
-// page's title and the focused widget ("-" while null or empty).
+// page's title and the focused widget ("-" while null or empty), and more
+// fields of the program's own after them (nothing while null or empty).
 typedef std::string (*playback_state_text)();
-void playback_set_state_texts(playback_state_text title, playback_state_text focus);
+void playback_set_state_texts(playback_state_text title, playback_state_text focus,
+			      playback_state_text more = nullptr);
 
 // The state line as printed (without its line break).
 std::string playback_state_line();
