@@ -25,6 +25,7 @@ names a file under --root (percent-escapes decoded). A request in proxy form
     /nolength/FILE            the file without a length, ended by closing
     /huge-length/FILE         announces 1 TB, sends the file, closes
     /trickle/CHUNK/MS/FILE    the file in pieces of CHUNK bytes, MS ms apart
+    /endless/...              200 without a length, then zeros until the client goes
     /redirect/TARGET          302 to TARGET (percent-escapes decoded)
 
 A stalled connection stays open until the client goes. When the control file
@@ -134,6 +135,11 @@ class Handler(socketserver.BaseRequestHandler):
             sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             sock.close()  # with a zero linger, closing sends a reset
             return
+        if kind == "endless":
+            sock.sendall(head_bytes(200))
+            zeros = bytes(1 << 20)
+            while True:
+                sock.sendall(zeros)
         if kind == "redirect":
             location = urllib.parse.unquote("/".join(rest))
             sock.sendall(head_bytes(302, 0, ["Location: " + location]))
