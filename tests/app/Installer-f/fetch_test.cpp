@@ -401,9 +401,12 @@ TEST_F(FetchTest, AStalledTransferIsGivenUpAfterAMinute)
 	request("stall-headers/a.bin", {ticket});
 	ASSERT_TRUE(server.wait_for_requests(1, k_wait_ms));
 
-	// Some 56 s without data is not yet a stall; some 66 s is.
+	// Some 56 s without data is not yet a stall; some 66 s is. The reader
+	// looks at the clock again (its progress call) before it is asked.
+	const uint64_t reads = UTL_microseconds_reads();
 	UTL_microseconds_advance(55000000);
-	EXPECT_FALSE(next_blob(1000));
+	ASSERT_TRUE(wait_until([&] { return UTL_microseconds_reads() >= reads + 2; }));
+	EXPECT_FALSE(next_blob(0));
 	UTL_microseconds_advance(10000000);
 	auto blob = next_blob();
 	ASSERT_TRUE(blob);
@@ -452,12 +455,12 @@ TEST_F(FetchTest, CancelAbortsATransferInProgress)
 	ins_url_reader reader(&in, &out, server.base_url(), &budget);
 	request("trickle/1/500/a.bin", {ticket});
 	ASSERT_TRUE(server.wait_for_requests(1, k_wait_ms));
-	std::this_thread::sleep_for(ms(200));
+	// The transfer ends at once, not at libcurl's next progress call.
 	const auto t0 = std::chrono::steady_clock::now();
 	reader.cancel();
 	auto blob = next_blob(5000);
 	ASSERT_TRUE(blob);
-	EXPECT_LT(std::chrono::steady_clock::now() - t0, ms(5000));
+	EXPECT_LT(std::chrono::steady_clock::now() - t0, ms(500));
 	EXPECT_EQ(blob->err.code, k_err_cancelled);
 	EXPECT_TRUE(blob->data.empty());
 	EXPECT_EQ(blob->tickets, std::vector<int>{ticket});
@@ -528,7 +531,7 @@ TEST_F(FetchTest, BytesAreTakenFromTheBudgetBeforeTheTransfer)
 	ins_url_reader reader(&in, &out, server.base_url() + "ok/", &tight);
 	const uint64_t held = tight.acquire(1); // the chain is full
 	request("a.bin", {ticket});
-	std::this_thread::sleep_for(ms(300));
+	ASSERT_TRUE(wait_until([&] { return tight.waiting() == 1; })); // the reader waits for room
 	EXPECT_TRUE(server.requests().empty());
 	tight.release(held);
 	ins_encoded_file* blob = nullptr;
@@ -537,6 +540,40 @@ TEST_F(FetchTest, BytesAreTakenFromTheBudgetBeforeTheTransfer)
 	EXPECT_EQ(tight.in_flight(), blob->budget_bytes);
 	tight.release(blob->budget_bytes);
 	delete blob;
+}
+
+// A folder archive holds the whole folder, whichever of its files are
+// wanted: its download is bounded by the folder's packed size, so an update
+// that needs one big file of the folder gets it.
+TEST_F(FetchTest, AFolderArchiveIsBoundedByTheWholeFolder)
+{
+	TempDir files;
+	fs::create_directories(files / "packed");
+	std::vector<int> tickets;
+	std::string script = "import zipfile, os\nz = zipfile.ZipFile('" + files / "packed.zip" + "', 'w')\n";
+	for (int i = 0; i < 5; ++i)
+		script += "z.writestr('f" + std::to_string(i) + ".bin', os.urandom(3 << 20))\n";
+	script += "z.close()\n";
+	write_file(files / "make.py", script);
+	ASSERT_EQ(run_command("python3 " + shell_quote(files / "make.py")).status, 0);
+	const double packed_kb = double(fs::file_size(files / "packed.zip")) / 1000.0;
+	add_sized("other/before.bin", 10);
+	for (int i = 0; i < 5; ++i) {
+		file_version_struct& v = add_file("packed/f" + std::to_string(i) + ".bin");
+		v.packing = k_pack_folder;
+		v.download_kb = float(packed_kb / 5); // the archive's size, shared out
+		v.install_kb = float(3 << 20) / 1000.0f;
+	}
+	add_sized("other/after.bin", 10);
+	NginxServer server(files.path());
+	ins_url_reader reader(&in, &out, server.base_url(), &budget);
+	request("packed.zip", {3}); // only the third file of the folder is wanted
+	auto blob = next_blob();
+	ASSERT_TRUE(blob);
+	EXPECT_EQ(bits(blob->err.code), 0u) << error_str(blob->err.code);
+	EXPECT_EQ(blob->data.size(), fs::file_size(files / "packed.zip"));
+	EXPECT_EQ(ins_expected_download_bytes({3}), ins_expected_download_bytes({1, 2, 3, 4, 5}));
+	EXPECT_LT(ins_expected_download_bytes({3}), uint64_t(packed_kb * 1000) + (2u << 20));
 }
 
 // ---------------------------------------------------------------------------
