@@ -73,7 +73,9 @@ USES = {
 # Headers that hold types only (enumerations, plain records) and that a layer
 # below their own may include, with the layers that may: e.g.
 #   "core/GUI/gui_font_types.h": ["graphics"],
-TYPES_ONLY = {}
+TYPES_ONLY = {
+    "core/GUI/gui_font_types.h": ["graphics"],
+}
 
 LIBRARY_LAYER = {"aviorel_" + name: name for name in USES}
 

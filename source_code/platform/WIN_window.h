@@ -57,6 +57,8 @@ void WIN_ogl_window_set_size(WIN_ogl_window* window, int width, int height);
 // the top-left of the first screen, bottom > top).
 void WIN_ogl_window_set_position(WIN_ogl_window* window, const int rect[4]);
 // Swap interval of the window's context: 1 when `on` is non-zero, else 0.
+// Where the interval cannot be set (Xvfb, some drivers), vertical sync on
+// makes each swap of the window wait until 1/60 s after the previous one.
 void WIN_ogl_window_set_vsync(WIN_ogl_window* window, int on);
 // Makes the window's context current on the calling thread; null clears the
 // calling thread's current context.
@@ -73,5 +75,9 @@ int WIN_ogl_context_attach_to_thread(WIN_ogl_context context);
 // Deletes a context made by WIN_ogl_context_create_with_window; it must be
 // current on no other thread.
 void WIN_ogl_context_destroy(WIN_ogl_context context);
+// For a thread the window layer did not start, once it is done with GL and
+// before it ends: leaves it without a current context and frees the layer's
+// state for it.
+void WIN_ogl_thread_done();
 
 #endif

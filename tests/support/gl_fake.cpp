@@ -119,10 +119,108 @@ void fake_glGenVertexArrays(GLsizei n, GLuint* out)
 	fake_names(n, out);
 }
 
+void fake_glGenTextures(GLsizei n, GLuint* out)
+{
+	RECORD(glGenTextures, n, out);
+	fake_names(n, out);
+}
+
+void fake_glDeleteTextures(GLsizei n, const GLuint* names)
+{
+	RECORD(glDeleteTextures, n, names);
+	for (GLsizei i = 0; i < n; ++i)
+		FakeGL::get().deleted_textures.push_back(names[i]);
+}
+
+std::vector<unsigned char>* bound_storage(GLenum target)
+{
+	FakeGL& f = FakeGL::get();
+	const auto b = f.bound_buffers.find(target);
+	if (b == f.bound_buffers.end() || b->second == 0)
+		return nullptr;
+	return &f.buffer_data[b->second];
+}
+
 void* fake_glMapBuffer(GLenum target, GLenum access)
 {
 	RECORD(glMapBuffer, target, access);
-	return FakeGL::get().map_result;
+	FakeGL& f = FakeGL::get();
+	if (f.map_result)
+		return f.map_result;
+	std::vector<unsigned char>* store = bound_storage(target);
+	return store && !store->empty() ? store->data() : nullptr;
+}
+
+void* fake_glMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access)
+{
+	RECORD(glMapBufferRange, target, offset, length, access);
+	std::vector<unsigned char>* store = bound_storage(target);
+	if (!store || size_t(offset + length) > store->size())
+		return nullptr;
+	return store->data() + offset;
+}
+
+void fake_glBindBuffer(GLenum target, GLuint name)
+{
+	RECORD(glBindBuffer, target, name);
+	FakeGL::get().bound_buffers[target] = name;
+}
+
+void fake_glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+{
+	RECORD(glBufferData, target, size, data, usage);
+	std::vector<unsigned char>* store = bound_storage(target);
+	if (!store)
+		return;
+	store->assign(size_t(size), 0);
+	if (data)
+		memcpy(store->data(), data, size_t(size));
+}
+
+void fake_glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+{
+	RECORD(glBufferSubData, target, offset, size, data);
+	std::vector<unsigned char>* store = bound_storage(target);
+	if (store && data && size_t(offset + size) <= store->size())
+		memcpy(store->data() + offset, data, size_t(size));
+}
+
+// A pointer argument: its offset in the bound buffer, or ptr / null.
+void put_offset_or_pointer(std::ostringstream& s, GLenum target, const void* p)
+{
+	const auto& bound = FakeGL::get().bound_buffers;
+	const auto b = bound.find(target);
+	if (b != bound.end() && b->second != 0)
+		s << reinterpret_cast<uintptr_t>(p);
+	else
+		s << (p ? "ptr" : "null");
+}
+
+void fake_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+	std::ostringstream s;
+	s << "glDrawElements(" << mode << ", " << count << ", " << type << ", ";
+	put_offset_or_pointer(s, GL_ELEMENT_ARRAY_BUFFER, indices);
+	s << ')';
+	FakeGL::get().record(s.str());
+}
+
+void fake_glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+				const void* pointer)
+{
+	std::ostringstream s;
+	s << "glVertexAttribPointer(" << index << ", " << size << ", " << type << ", " << int(normalized) << ", "
+	  << stride << ", ";
+	put_offset_or_pointer(s, GL_ARRAY_BUFFER, pointer);
+	s << ')';
+	FakeGL::get().record(s.str());
+}
+
+void fake_glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
+{
+	RECORD(glUniformMatrix4fv, location, count, transpose, value);
+	if (value)
+		FakeGL::get().uniform_matrices.emplace_back(value, value + 16 * (count > 0 ? count : 0));
 }
 
 void fake_glShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
@@ -241,7 +339,16 @@ const std::unordered_map<std::string, void*>& stand_ins()
 		FAKE_SPECIAL(glGenBuffers)
 		FAKE_SPECIAL(glGenQueries)
 		FAKE_SPECIAL(glGenVertexArrays)
+		FAKE_SPECIAL(glGenTextures)
+		FAKE_SPECIAL(glDeleteTextures)
 		FAKE_SPECIAL(glMapBuffer)
+		FAKE_SPECIAL(glMapBufferRange)
+		FAKE_SPECIAL(glBindBuffer)
+		FAKE_SPECIAL(glBufferData)
+		FAKE_SPECIAL(glBufferSubData)
+		FAKE_SPECIAL(glDrawElements)
+		FAKE_SPECIAL(glVertexAttribPointer)
+		FAKE_SPECIAL(glUniformMatrix4fv)
 		FAKE_SPECIAL(glShaderSource)
 		FAKE_SPECIAL(glGetShaderiv)
 		FAKE_SPECIAL(glGetProgramiv)

@@ -47,9 +47,28 @@ public:
 	std::map<std::string, GLint> uniform_locations;	  // absent: numbered from 0 in order asked
 	std::map<std::string, GLint> attribute_locations; // absent: -1
 	GLenum error = 0;				  // glGetError
-	void* map_result = nullptr;			  // glMapBuffer
+	void* map_result = nullptr;			  // glMapBuffer; null: the bound buffer's storage
 	// The strings of each glShaderSource, in call order.
 	std::vector<std::vector<std::string>> shader_sources;
+	// Buffer objects: the name bound to each target, and each buffer's
+	// storage as glBufferData sized it (glMapBuffer and glMapBufferRange
+	// hand out this storage, glBufferSubData writes into it). glDrawElements and glVertexAttribPointer
+	// record a pointer as its byte offset while a buffer is bound for it.
+	std::map<GLenum, GLuint> bound_buffers;
+	std::map<GLuint, std::vector<unsigned char>> buffer_data;
+	// The bytes of the buffer bound to `target`, from `offset`, as T.
+	template <typename T> const T* buffer_at(GLenum target, size_t offset) const
+	{
+		const auto b = bound_buffers.find(target);
+		if (b == bound_buffers.end())
+			return nullptr;
+		const auto d = buffer_data.find(b->second);
+		return d == buffer_data.end() ? nullptr : reinterpret_cast<const T*>(d->second.data() + offset);
+	}
+	// Texture names given to glDeleteTextures, in call order.
+	std::vector<GLuint> deleted_textures;
+	// The 16 floats of every glUniformMatrix4fv, in call order.
+	std::vector<std::vector<float>> uniform_matrices;
 	// Runs after every recorded call, with its line.
 	std::function<void(const std::string&)> on_call;
 

@@ -289,6 +289,10 @@ int main(int argc, const char** argv)
 			fputs(k_usage, stdout);
 			return 0;
 		}
+	// Start-up makes the program's GL window; the harness runs where there is
+	// no display, so the window is drawn off screen (unless the caller chose
+	// a video driver).
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
 	// Alerts are only logged: nobody is there to answer them.
 	std::vector<const char*> args(argv, argv + argc);
 	args.push_back("--qa_script=engine_driver");

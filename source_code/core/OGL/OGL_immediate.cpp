@@ -1,8 +1,31 @@
-// Fixed-function emulation: the sync callback and the standard transform.
+// Fixed-function emulation.
+//
+//   1. Legacy state: blending, depth, the shader variant
+//   2. Sync callbacks and the standard transform
+//   3. Client state and matrices
+//   4. Immediate mode: glBegin, glVertex, glEnd
 
 #include "core/OGL/OGL_immediate.h"
 
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <utility>
+
+#include "core/OGL/OGL_colr.h"
+#include "core/OGL/OGL_framebuffer.h"
+#include "core/OGL/OGL_shader.h"
+#include "core/OGL/OGL_vbo.h"
+
 namespace {
+
+// The legacy family (built by the first state call), its two switches this
+// program never sets, and the matrix locations of the variant bound last.
+OGL_shader_conditional* legacy_shader = nullptr;
+int legacy_tone_mapping = 0;
+int legacy_srgb_enabled = 0;
+int u_legacy_mvp = -1;
+int u_legacy_mv = -1;
 
 // Uniform locations of the standard transform.
 int u_mvp = -1;
@@ -39,6 +62,60 @@ void invert_rigid(float* inv, const float* m)
 
 } // namespace
 
+// ---------------------------------------------------------------------------
+// 1. Legacy state
+
+void OGL_set_legacy_shader(ogl_fog_mode fog, int texture_units, ogl_lit_mode lit, ogl_al_mode alpha,
+			   ogl_deR_mode depth_read, ogl_deW_mode depth_write)
+{
+	OGL_context* c = OGL_current_ctx();
+	c->set_blend(alpha == 1 || alpha == 3);
+	c->set_depth_test(depth_read == 0);
+	c->set_depth_mask(depth_write == 0);
+
+	if (!legacy_shader)
+		legacy_shader = OGL_legacy_family_create();
+
+	const int gamma = legacy_srgb_enabled || OGL_framebuffer::mTypeNow == 1 ? 1 : 0;
+	int values[6];
+	values[k_legacy_fog] = fog == 0 ? 1 : 0;
+	values[k_legacy_num_tu] = texture_units;
+	values[k_legacy_gamma] = gamma;
+	values[k_legacy_lit] = lit == 0 ? 1 : 0;
+	values[k_legacy_tone_mapping] = legacy_tone_mapping ? 1 : 0;
+	values[k_legacy_alpha_test] = alpha == 4 ? 2 : (alpha == 2 || alpha == 3) ? 1 : 0;
+
+	const uint64_t id = legacy_shader->id_from_flags(values);
+	legacy_shader->bind(id);
+	OGL_shader* variant = legacy_shader->cache_from_id(id);
+	if (texture_units > 0)
+		variant->set_uniform_1i(k_legacy_u_tex0, 0);
+	if (texture_units > 1)
+		variant->set_uniform_1i(k_legacy_u_tex1, 1);
+	if (gamma)
+		variant->set_uniform_2f(k_legacy_u_gamma, colr.gamma, 1.0f / colr.gamma);
+	u_legacy_mvp = variant->uniform_locs[k_legacy_u_mvp_matrix];
+	u_legacy_mv = variant->uniform_locs[k_legacy_u_modelview_matrix];
+
+	OGL_set_shader_sync_cb(legacy_sync, nullptr);
+}
+
+void OGL_setstate_AVIORELBAD(ogl_fog_mode fog, int texture_units, ogl_lit_mode lit, ogl_al_mode alpha,
+			     ogl_deR_mode depth_read, ogl_deW_mode depth_write)
+{
+	OGL_set_legacy_shader(fog, texture_units, lit, alpha, depth_read, depth_write);
+}
+
+void OGL_legacy_shader_kill()
+{
+	delete legacy_shader;
+	legacy_shader = nullptr;
+	u_legacy_mvp = u_legacy_mv = -1;
+}
+
+// ---------------------------------------------------------------------------
+// 2. Sync callbacks and the standard transform
+
 void OGL_set_shader_sync_cb(OGL_sync_cb_t cb, void* argument)
 {
 	OGL_context* c = OGL_current_ctx();
@@ -47,6 +124,19 @@ void OGL_set_shader_sync_cb(OGL_sync_cb_t cb, void* argument)
 	c->dirty |= k_dirty_sync;
 	c->sync_cb = cb;
 	c->sync_arg = argument;
+}
+
+void legacy_sync(GLenum, void*)
+{
+	OGL_context* c = OGL_current_ctx();
+	if (!(c->dirty & (k_dirty_sync | k_dirty_program | k_dirty_matrix)))
+		return;
+	float mvp[16];
+	mult(mvp, c->projection, c->modelview);
+	if (u_legacy_mvp != -1)
+		glExt.glUniformMatrix4fv(u_legacy_mvp, 1, GL_FALSE, mvp);
+	if (u_legacy_mv != -1)
+		glExt.glUniformMatrix4fv(u_legacy_mv, 1, GL_FALSE, c->modelview);
 }
 
 void OGL_set_transform_uniforms(void* argument, int mvp, int modelview, int projection, int inverse_modelview)
@@ -77,4 +167,305 @@ void OGL_sync_std_transform(GLenum, void*)
 		invert_rigid(inv, c->modelview);
 		glExt.glUniformMatrix4fv(u_mv_inv, 1, GL_FALSE, inv);
 	}
+}
+
+// ---------------------------------------------------------------------------
+// 3. Client state and matrices
+
+void OGL_setclientstate_BAD(ogl_nrm_mode normals, ogl_col_mode colours, unsigned char texture_bits)
+{
+	OGL_extensions& g = glExt;
+	OGL_current_ctx()->pointer_owner = nullptr;
+	if (normals == 1)
+		g.glEnableVertexAttribArray(k_attr_normal);
+	else if (normals == 0)
+		g.glDisableVertexAttribArray(k_attr_normal);
+	if (colours == 1)
+		g.glEnableVertexAttribArray(k_attr_color);
+	else if (colours == 0)
+		g.glDisableVertexAttribArray(k_attr_color);
+	for (int unit = 0; unit < 4; ++unit) {
+		if (texture_bits & (1 << unit))
+			g.glEnableVertexAttribArray(GLuint(k_attr_texcoord0 + unit));
+		else
+			g.glDisableVertexAttribArray(GLuint(k_attr_texcoord0 + unit));
+	}
+}
+
+void OGL_MatrixMode(GLenum mode)
+{
+	OGL_context* c = OGL_current_ctx();
+	if (mode == GL_MODELVIEW) {
+		c->cur_matrix = c->modelview;
+		c->cur_stack = c->stack_storage;
+		c->cur_depth = &c->modelview_depth;
+		c->cur_capacity = k_modelview_stack;
+	} else if (mode == GL_PROJECTION) {
+		c->cur_matrix = c->projection;
+		c->cur_stack = c->stack_storage + k_modelview_stack;
+		c->cur_depth = &c->projection_depth;
+		c->cur_capacity = k_projection_stack;
+	}
+}
+
+void OGL_LoadIdentity()
+{
+	OGL_context* c = OGL_current_ctx();
+	for (int i = 0; i < 16; ++i)
+		c->cur_matrix[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+	c->dirty |= k_dirty_matrix;
+}
+
+void OGL_LoadMatrixf(const float* m)
+{
+	OGL_context* c = OGL_current_ctx();
+	memcpy(c->cur_matrix, m, 16 * sizeof(float));
+	c->dirty |= k_dirty_matrix;
+}
+
+void OGL_Viewport(int x, int y, int width, int height)
+{
+	OGL_current_ctx()->set_viewport(x, y, width, height);
+}
+
+// ---------------------------------------------------------------------------
+// 4. Immediate mode
+
+namespace {
+
+enum { k_vertex_floats = 12, k_no_primitive = 0x502 };
+
+// The vertex being added (v_cur) and the one before it (v_prev), swapped
+// after every vertex that does not end a chunk; the primitive's first vertex.
+float v_one[16];
+float v_two[16];
+float* v_cur = v_two;
+float* v_prev = v_one;
+float v_first[k_vertex_floats];
+
+GLenum cur_mode = k_no_primitive;
+int num_verts = 0;   // vertices in the current chunk
+int reset_count = 0; // vertices the chunk can hold
+float* v_now = nullptr;
+unsigned int* index_ptr = nullptr;
+int idx_base = -1; // number of the chunk's first vertex in g_vbo (-1: points)
+int idx_max = 0;   // indices reserved for the chunk
+
+void copy_vertex(float* to, const float* from)
+{
+	memcpy(to, from, k_vertex_floats * sizeof(float));
+}
+
+void put_vertex(const float* v)
+{
+	copy_vertex(v_now, v);
+	v_now += k_vertex_floats;
+}
+
+} // namespace
+
+void OGL_glBegin(GLenum mode)
+{
+	// A polygon draws nothing; the interface never asks for one.
+	assert(mode < GL_POLYGON);
+	cur_mode = mode;
+	num_verts = 0;
+	g_vbo.set_format(3, 3, 4, 2, 0);
+
+	reset_count = std::min(g_vbo.avail_vertices(), g_vbo.avail_indices() / 3);
+	if (reset_count < 16)
+		reset_count = std::min(g_vbo.max_vertices(), g_vbo.max_indices() / 3);
+	switch (mode) {
+	case GL_LINES:
+	case GL_TRIANGLE_STRIP:
+	case GL_QUAD_STRIP:
+		reset_count &= ~1;
+		break;
+	case GL_TRIANGLES:
+		reset_count -= reset_count % 3;
+		break;
+	case GL_QUADS:
+		reset_count &= ~3;
+		break;
+	default:
+		break;
+	}
+	idx_max = 3 * reset_count;
+
+	if (mode == GL_POINTS) {
+		g_vbo.get_chunk(GL_POINTS, reset_count, &v_now);
+		idx_base = -1;
+		index_ptr = nullptr;
+	} else {
+		const GLenum list = mode <= GL_LINE_STRIP ? GL_LINES : GL_TRIANGLES;
+		idx_base = g_vbo.get_chunk_indexed(list, reset_count, idx_max, &v_now, &index_ptr);
+	}
+}
+
+void OGL_Vertex2f(float x, float y)
+{
+	const OGL_context* c = OGL_current_ctx();
+	float* v = v_cur;
+	v[0] = x;
+	v[1] = y;
+	v[2] = 0.0f;
+	v[3] = c->normal[0];
+	v[4] = c->normal[1];
+	v[5] = c->normal[2];
+	v[6] = c->color[0];
+	v[7] = c->color[1];
+	v[8] = c->color[2];
+	v[9] = c->color[3];
+	v[10] = c->texcoord[0];
+	v[11] = c->texcoord[1];
+
+	put_vertex(v);
+	if (num_verts == 0)
+		copy_vertex(v_first, v);
+	if (++num_verts < reset_count) {
+		std::swap(v_cur, v_prev);
+		return;
+	}
+
+	// The chunk is full: draw it and go on in a new one, carrying over what
+	// the primitive needs to continue.
+	const GLenum mode = cur_mode;
+	OGL_glEnd();
+	OGL_glBegin(mode);
+	switch (mode) {
+	case GL_LINE_STRIP:
+		put_vertex(v_cur);
+		num_verts = 1;
+		break;
+	case GL_TRIANGLE_STRIP:
+	case GL_QUAD_STRIP:
+		put_vertex(v_prev);
+		put_vertex(v_cur);
+		num_verts = 2;
+		break;
+	case GL_TRIANGLE_FAN:
+		put_vertex(v_first);
+		put_vertex(v_cur);
+		num_verts = 2;
+		break;
+	default:
+		break;
+	}
+}
+
+void OGL_glEnd()
+{
+	const int n = num_verts;
+	const unsigned int b = unsigned(idx_base);
+	unsigned int* out = index_ptr;
+	int kept = n;
+	int c = 0;
+
+	auto put = [&](unsigned int i) { *out++ = i; };
+	switch (cur_mode) {
+	case GL_POINTS:
+		break;
+	case GL_LINES:
+	case GL_TRIANGLES:
+		for (int i = 0; i < n; ++i)
+			put(b + unsigned(i));
+		c = n;
+		break;
+	case GL_LINE_LOOP:
+		if (n >= 1) {
+			for (int i = 0; i + 1 < n; ++i) {
+				put(b + unsigned(i));
+				put(b + unsigned(i) + 1);
+			}
+			put(b + unsigned(n) - 1);
+			put(b);
+			c = 2 * n;
+		} else {
+			kept = 0;
+		}
+		break;
+	case GL_LINE_STRIP:
+		if (n >= 2) {
+			for (int i = 0; i + 1 < n; ++i) {
+				put(b + unsigned(i));
+				put(b + unsigned(i) + 1);
+			}
+			c = 2 * n - 2;
+		} else {
+			kept = 0;
+		}
+		break;
+	case GL_TRIANGLE_STRIP:
+		if (n >= 3) {
+			for (int i = 0; i + 2 < n; ++i) {
+				const unsigned int v = b + unsigned(i);
+				if (i % 2 == 0) {
+					put(v);
+					put(v + 1);
+				} else {
+					put(v + 1);
+					put(v);
+				}
+				put(v + 2);
+			}
+			c = 3 * n - 6;
+		} else {
+			kept = 0;
+		}
+		break;
+	case GL_TRIANGLE_FAN:
+		if (n >= 3) {
+			for (int i = 1; i + 1 < n; ++i) {
+				put(b);
+				put(b + unsigned(i));
+				put(b + unsigned(i) + 1);
+			}
+			c = 3 * n - 6;
+		} else {
+			kept = 0;
+		}
+		break;
+	case GL_QUADS:
+		if (n >= 4) {
+			for (int q = 0; q < n / 4; ++q) {
+				const unsigned int v = b + 4u * unsigned(q);
+				put(v);
+				put(v + 1);
+				put(v + 2);
+				put(v);
+				put(v + 2);
+				put(v + 3);
+			}
+			c = 6 * (n / 4);
+		} else {
+			kept = 0;
+		}
+		break;
+	case GL_QUAD_STRIP:
+		if (n >= 4) {
+			for (int k = 0; k + 2 <= n / 2; ++k) {
+				const unsigned int v = b + 2u * unsigned(k);
+				put(v);
+				put(v + 1);
+				put(v + 3);
+				put(v);
+				put(v + 3);
+				put(v + 2);
+			}
+			c = 6 * (n / 2 - 1);
+		} else {
+			kept = 0;
+		}
+		break;
+	default: // a polygon, or no mode at all: nothing to draw
+		break;
+	}
+
+	if (cur_mode == GL_POINTS)
+		g_vbo.put_back_chunk(reset_count - kept);
+	else
+		g_vbo.put_back_chunk_indexed(reset_count - kept, idx_max - c);
+	g_vbo.flush();
+	cur_mode = k_no_primitive;
+	reset_count = 0;
 }

@@ -327,7 +327,14 @@
 	X(glDrawRangeElements, 120, "")                                                                               \
 	X(glActiveTexture, 130, "")                                                                                   \
 	X(glBlendEquation, 140, "")                                                                                   \
-	X(glBlendColor, 140, "")
+	X(glBlendColor, 140, "")                                                                                      \
+	X(glAlphaFunc, 100, "")                                                                                       \
+	X(glShadeModel, 100, "")                                                                                      \
+	X(glColorMaterial, 100, "")                                                                                   \
+	X(glFogi, 100, "")                                                                                            \
+	X(glLightModelfv, 100, "")                                                                                    \
+	X(glLightModeli, 100, "")                                                                                     \
+	X(glEnableClientState, 110, "")
 
 // glExt's detected entry points, in their fixed order.
 #define OGL_PROCS_DETECTED(X)                                                                                         \

@@ -7,7 +7,9 @@
 // images upside down, S3TC blocks included). Everything works in place on
 // the caller's buffer and keeps no state.
 
-#include <GL/gl.h>
+// GL types and enumerants, declared once for the whole layer (with the
+// entry points' prototypes).
+#include "core/OGL/OGL_procs.h"
 
 #include <cstddef>
 #include <cstdint>

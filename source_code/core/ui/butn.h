@@ -7,4 +7,15 @@
 
 #include "core/utils/UTL_shell.h"
 
+// Keyboard focus: widgets drawn after BTN_begin_focus_ring register for the
+// focus again (the ring is emptied). BTN_unfocus_any (an entry of
+// core/utils/UTL_shell.h, so the retained toolkit below can call it) reaches
+// BTN_shell_unfocus_any, which leaves no widget with the focus.
+void BTN_begin_focus_ring();
+void BTN_shell_unfocus_any();
+
+// Draws the current sub-window's two close boxes, pressed when `pressed` is
+// non-zero; 1 when a press hit one.
+int BTN_zap_boxes(int pressed);
+
 #endif

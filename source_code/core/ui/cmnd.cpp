@@ -4,7 +4,7 @@
 
 // enum name, command path, description, kind, default key, default modifiers
 // (1 Shift, 4 Control). The row index is the command number.
-const default_command default_commands[41] = {
+const default_command default_commands[k_cmnd_count] = {
 	{"cmnd_nothing", "sim/none/none", "Do nothing at all!", 3, 0, 0},
 	{"cmnd_scrshot", "sim/operation/screenshot", "Take a screenshot.", 2, 32, 1},
 	{"cmnd_qtim", "sim/operation/video_record_toggle", "Toggle recording of video.", 2, 32, 4},
@@ -51,10 +51,11 @@ const default_command default_commands[41] = {
 cmnd_class cmnd;
 
 cmnd_class::cmnd_class()
-	: enum_names(41), paths(41), descriptions(41), kinds(41, 0), handlers(41, nullptr),
-	  int_slots(41, 0), float_slots(41, 0.0f), float_slots2(41, -1.0f)
+	: enum_names(k_cmnd_count), paths(k_cmnd_count), descriptions(k_cmnd_count), kinds(k_cmnd_count, 0),
+	  handlers(k_cmnd_count, nullptr), int_slots(k_cmnd_count, 0), float_slots(k_cmnd_count, 0.0f),
+	  float_slots2(k_cmnd_count, -1.0f)
 {
-	for (int i = 0; i < 41; ++i) {
+	for (int i = 0; i < k_cmnd_count; ++i) {
 		enum_names[i] = default_commands[i].enum_name;
 		paths[i] = default_commands[i].path;
 		descriptions[i] = default_commands[i].description;
@@ -86,4 +87,22 @@ void cmnd_class::get_cmds_in_path(const std::string& prefix, std::vector<std::st
 		if (seen.insert(component).second)
 			out.push_back(component);
 	}
+}
+
+void cmnd_class::press_one(int command)
+{
+	if (listener)
+		listener(cmnd_event_press_one, command);
+}
+
+void cmnd_class::press_always(int command)
+{
+	if (listener)
+		listener(cmnd_event_press_always, command);
+}
+
+void cmnd_class::release_one(int command)
+{
+	if (listener)
+		listener(cmnd_event_release_one, command);
 }

@@ -15,6 +15,8 @@
 #include <memory>
 #include <new>
 
+#include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_extensions.h"
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_message_queue.h"
 #include "core/thread/UTL_thread.h"
@@ -23,6 +25,8 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell_globals.h"
+#include "platform/WIN_window.h"
 
 // ---------------------------------------------------------------------------
 // State
@@ -41,11 +45,12 @@ int exce_lock = 0;
 exce_queue* warn_exce = nullptr;
 exce_queue* quit_exce = nullptr;
 
-// Capability detection always leaves GL loading on worker threads off, so no
-// thread gets a GL context of its own and the pool stays empty.
+// GL objects loaded on worker threads: a capability detection reports (it
+// always leaves it off, so no thread gets a GL context and the pool stays
+// empty).
 bool threaded_gl_available()
 {
-	return false;
+	return glExt.threaded_avail != 0;
 }
 
 } // namespace
@@ -76,13 +81,39 @@ struct thread_start {
 	void* (*fn)(void*);
 	void* arg;
 	UTL_message_queue<void*>* started; // one-shot handshake
+	int want_gl;			   // cleared by the thread when the context would not attach
+	WIN_ogl_context loader;		   // the thread's GL context, shared with window 0
 };
 
 const char* const k_guard_file = "source_code/core/ui/hl_thread";
 
+// A GL thread's context and state cache, given up however the thread ends
+// (a fatal alert ends it by unwinding).
+struct thread_gl {
+	bool cache = false;
+	WIN_ogl_context loader = nullptr;
+	~thread_gl()
+	{
+		if (cache)
+			OGL_cleanup_ctx_for_thread();
+		if (loader) {
+			WIN_ogl_thread_done();
+			WIN_ogl_context_destroy(loader);
+		}
+	}
+};
+
 void* THREAD_launch(void* record)
 {
 	thread_start* start = static_cast<thread_start*>(record);
+	thread_gl gl;
+	if (start->want_gl) {
+		gl.loader = start->loader;
+		if (!MACIBM_set_context_loader(start->loader))
+			start->want_gl = 0;
+		OGL_setup_ctx_for_thread(nullptr);
+		gl.cache = true;
+	}
 	void* (*const fn)(void*) = start->fn;
 	void* const arg = start->arg;
 	UTL_message_queue_write(start->started, static_cast<void*>(nullptr));
@@ -115,12 +146,36 @@ struct start_queue_owner {
 void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3,
 			 int want_gl)
 {
-	// No loader GL context is ever made here (see threaded_gl_available).
-	(void)want_gl;
-	thread_start start{fn, arg, UTL_message_queue_create<void*>()};
+	WIN_ogl_context loader = nullptr;
+	if (!threaded_gl_available())
+		want_gl = 0;
+	if (want_gl) {
+		loader = cons.cons_make_loader();
+		if (!loader) {
+			want_gl = 0;
+			glExt.threaded_ogl_failed();
+		}
+	}
+	thread_start start{fn, arg, UTL_message_queue_create<void*>(), want_gl, loader};
 	start_queue_owner owner{start.started};
 	UTL_thread_create(THREAD_launch, &start, out1, out2, out3);
 	UTL_message_queue_read(start.started, -1);
+	if (loader && !start.want_gl)
+		glExt.threaded_ogl_failed();
+}
+
+bool MACIBM_set_context_loader(WIN_ogl_context ctx)
+{
+	if (!WIN_ogl_context_attach_to_thread(ctx))
+		return false;
+	OGL_extensions& g = glExt;
+	g.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	g.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+	g.glDepthMask(GL_FALSE);
+	g.glFrontFace(GL_CW);
+	g.glEnable(GL_CULL_FACE);
+	g.glCullFace(GL_BACK);
+	return true;
 }
 
 // ---------------------------------------------------------------------------

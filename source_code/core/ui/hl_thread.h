@@ -19,6 +19,7 @@
 #include <pthread.h>
 
 #include "core/utils/UTL_shell.h"
+#include "platform/WIN_window.h"
 
 class exce_class;
 class UTL_threadpool;
@@ -33,17 +34,27 @@ extern UTL_threadpool* g_threadpool;
 void THREAD_init();
 
 // Writes the processor count to the log file, then builds g_threadpool and
-// the run loop. The pool is empty: its workers exist only where worker threads
-// may load GL, which this program never allows. Called once by start-up.
+// the run loop. The pool has workers only where worker threads may load GL
+// (the capability flag glExt.threaded_avail): the processor count less one,
+// 1 to 32 ("--num_workers=K" counts as K + 1 processors); capability
+// detection leaves that off, so the pool is empty. Called once by start-up.
 void THREAD_make_workers();
 
 // The shell's THREAD_create: starts fn(arg) on a new thread and returns once
 // that thread runs; all three outputs receive its handle. What escapes fn
 // becomes a fatal alert of the thread (an allocation failure the
-// out-of-memory alert), which ends it. `want_gl` asks for a GL context of its
-// own, which this program never gives.
+// out-of-memory alert), which ends it. `want_gl`, where worker threads may
+// load GL, gives the thread a context shared with GL window 0 and a GL state
+// cache of its own, both given up when the thread ends; a context that cannot
+// be made or attached turns that off with one warning, and the thread runs
+// without GL.
 void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3,
 			 int want_gl);
+
+// Makes a loader context current on the calling thread with the state loader
+// threads need (alignment 1, no depth writes, clockwise front faces, back
+// faces culled); false when it cannot be attached.
+bool MACIBM_set_context_loader(WIN_ogl_context ctx);
 
 // Queues a copy of an alert raised off the main thread, by its mode: a warning
 // returns; a fatal alert raised on a worker ends that worker and does not

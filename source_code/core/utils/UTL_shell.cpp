@@ -30,6 +30,9 @@ std::atomic<decltype(MACIBM_handlers::check_deferred_alerts)> h_check_deferred_a
 std::atomic<decltype(MACIBM_handlers::cmnd_get_all)> h_cmnd_get_all{nullptr};
 std::atomic<decltype(MACIBM_handlers::cmnd_get_cmds_in_path)> h_cmnd_get_cmds_in_path{nullptr};
 std::atomic<decltype(MACIBM_handlers::expand_label)> h_expand_label{nullptr};
+std::atomic<decltype(MACIBM_handlers::show_init)> h_show_init{nullptr};
+std::atomic<decltype(MACIBM_handlers::unfocus_any)> h_unfocus_any{nullptr};
+std::atomic<decltype(MACIBM_handlers::mbar_check_point)> h_mbar_check_point{nullptr};
 
 // The thread layer's state: written by the main thread, read by every thread.
 std::atomic<int> s_threads_inited{0};
@@ -46,6 +49,9 @@ void MACIBM_set_handlers(const MACIBM_handlers& h)
 	h_cmnd_get_all.store(h.cmnd_get_all);
 	h_cmnd_get_cmds_in_path.store(h.cmnd_get_cmds_in_path);
 	h_expand_label.store(h.expand_label);
+	h_show_init.store(h.show_init);
+	h_unfocus_any.store(h.unfocus_any);
+	h_mbar_check_point.store(h.mbar_check_point);
 }
 
 MACIBM_handlers MACIBM_get_handlers()
@@ -58,6 +64,9 @@ MACIBM_handlers MACIBM_get_handlers()
 	h.cmnd_get_all = h_cmnd_get_all.load();
 	h.cmnd_get_cmds_in_path = h_cmnd_get_cmds_in_path.load();
 	h.expand_label = h_expand_label.load();
+	h.show_init = h_show_init.load();
+	h.unfocus_any = h_unfocus_any.load();
+	h.mbar_check_point = h_mbar_check_point.load();
 	return h;
 }
 
@@ -231,4 +240,23 @@ void BTN_expand_label(std::string label, std::string* main, std::string* second,
 		h(std::move(label), main, second, help);
 	else
 		plain_expand_label(std::move(label), main, second, help);
+}
+
+void MACIBM_show_init(const std::string& text, float* progress)
+{
+	// Without the shell there is no start-up panel.
+	if (auto h = h_show_init.load())
+		h(text, progress);
+}
+
+void BTN_unfocus_any()
+{
+	if (auto h = h_unfocus_any.load())
+		h();
+}
+
+int mbar_check_point(int x, int y)
+{
+	auto h = h_mbar_check_point.load();
+	return h ? h(x, y) : 0;
 }

@@ -1,5 +1,7 @@
 #include "core/utils/UTL_shell_globals.h"
 
+#include <ctime>
+
 #include "core/utils/APP_settings.h"
 
 std::string app_path;
@@ -8,10 +10,25 @@ int g_case_sensitive = 0;
 mnw_class mnw;
 xtim_class xtim;
 stg_class stg;
+wins_class wins;
+cons_class cons;
 
 void xtim_class::xtim_hrs_min_sec(float seconds, float& hrs, float& min, float& sec)
 {
 	hrs = float(int(seconds / 3600.0f));
 	min = float(int(seconds / 60.0f)) - 60.0f * hrs;
 	sec = seconds - 3600.0f * hrs - 60.0f * min;
+}
+
+uint64_t xtim_class::monotonic_us()
+{
+	timespec t;
+	clock_gettime(CLOCK_MONOTONIC, &t);
+	return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_nsec) / 1000u;
+}
+
+void xtim_class::set_microsecs_source(uint64_t (*source)())
+{
+	s_microsecs_source = source ? source : monotonic_us;
+	s_init_call_set = false;
 }

@@ -73,6 +73,12 @@ UTL_stat* UTL_stat::find(const std::string& name)
 	return nullptr;
 }
 
+std::set<UTL_stat*> UTL_stat::registered(UTL_stat_type t)
+{
+	auto it = all_stats().find(t);
+	return it == all_stats().end() ? std::set<UTL_stat*>() : it->second;
+}
+
 UTL_remote_cmd* UTL_remote_cmd::cmd_list = nullptr;
 int UTL_remote_cmd::free_id = 1;
 

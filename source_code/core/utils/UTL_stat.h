@@ -24,6 +24,8 @@ public:
 	static bool is_registered(const UTL_stat* s);
 	// The registered statistic of that name, or null.
 	static UTL_stat* find(const std::string& name);
+	// The registry's statistics of one kind (empty before init_stats).
+	static std::set<UTL_stat*> registered(UTL_stat_type type);
 
 	float value;
 	UTL_stat_type type;

@@ -71,4 +71,30 @@ TEST(Program, MalformedOptionsNeverCrash)
 	EXPECT_EQ(plain.status, 0);
 }
 
+// With no display there is no GL window: the native box, which cannot show
+// either, puts the four texts on standard error, the alert is logged, and
+// the short shut-down ends the run with status 0.
+TEST(Program, WithoutADisplayTheGraphicsAlertEndsTheRun)
+{
+	TempDir home;
+	const std::string log = home / "log.txt";
+	CommandResult r = run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME=" +
+					      shell_quote(home.path()) + " " + shell_quote(program_path()) +
+					      " --log_path=" + shell_quote(log),
+				      true);
+	EXPECT_EQ(r.status, 0) << r.out;
+	const char* const texts = "I could not set up the graphics for Aviorel! I hope your monitor is at 1024x768 or "
+				  "higher! It must be!\n"
+				  "You do not meet the system requirements or you do not have OpenGL drivers or you "
+				  "entered a bad resolution in Aviorel!\n"
+				  "You need at least 256 meg of RAM, 16 meg of VRAM, and OpenGl drivers for your 3-D "
+				  "accelerator card!\n"
+				  "If you reset the resolution, you can try launching Aviorel again, since I am "
+				  "resetting Aviorel to default resolution now.\n";
+	EXPECT_NE(r.out.find(texts), std::string::npos) << r.out;
+	const std::string logged = read_file(log);
+	EXPECT_NE(logged.find("E/SYS: | I could not set up the graphics for Aviorel!"), std::string::npos) << logged;
+	EXPECT_EQ(logged.find("CPU count"), std::string::npos); // nothing after the failed window
+}
+
 } // namespace

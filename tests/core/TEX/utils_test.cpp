@@ -301,8 +301,9 @@ uint16_t get16(const uint8_t* p)
 
 Bytes dxt1_block(uint16_t c0, uint16_t c1, Bytes rows)
 {
-	Bytes b = {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8)};
-	b.insert(b.end(), rows.begin(), rows.end());
+	Bytes b(4 + rows.size());
+	b[0] = uint8_t(c0), b[1] = uint8_t(c0 >> 8), b[2] = uint8_t(c1), b[3] = uint8_t(c1 >> 8);
+	std::copy(rows.begin(), rows.end(), b.begin() + 4);
 	return b;
 }
 

@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <sched.h>
+
+#include "core/OGL/OGL_extensions.h"
 #include "core/thread/UTL_message_queue.h"
 #include "core/thread/UTL_thread.h"
 #include "core/thread/UTL_threadpool.h"
@@ -220,45 +223,67 @@ TEST(ThreadBootstrap, WorkerWarningIsLoggedNotShownAndTheWorkerGoesOn)
 	EXPECT_NE(text.find(rule, box + rule.size()), std::string::npos);
 }
 
-TEST(ThreadBootstrap, MakeWorkersLogsTheProcessorCountAndBuildsAnEmptyPool)
-{
-	TempDir dir;
-	const std::string log = dir / "log.txt";
-	const int status = in_child(log, [] {
-		const char* argv[] = {"aviorel", "--num_workers=3"};
-		cmdline.parse(2, argv);
-		THREAD_init();
-		THREAD_make_workers();
-		if (!g_threadpool || !g_threadpool->m_threads.empty())
-			return 10;
-		THREAD_shutdown();
-		if (g_threadpool || THREAD_is_inited())
-			return 11;
-		return 0;
-	});
-	ASSERT_EQ(status, 0);
-	// The processor count, not the "--num_workers" value.
-	const std::string cpus = run_command("nproc").out;
-	EXPECT_EQ(read_file(log), "CPU count        : " + cpus + "Clean exit from threads.\n");
-}
+// The pool has workers only where worker threads may load GL (the capability
+// flag): the processor count less one, 1 to 32. "--num_workers=K" counts as
+// K + 1 processors; the log shows the real count. Without a window the
+// workers' loader contexts cannot be made: one warning, and they run without
+// GL. (The orderly start-up and shut-down, which need a display, are tested
+// with the GL windows.)
+struct pool_case {
+	const char* name;
+	int threaded;	     // the capability flag
+	bool one_cpu;	     // run on one processor
+	const char* workers; // "--num_workers=" value, or null
+	size_t size;
+};
 
-TEST(ThreadBootstrap, StartUpAndFullShutDownRunTheThreadLayer)
+TEST(ThreadBootstrap, PoolSizeFollowsTheThreadedGLFlagAndTheProcessorCount)
 {
-	TempDir dir;
-	const std::string log = dir / "log.txt";
-	const std::string log_option = "--log_path=" + log;
-	const int status = run_in_child([&] {
-		const char* argv[] = {"aviorel", log_option.c_str()};
-		MACIBM_init(2, argv);
-		if (!THREAD_is_inited() || !THREAD_is_main_thread() || !g_threadpool)
-			_exit(10);
-		MACIBM_finishup(1);
-		_exit(g_threadpool || THREAD_is_inited() ? 11 : 0);
-	});
-	ASSERT_EQ(status, 0);
-	const std::string text = read_file(log);
-	EXPECT_NE(text.find("CPU count        : "), std::string::npos);
-	EXPECT_NE(text.find("Clean exit from threads.\n"), std::string::npos);
+	const pool_case cases[] = {
+		{"no threaded GL", 0, false, "63", 0},
+		{"one processor", 1, true, nullptr, 1},
+		{"8 processors", 1, false, "7", 7},
+		{"64 processors", 1, false, "63", 32},
+		{"--num_workers=3", 1, false, "3", 3},
+	};
+	const std::string cpus = run_command("nproc").out;
+	for (const pool_case& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir dir;
+		const std::string log = dir / "log.txt";
+		const int status = in_child(log, [&c] {
+			if (c.one_cpu) {
+				cpu_set_t one;
+				CPU_ZERO(&one);
+				CPU_SET(sched_getcpu(), &one);
+				if (sched_setaffinity(0, sizeof one, &one) != 0)
+					return 9;
+			}
+			const std::string option = std::string("--num_workers=") + (c.workers ? c.workers : "");
+			const char* argv[] = {"aviorel", option.c_str()};
+			cmdline.parse(c.workers ? 2 : 1, argv);
+			WIN_set_standard_alert_hook(count_shown);
+			glExt.threaded_avail = c.threaded;
+			THREAD_init();
+			THREAD_make_workers();
+			if (!g_threadpool)
+				return 10;
+			const size_t size = g_threadpool->m_threads.size();
+			const int shown = g_shown.load();
+			THREAD_shutdown();
+			if (g_threadpool || THREAD_is_inited())
+				return 11;
+			if (shown != (c.threaded ? 1 : 0) || glExt.threaded_avail != 0)
+				return 12;
+			return size == c.size ? 0 : 13;
+		});
+		EXPECT_EQ(status, 0);
+		const std::string text = read_file(log);
+		EXPECT_EQ(text.rfind("CPU count        : " + (c.one_cpu ? std::string("1\n") : cpus), 0), 0u) << text;
+		EXPECT_EQ(text.find("| There was a problem setting up OpenGL.") != std::string::npos, c.threaded != 0)
+			<< text;
+		EXPECT_NE(text.find("Clean exit from threads.\n"), std::string::npos);
+	}
 }
 
 // ---------------------------------------------------------------------------
@@ -274,6 +299,7 @@ void* reports_and_doubles(void* arg)
 
 TEST(ThreadBootstrap, CreateStartsTheFunctionOnAWorker)
 {
+	glExt.threaded_avail = 0; // as capability detection leaves it
 	THREAD_init();
 	EXPECT_EQ(THREAD_is_main_thread(), 1);
 	pthread_t a, b, c;

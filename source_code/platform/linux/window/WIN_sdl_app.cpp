@@ -53,10 +53,21 @@ bool WIN_sdl_video_up()
 	// and closing the window is a request the program answers, not a quit.
 	SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 	SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+	// Only a display the user sees: with none, SDL would fall back to drawing
+	// off screen, and the program would run with a window nobody can see. An
+	// explicit SDL_VIDEODRIVER (tests, harnesses) still chooses any driver.
+	const char* chosen = getenv("SDL_VIDEODRIVER");
+	if (!chosen || !*chosen)
+		SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,KMSDRM");
 	if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
 		aviorel_log_write(3, "WIN", "Could not start the video system: %s", SDL_GetError());
 		return false;
 	}
+	// The GL library stays loaded for the life of the process, not only while
+	// a window exists: windows come and go (tests, a second window) without
+	// reloading the driver each time.
+	if (SDL_GL_LoadLibrary(nullptr) != 0)
+		aviorel_log_write(3, "WIN", "Could not load the OpenGL library: %s", SDL_GetError());
 	// SDL ends each poll cycle with a marker event that makes the poll report
 	// an empty queue once; a turn takes one event, so that would be a turn
 	// lost whenever the marker reaches the head.

@@ -14,6 +14,10 @@ struct WIN_ogl_window {
 	SDL_Window* window = nullptr;
 	SDL_GLContext context = nullptr;
 	Uint32 id = 0;
+	// Vertical sync asked for where the swap interval cannot be set: the
+	// swap then waits until 1/60 s after the previous one.
+	bool swap_stand_in = false;
+	Uint64 last_swap_ns = 0; // when the previous swap returned
 };
 
 struct WIN_ogl_context_rec {

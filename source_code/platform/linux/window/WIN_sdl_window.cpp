@@ -31,10 +31,23 @@ void set_pixel_format(int depth_size)
 {
 	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth_size);
+	// A compatibility context of at least 2.0, the least the program runs on:
+	// SDL would ask for 2.1, which a 2.0 driver refuses outright, and capability
+	// detection could then not tell the user why.
 	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
 	const int fsaa = WIN_sdl_fsaa_req();
 	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, fsaa > 0 ? 1 : 0);
 	SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, fsaa > 0 ? 1 << (fsaa - 1) : 0);
+}
+
+// The stand-in for vertical sync presents at most 60 frames a second.
+const Uint64 k_stand_in_period_ns = 1000000000ull / 60;
+
+Uint64 now_ns()
+{
+	return Uint64(double(SDL_GetPerformanceCounter()) * 1e9 / double(SDL_GetPerformanceFrequency()));
 }
 
 Uint32 style_flags(int style)
@@ -148,7 +161,11 @@ void WIN_ogl_window_set_vsync(WIN_ogl_window* w, int on)
 {
 	const current_context before;
 	SDL_GL_MakeCurrent(w->window, w->context);
-	SDL_GL_SetSwapInterval(on ? 1 : 0);
+	const bool set = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+	// Where the interval cannot be set (Xvfb, some drivers) the swap never
+	// waits, and a loop that only draws and swaps (a modal window) would spin
+	// a core: the swap then stands in for vertical sync itself.
+	w->swap_stand_in = on && !set;
 	before.restore();
 }
 
@@ -163,7 +180,13 @@ void WIN_ogl_window_set_current(WIN_ogl_window* w)
 void WIN_ogl_window_swap(WIN_ogl_window* w)
 {
 	SDL_GL_MakeCurrent(w->window, w->context);
+	if (w->swap_stand_in && w->last_swap_ns) {
+		const Uint64 due = w->last_swap_ns + k_stand_in_period_ns;
+		for (Uint64 now = now_ns(); now < due; now = now_ns())
+			SDL_Delay(Uint32((due - now + 999999) / 1000000));
+	}
 	SDL_GL_SwapWindow(w->window);
+	w->last_swap_ns = now_ns();
 }
 
 WIN_ogl_context WIN_ogl_context_create_with_window(WIN_ogl_window* w)
@@ -188,6 +211,12 @@ WIN_ogl_context WIN_ogl_context_create_with_window(WIN_ogl_window* w)
 int WIN_ogl_context_attach_to_thread(WIN_ogl_context c)
 {
 	return c && SDL_GL_MakeCurrent(c->window, c->context) == 0 ? 1 : 0;
+}
+
+void WIN_ogl_thread_done()
+{
+	SDL_GL_MakeCurrent(nullptr, nullptr);
+	SDL_TLSCleanup();
 }
 
 void WIN_ogl_context_destroy(WIN_ogl_context c)
