@@ -27,6 +27,9 @@ names a file under --root (percent-escapes decoded). A request in proxy form
     /trickle/CHUNK/MS/FILE    the file in pieces of CHUNK bytes, MS ms apart
     /endless/...              200 without a length, then zeros until the client goes
     /redirect/TARGET          302 to TARGET (percent-escapes decoded)
+    /hold/KIND/...            waits while the control file says "hold", then
+                              answers as /KIND/... (a test's gate: set the
+                              control to "hold", see the requests arrive, clear it)
 
 A stalled connection stays open until the client goes. When the control file
 exists and is not empty, its text (such as "status/503") is put in front of
@@ -123,6 +126,11 @@ class Handler(socketserver.BaseRequestHandler):
             pass
 
     def answer(self, sock, kind, rest):
+        if kind == "hold":
+            while control_prefix() == "hold":
+                time.sleep(0.01)
+            self.answer(sock, rest[0], rest[1:])
+            return
         if kind == "status":
             code = int(rest[0])
             body = b"%d from the fault server\n" % code

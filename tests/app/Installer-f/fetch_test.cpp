@@ -168,15 +168,23 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 			   std::string(data.back().begin(), data.back().end()));
 		add_sized("Aircraft/part " + std::to_string(i) + ".bin", data.back().size());
 	}
-	// Slow enough (about 50 ms a file) that both readers get work.
-	NginxServer a(files.path(), "limit_rate 2m;"), b(files.path(), "limit_rate 2m;");
+	// Both servers hold every request until each reader has taken one from
+	// the queue: each then has work, however the threads are scheduled.
+	FaultServer a(files.path()), b(files.path());
+	a.set_control("hold");
+	b.set_control("hold");
+	const std::string base_a = a.base_url() + "ok/", base_b = b.base_url() + "ok/";
 	shared_readers readers;
-	ins_url_reader& ra = readers.add(&in, &out, a.base_url(), &budget);
-	ins_url_reader& rb = readers.add(&in, &out, b.base_url(), &budget);
+	ins_url_reader& ra = readers.add(&in, &out, base_a, &budget);
+	ins_url_reader& rb = readers.add(&in, &out, base_b, &budget);
 	EXPECT_EQ(ra.get_dl_rate(), 0.0f);
 
 	for (int i = 0; i < 12; ++i)
 		request(folder + "part " + std::to_string(i) + ".bin", {i});
+	ASSERT_TRUE(a.wait_for_requests(1, k_wait_ms));
+	ASSERT_TRUE(b.wait_for_requests(1, k_wait_ms));
+	a.set_control("");
+	b.set_control("");
 	int from_a = 0, from_b = 0;
 	uint64_t held = 0;
 	std::vector<std::unique_ptr<ins_encoded_file>> blobs;
@@ -191,8 +199,8 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 		EXPECT_EQ(blob->data, data[size_t(t)]);
 		EXPECT_EQ(blob->budget_bytes, expected_budget({t}));
 		const std::string rel = UTL_url_encode_path(folder + "part " + std::to_string(t) + ".bin");
-		from_a += blob->source == a.base_url() + rel;
-		from_b += blob->source == b.base_url() + rel;
+		from_a += blob->source == base_a + rel;
+		from_b += blob->source == base_b + rel;
 	}
 	// The chain holds the bytes until the writer gives them back.
 	EXPECT_EQ(budget.in_flight(), held);
@@ -201,11 +209,7 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 	EXPECT_EQ(from_a + from_b, 12);
 	EXPECT_GT(from_a, 0);
 	EXPECT_GT(from_b, 0);
-	// nginx logs a request once it has sent the response, which can be a
-	// moment after the reader has it.
-	for (int i = 0; i < 250 && a.access_log().size() + b.access_log().size() < 12; ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	EXPECT_EQ(a.access_log().size() + b.access_log().size(), 12u);
+	EXPECT_EQ(a.requests().size() + b.requests().size(), 12u);
 	EXPECT_GT(ra.get_dl_rate(), 0.0f);
 	EXPECT_GT(rb.get_dl_rate(), 0.0f);
 }

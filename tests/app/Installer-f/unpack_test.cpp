@@ -49,6 +49,9 @@ TEST_F(UnpackAndWrite, WrongMd5IsAnErrorForThatFileAndNothingIsWritten)
 	ASSERT_EQ(r->files.size(), 1u);
 	EXPECT_EQ(r->files[0].err.code, k_err_ins_corrupt);
 	EXPECT_EQ(r->files[0].err.name, "plain.txt-" + UTL_md5_hex("jello", 5));
+	// The engine's error line names where in the sources, as the repository
+	// does, never the build machine's own folders.
+	EXPECT_STREQ(r->files[0].err.file, "source_code/app/Installer-f/ins_unpack_tasks.cpp");
 	EXPECT_EQ(read_file(dest / "plain.txt"), "old");
 	EXPECT_EQ(current(t).match, 0);
 }

@@ -140,6 +140,7 @@ TEST(MemoryReport, CountsPrivateCleanPages)
 	const std::vector<char> block(1 << 20, 'x');
 	for (size_t at = 0; at < size; at += block.size())
 		ASSERT_EQ(pwrite(fd, block.data(), block.size(), off_t(at)), ssize_t(block.size()));
+	ASSERT_EQ(fsync(fd), 0); // written back: its pages are clean
 	memory_stat_struct before;
 	dump_mem_stats(tmpfile(), &before);
 	void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
