@@ -426,12 +426,16 @@ TEST_F(EngineEndToEnd, AnUpdateWorksThroughTheUsersLinkedFolder)
 TEST_F(EngineEndToEnd, ASecondInstallerIntoTheSameCopyIsRefused)
 {
 	Release rel("--files 60 --total-mb 6");
-	NginxServer a(rel.www(), "limit_rate 1m;");
-	const pid_t first = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url())});
+	NginxServer a(rel.www());
+	// The first install's second server holds the request it takes: that
+	// install cannot end before the test lets it, however slow this machine.
+	FaultServer held(rel.www());
+	held.set_control("hold");
+	const pid_t first = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
+					  "--add_server=" + strip_scheme(held.base_url()) + "ok/"});
 	ASSERT_GT(first, 0);
-	const auto t0 = std::chrono::steady_clock::now();
-	while (child_running(first) && a.access_log().size() < 5 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	// Fetching product files: past making the folders, holding the copy.
+	ASSERT_TRUE(held.wait_for_requests(1, 120000));
 	ASSERT_TRUE(child_running(first));
 	CommandResult second = drive(server_args({a.base_url()}));
 	EXPECT_EQ(second.status, 1) << second.out;
@@ -439,6 +443,7 @@ TEST_F(EngineEndToEnd, ASecondInstallerIntoTheSameCopyIsRefused)
 				  "copy of Aviorel"),
 		  std::string::npos)
 		<< second.out;
+	held.set_control("");
 	for (int i = 0; i < 6000 && child_running(first); ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	stop_child(first, 1000);
