@@ -98,4 +98,4 @@ while IFS= read -r -d '' f; do files+=("$f"); done < <(find "$dest/Resources" -t
 echo "changed" >"${files[0]}"
 rm -f "${files[-1]}"
 drive
-echo "== The installed copy in $dest holds $(find "$dest" -type f | wc -l) files"
+echo "== The installed copy in $dest holds $(find "$dest" -type f | wc -l) files and $(find "$dest" -type l | wc -l) links"
