@@ -133,9 +133,13 @@ const char k_temp_prefix[] = "aviorel-installer-";
 
 // Takes away the temporary folders of earlier runs that ended without
 // removing theirs (killed, or crashed): those named for a process that is
-// gone. Only folders of this user's, never through a link.
+// gone. Only folders of this user's, never through a link, and never the
+// one this program runs from (a copy started from the disc runs from the
+// folder of the process that copied it, which is gone).
 void remove_orphaned_temp_folders(const std::string& base)
 {
+	char exe[PATH_MAX];
+	const std::string running = realpath("/proc/self/exe", exe) ? std::string(exe) : std::string();
 	DIR* dir = opendir(base.empty() ? "/" : base.c_str());
 	if (!dir)
 		return;
@@ -154,6 +158,9 @@ void remove_orphaned_temp_folders(const std::string& base)
 			continue; // its run is still going
 		const std::string path = base + "/" + name;
 		struct stat st;
+		char real[PATH_MAX];
+		if (realpath(path.c_str(), real) && running.rfind(std::string(real) + "/", 0) == 0)
+			continue;
 		if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
 			orphans.push_back(path);
 	}
