@@ -151,9 +151,10 @@ TEST_F(DrawnPages, AgreementNextOneFrameAfterTheTickKeptAcrossBack)
 	const std::string old_path = getenv("PATH");
 	setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
 	push_click(710, 185);
-	page_frames(page, 4);
-	for (int i = 0; i < 200 && !file_exists(bin / "opened"); ++i)
+	for (int i = 0; i < 300 && !file_exists(bin / "opened"); ++i) {
+		page_frames(page);
 		usleep(10000);
+	}
 	setenv("PATH", old_path.c_str(), 1);
 	EXPECT_EQ(read_file(bin / "opened"), "http://lookup.aviorel.invalid/_lookup_10_/installer_about_analytics.html\n");
 }
