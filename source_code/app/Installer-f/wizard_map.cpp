@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/wizard_driver.h"
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/TEX/tman.h"
@@ -169,4 +170,22 @@ void world_map_draw(const world_map_input& in, const world_map_press& press)
 		OGL_Vertex2f(ox + in.mouse_x, oy + press.o_y);
 		OGL_glEnd();
 	}
+}
+
+// ---------------------------------------------------------------------------
+// The page's call
+
+void UTIL_world_map()
+{
+	const world_map_input in = world_map_input_now();
+	const bool changed = world_map_paint(in, g_world_map_press, stg.wanted);
+	world_map_draw(in, g_world_map_press);
+
+	// The two buttons under the map, right-aligned from x 770: select none,
+	// then select all to its left.
+	int none_width = 0;
+	const bool take_none = interface_rect(770, 122, k_rect_no_scenery, -1, &none_width, 1, k_col_normal) != 0;
+	const bool take_all =
+		interface_rect(float(770 - none_width - 5), 122, k_rect_all_scenery, -1, nullptr, 1, k_col_normal) != 0;
+	world_map_commit(changed, take_none, take_all);
 }
