@@ -31,6 +31,9 @@ int WIN_test_keycode(int scancode);
 void WIN_test_window_rect(WIN_ogl_window* window, int rect[4]);
 // Events waiting in the queue (after taking in what the window system sent).
 int WIN_test_pending_events();
+// How many times the system arrow was made the cursor's shape
+// (WIN_set_cursor_to_arrow) since the process began.
+int WIN_test_cursor_arrow_calls();
 // Forgets the spare codes handed to unknown keys and the last key-down.
 void WIN_test_forget_keys();
 

@@ -1,17 +1,20 @@
-// The program's entry.
+// The program's entry: leave the product DVD, start the shell, choose the
+// wizard and run frames until the application quits (wizard_entry.h).
 
-#include <cstdio>
-
+#include "app/Installer-f/wizard_driver.h"
+#include "app/Installer-f/wizard_entry.h"
+#include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
-#include "core/ui/pref.h"
+#include "platform/WIN_events.h"
 
 int main(int argc, const char** argv)
 {
+	entry_leave_dvd(argc, argv);
 	MACIBM_init(argc, argv);
-	// The saved settings, read once; the orderly shut-down writes them back.
-	pref.IO_set(11, 0, false, false);
-	// The wizard is not built yet: start up, report and shut down in order.
-	printf("Aviorel Installer: the installer wizard is not available in this build yet.\n");
+	entry_start_wizard(argc, argv);
+	MACIBM_set_app_update(APP_update);
+	wizard_driver_install_close_handler();
+	WIN_run_app([] { MACIBM_pre_event_proc(); }, MACIBM_post_event_proc);
 	MACIBM_finishup(1);
 	return 0;
 }

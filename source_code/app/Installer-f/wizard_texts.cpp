@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
 #include "core/ui/hl_globals.h"
@@ -30,11 +31,10 @@ int count_of(double x)
 }
 
 // The report goes at (220, 130) of the current sub-window in palette colour
-// 54, wrapped at 560, standard font, left-aligned, opaque. The text renderer
-// is not part of this build yet, so the report is decided but not drawn.
+// 54, wrapped at 560, standard font, left-aligned, opaque.
 void draw_disk_space_report(const std::string& text)
 {
-	(void)text;
+	OGL_string(54, 220, 130, text, 560, 0, 0, 1);
 }
 
 } // namespace

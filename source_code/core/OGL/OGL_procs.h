@@ -278,6 +278,7 @@
 	X(glDisable, 100, "")                                                                                         \
 	X(glIsEnabled, 100, "")                                                                                       \
 	X(glBlendFunc, 100, "")                                                                                       \
+	X(glPolygonMode, 100, "")                                                                                     \
 	X(glDepthFunc, 100, "")                                                                                       \
 	X(glDepthMask, 100, "")                                                                                       \
 	X(glDepthRange, 100, "")                                                                                      \

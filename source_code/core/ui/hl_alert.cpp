@@ -1,58 +1,182 @@
+// The modal alert: the worker path, the unattended path, the native box and
+// the drawn sub-window 994 with its own turns of the event loop.
+
 #include "core/ui/hl_alert.h"
 
-#include <cstdlib>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
 
+#include "core/OGL/OGL_2d.h"
+#include "core/OGL/OGL_context.h"
+#include "core/OGL/OGL_extensions.h"
+#include "core/OGL/OGL_text.h"
 #include "core/thread/UTL_thread.h"
+#include "core/ui/butn.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_thread.h"
+#include "core/ui/keys.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
+#include "core/utils/UTL_lang.h"
+#include "core/utils/UTL_log.h"
+#include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_dialogs.h"
+#include "platform/WIN_process.h"
 
 namespace {
 
+enum { k_alert_win = 994 };
+
+// OGL_string's centred justification.
+constexpr int k_text_centred = 1;
+
+// 1 while an alert is shown on the main thread: the alert's own turns of the
+// event loop run the whole frame, which may raise another.
 int in_alert = 0;
 
-[[noreturn]] void fatal_exit(int status)
+// The end of a fatal alert: the short shut-down (which closes the log), the
+// quit flag, and the process ends without running static destructors, since
+// workers may still be writing.
+[[noreturn]] void fatal_end(int status)
 {
 	MACIBM_finishup(0);
 	WIN_quit_app();
-	exit(status);
+	fflush(nullptr);
+	_exit(status);
+}
+
+// The drawing may start in the middle of anyone's drawing: GL into a known
+// 2-D form.
+void reset_gl_for_alert()
+{
+	for (int i = 0; i < 30; ++i)
+		glExt.glGetError();
+	OGL_nrml_colors();
+	if (OGL_context* c = OGL_current_ctx())
+		c->bind_framebuffer(0);
+	glExt.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	if (OGL_context* c = OGL_current_ctx())
+		c->set_scissor_test(false);
+	glExt.glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+// One pass of the drawn alert; true when it was dismissed in it.
+bool alert_pass(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+		int mode, const std::string& location)
+{
+	OGL_plot_back_col();
+	BTN_fillwin(1, 24);
+	BTN_subwin(0.0f, 16, -1.0f, 35.0f, -1.0f, -1.0f, "", &wx, &wy);
+
+	const float w = wins.win_w;
+	std::string label;
+	float centre = float(int(w * 0.5f));
+
+	if (mode != 0) {
+		const MACIBM_alert_fourth fourth = MACIBM_alert_read_fourth(t4);
+		const float cx = w / 2.0f, wrap = 0.9f * w;
+		OGL_string(52, cx, 215.0f, t1, wrap, 0, k_text_centred, 1.0f);
+		OGL_string(52, cx, 175.0f, t2, wrap, 0, k_text_centred, 1.0f);
+		OGL_string(52, cx, 135.0f, t3, wrap, 0, k_text_centred, 1.0f);
+		if (!fourth.link && !fourth.button_label)
+			OGL_string(52, cx, 95.0f, t4, wrap, 0, k_text_centred, 1.0f);
+		label = UTL_translate_string("Understood", 0);
+		if (mode == 3)
+			OGL_string(52, cx, 55.0f, location, wrap, 0, k_text_centred, 1.0f);
+		if (fourth.button_label)
+			label = fourth.label;
+		if (fourth.link) {
+			centre = float(int(w * 2.0f / 3.0f));
+			if (BTN_action(w / 3.0f, 18.0f, 0.0f, 0, 1, UTL_translate_string("Learn More", 0), "-")) {
+				return_hit = 1;
+				WIN_open_url(t4.c_str());
+			}
+		}
+	} else {
+		std::vector<int> languages;
+		UTL_lang_get_languages(languages);
+		for (size_t i = 0; i < languages.size(); ++i)
+			BTN_is_int(w / 2.0f - 25.0f, 180.0f - 20.0f * float(i), &mnw.lang, languages[i],
+				   UTL_lang_get_button(languages[i]));
+		stls.win_title = "Language/";
+		label = "Accept";
+	}
+
+	const int fired = BTN_action(centre, 18.0f, 0.0f, 0, 1, label, "-");
+	if (fired || return_hit || (mode != 0 && escape_hit)) {
+		return_hit = escape_hit = 0;
+		return true;
+	}
+	return false;
 }
 
 } // namespace
 
+MACIBM_alert_fourth MACIBM_alert_read_fourth(const std::string& t4)
+{
+	MACIBM_alert_fourth f{false, false, ""};
+	f.link = t4.size() > 7 && t4.compare(0, 7, "http://") == 0;
+	f.button_label = t4.size() > 5 && t4.compare(0, 2, "[ ") == 0 && t4.compare(t4.size() - 2, 2, " ]") == 0;
+	if (f.button_label)
+		f.label = t4.substr(2, t4.size() - 4);
+	return f;
+}
+
 void MACIBM_shell_alert(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
 			MACIBM_alert_mode_t mode, const char* file, int line)
 {
+	const int saved_win = wins.cur_win;
+
 	if (THREAD_is_inited() && !THREAD_is_main_thread()) {
 		exce_class e(t1, t2, t3, t4, file, line, mode);
 		THREAD_send_exception(e);
 		return;
 	}
 
+	const std::string location = MACIBM_alert_location(file, line);
+
 	if (cmdline.has_option("--fps_test") || cmdline.has_option("--qa_script")) {
-		// Unattended: nothing is shown; the plain alert logs it and ends
-		// the process as the mode says.
-		MACIBM_plain_alert(t1, t2, t3, t4, mode, file, line);
+		// Unattended: nothing is shown, nothing is saved.
+		MACIBM_alert_log_box(t1, t2, t3, t4, location);
+		aviorel_log_flush();
+		if (mode == 2 || mode == 3) {
+			fflush(nullptr);
+			_exit(1);
+		}
 		return;
 	}
-	const std::string location = MACIBM_alert_location(file, line);
 
 	const bool nested = in_alert != 0;
 	in_alert = 1;
 
-	// Until the window can draw (and for an alert raised inside another) the
-	// native message box stands in for the drawn alert; the window layer that
-	// draws it does not exist yet, so the native box serves every alert.
-	WIN_standard_alert(t1 + "\n" + t2 + "\n" + t3 + "\n" + t4);
+	if (!ogl_inited || nested) {
+		WIN_standard_alert(t1 + "\n" + t2 + "\n" + t3 + "\n" + t4);
+	} else if (!(t1.empty() && t2.empty() && t3.empty() && t4.empty())) {
+		reset_gl_for_alert();
+		const float mouse_x = mnw.mouse_x, mouse_y = mnw.mouse_y;
+		wins.start_win(k_alert_win);
+		while (wins.cur_win == k_alert_win) {
+			if (alert_pass(t1, t2, t3, t4, mode, location)) {
+				if (mode == 2 || mode == 3)
+					break; // the sub-window stays 994 until the end
+				wins.start_win(saved_win);
+				mnw.mouse_x = mouse_x;
+				mnw.mouse_y = mouse_y;
+			}
+			if (wins.cur_win == k_alert_win)
+				MACIBM_event_proc_once();
+		}
+	}
 
 	if (mode != 0 || nested)
 		MACIBM_alert_log_box(t1, t2, t3, t4, location);
 	if (nested || mode == 3)
-		fatal_exit(1);
+		fatal_end(1);
 	if (mode == 2)
-		fatal_exit(0);
+		fatal_end(0);
 	in_alert = 0;
 }

@@ -9,6 +9,15 @@
 //   3: fatal showing the source location, exit status 1.
 // Raised on a worker thread it is not shown but handed to the main thread
 // (THREAD_send_exception); fatal modes then end the calling worker.
+//
+// On the main thread, once the GL window is up (`ogl_inited`), it is drawn in
+// the modal sub-window 994 (420 by 260) while the event loop turns; before
+// that, and for an alert raised inside another, the native message box shows
+// the four texts. Return dismisses it, Escape too except in the picker. The
+// fatal modes end with the log box, MACIBM_finishup(0), WIN_quit_app and
+// _exit (static destructors never run behind workers still writing); a nested
+// alert ends with status 1 whatever its mode. Unattended runs ("--fps_test",
+// "--qa_script") only log; their fatal modes flush the log and _exit(1).
 
 #include <string>
 
@@ -16,5 +25,15 @@
 
 void MACIBM_shell_alert(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
 			MACIBM_alert_mode_t mode, const char* file, int line);
+
+// What the fourth text means: a link ("http://" and more) becomes a "Learn
+// More" button; "[ label ]" (more than 5 bytes) renames the dismiss button;
+// anything else is a fourth line of text.
+struct MACIBM_alert_fourth {
+	bool link;
+	bool button_label;
+	std::string label; // the button's label when button_label
+};
+MACIBM_alert_fourth MACIBM_alert_read_fourth(const std::string& t4);
 
 #endif

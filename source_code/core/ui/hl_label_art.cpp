@@ -2,11 +2,15 @@
 
 #include "core/TEX/tman.h"
 
+int MACIBM_label_art_column(int lang)
+{
+	return lang >= 0 && lang <= 5 ? lang : 0;
+}
+
 std::string MACIBM_label_art_path(int lang)
 {
 	static const char* const names[] = {"English", "French", "German", "Russian", "Italian", "Spanish"};
-	const char* name = lang >= 1 && lang <= 5 ? names[lang] : names[0];
-	return std::string("RESOURCE:elements_") + name + ".png";
+	return std::string("RESOURCE:elements_") + names[MACIBM_label_art_column(lang)] + ".png";
 }
 
 void MACIBM_load_label_art(int lang)

@@ -7,6 +7,12 @@
 
 #include <string>
 
+// The language whose label art a language uses, and so its column of the
+// label cuts (btn_cuts has six): languages 0 to 5 their own, every other
+// (Portuguese, Japanese, none) English's 0. Every reader of the cuts goes
+// through it.
+int MACIBM_label_art_column(int lang);
+
 // "RESOURCE:elements_French.png", "..._German", "..._Russian", "..._Italian",
 // "..._Spanish" for languages 1 to 5; "RESOURCE:elements_English.png" for any
 // other.

@@ -1,10 +1,14 @@
-// The menu bar and popup: which menu is open and what a press or release
-// chooses. Drawing the bar and the open menu comes with the widgets' frames.
+// The menu bar and popup: which menu is open, what a press or release
+// chooses, the popup's layout for the choice list that opened it, and the
+// drawing of the bar and the open menu.
 
 #include "core/ui/mbar.h"
 
 #include <algorithm>
 
+#include "core/OGL/OGL_2d.h"
+#include "core/OGL/OGL_text.h"
+#include "core/ui/butn.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_wins.h"
 
@@ -152,6 +156,157 @@ void mbar_class::mbar_select_an_item_release()
 	mbar_select_an_item();
 }
 
-void mbar_class::mbar_draw_menu_bar() {}
+// ---------------------------------------------------------------------------
+// The popup's layout
 
-void mbar_class::mbar_draw_menus() {}
+void mbar_class::mbar_fill_popup(float x, float y, float width, const std::vector<std::string>& items,
+				 int* selected, int* scroll)
+{
+	if (menus.size() < size_t(k_mbar_menus))
+		return;
+	const int n = int(items.size()), k = *selected + *scroll;
+	open_menu = k_mbar_popup_slot;
+	menu_struct& slot = menus[k_mbar_popup_slot];
+	slot.parent = -1;
+	slot.left = short(int(x - width * 0.5f) - 2);
+	slot.right = short(int(x + width * 0.5f) + 4);
+	slot.bottom = short(int(y - float(n - k - 1) * 12.0f));
+	slot.top = short(slot.bottom + n * 12);
+	slot.items.resize(size_t(n), item_struct{"", 0, 0, 0, 0, 0});
+
+	// From the top down; row k's bottom is noted (0 when no row is k).
+	int row_y = int(y - 3.0f), mark = 0;
+	for (int i = 0; i < n; ++i) {
+		item_struct& row = slot.items[size_t(i)];
+		const int height = !items[size_t(i)].empty() && items[size_t(i)][0] == '-' ? 2 : 12;
+		row.name = items[size_t(i)];
+		row.left = slot.left;
+		row.right = slot.right;
+		row.top = short(row_y);
+		row.bottom = short(row_y - height);
+		if (i == k)
+			mark = row_y - height;
+		row_y -= height;
+	}
+	// Row k's bottom to y - 3: level with the list.
+	const float d = (float(mark) - y) + 3.0f;
+	for (item_struct& row : slot.items) {
+		row.bottom = short(int(float(row.bottom) - d));
+		row.top = short(int(float(row.top) - d));
+	}
+
+	// Inside the sub-window, a row a frame.
+	if (n > 0) {
+		int lowest = slot.items[0].bottom, highest = slot.items[0].top;
+		for (const item_struct& row : slot.items) {
+			lowest = std::min(lowest, int(row.bottom));
+			highest = std::max(highest, int(row.top));
+		}
+		if (lowest < 0)
+			*scroll += 1;
+		if (float(highest) > wins.win_h - 18.0f)
+			*scroll -= 1;
+	} else if (384.0f > wins.win_h - 18.0f) {
+		*scroll -= 1;
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void mbar_class::mbar_panel_box(float box[4]) const
+{
+	box[0] = box[1] = box[2] = box[3] = 0.0f;
+	if (open_menu < 0 || size_t(open_menu) >= menus.size())
+		return;
+	bool any = false;
+	float l = 9999.0f, b = 9999.0f, r = 0.0f, t = 0.0f;
+	for (const item_struct& item : menus[size_t(open_menu)].items) {
+		if (item.name.empty())
+			continue;
+		any = true;
+		l = std::min(l, float(item.left));
+		r = std::max(r, float(item.right));
+		b = std::min(b, float(item.bottom) - 2.0f);
+		t = std::max(t, float(item.top) + 2.0f);
+	}
+	if (any) {
+		box[0] = l;
+		box[1] = b;
+		box[2] = r;
+		box[3] = t;
+	}
+}
+
+int mbar_class::mbar_hover_row() const
+{
+	if (open_menu < 0 || size_t(open_menu) >= menus.size())
+		return -1;
+	const std::vector<item_struct>& items = menus[size_t(open_menu)].items;
+	int found = -1;
+	for (size_t i = 0; i < items.size(); ++i) {
+		const item_struct& it = items[i];
+		if (chooseable(it) && mnw.mouse_x >= float(it.left) && mnw.mouse_x <= float(it.right) &&
+		    mnw.mouse_y >= float(it.bottom) && mnw.mouse_y <= float(it.top) - 1.0f)
+			found = int(i);
+	}
+	return found;
+}
+
+void mbar_class::mbar_draw_menu_bar()
+{
+	if (open_menu == -1 || open_menu == k_mbar_popup_slot)
+		return;
+	const float w = float(wins.pix_w), h = float(wins.pix_h);
+	BTN_frame1(1, w * 0.5f, h - 9.0f, w, 61, 1.0f);
+	for (const menu_struct& m : menus)
+		if (!m.name.empty() && m.parent == -1)
+			OGL_string(47, float(m.left) + 10.0f, float(m.bottom) + 5.0f, m.name, 9999.0f, 0, 0, 1.0f);
+}
+
+void mbar_class::mbar_draw_menus()
+{
+	if (open_menu < 0 || size_t(open_menu) >= menus.size())
+		return;
+	const menu_struct& menu = menus[size_t(open_menu)];
+	const std::vector<item_struct>& items = menu.items;
+	float box[4];
+	mbar_panel_box(box);
+	BTN_frame2(20, box[0], box[1], box[2] - box[0], box[3] - box[1], "", 1.0f);
+
+	if (menu.parent == -1 && open_menu != k_mbar_popup_slot)
+		OGL_fillrect(45, 0.25f, float(menu.left), float(menu.bottom), float(menu.right - menu.left),
+			     float(menu.top - menu.bottom));
+	const int hover = mbar_hover_row();
+	if (hover >= 0) {
+		const item_struct& it = items[size_t(hover)];
+		OGL_fillrect(45, 0.25f, float(it.left), float(it.bottom), float(it.right - it.left),
+			     float(it.top - it.bottom));
+	}
+
+	// A column starts wherever `left` changes.
+	for (size_t i = 1; i < items.size(); ++i) {
+		if (items[i].name.empty() || items[i].left == items[i - 1].left)
+			continue;
+		const float x = float(items[i].left);
+		OGL_line(44, 1.0f, x - 1.0f, box[1] - 1.0f, x - 1.0f, box[3]);
+		OGL_line(46, 1.0f, x, box[3], x, box[1] - 1.0f);
+	}
+
+	const float indent = open_menu == k_mbar_popup_slot ? 3.0f : 18.0f;
+	for (const item_struct& it : items) {
+		if (it.name.empty())
+			continue;
+		const float l = float(it.left), b = float(it.bottom), r = float(it.right);
+		if (it.name[0] == '-') {
+			OGL_line(44, 1.0f, l, b + 1.0f, r - 1.0f, b + 1.0f);
+			OGL_line(46, 1.0f, l, b, r - 1.0f, b);
+		} else {
+			OGL_string(47, l + indent, b + 2.0f, it.name, 9999.0f, 0, 0, 1.0f);
+		}
+	}
+
+	for (const menu_struct& sub : menus)
+		if (sub.parent == open_menu)
+			BTN_util_element(box[2] - 8.0f, float(sub.bottom) + 6.0f, 167.0f, 187.0f, 9.0f, 9.0f, 61);
+}

@@ -3,7 +3,8 @@
 
 // The drawn menu bar and the one shared popup of the choice lists. The table
 // holds 1520 menus once start-up has blanked it: 0 to 1518 menus, 1519 the
-// popup slot. The installer's bar has no titles; the popup is live. Positions
+// popup slot. The installer's bar has no titles, so it is never drawn; the
+// popup is live. Positions
 // are interface units of the current sub-window (`mnw`), y up; rectangle tests
 // include all four edges. Main thread only.
 
@@ -49,6 +50,19 @@ public:
 	// The bar while one of its menus is open, and the open menu or popup.
 	void mbar_draw_menu_bar();
 	void mbar_draw_menus();
+	// The choice list whose id is popup_owner lays the popup out, once a
+	// frame: `items` as rows of 12 units (separators 2), row *selected +
+	// *scroll level with the list at (x, y), `width` its widest item. When the
+	// popup leaves the sub-window *scroll moves it a row for the next frame.
+	void mbar_fill_popup(float x, float y, float width, const std::vector<std::string>& items, int* selected,
+			     int* scroll);
+
+	// What the open menu's drawing is made of (plain, for tests too): the
+	// panel's box {left, bottom, right, top} around its named items with 2
+	// units above and below (all 0 without any), and the row under the mouse
+	// (top edge out), -1 none.
+	void mbar_panel_box(float box[4]) const;
+	int mbar_hover_row() const;
 
 	std::vector<menu_struct> menus;
 	int open_menu = -1;   // the open menu, -1 none

@@ -24,6 +24,7 @@
 #include "core/OGL/OGL_extensions.h"
 #include "core/OGL/OGL_reno.h"
 #include "core/OGL/OGL_vbo.h"
+#include "core/TEX/tman.h"
 #include "core/files/UTL_paths.h"
 #include "core/thread/UTL_thread.h"
 #include "core/ui/help.h"
@@ -111,6 +112,13 @@ protected:
 		g_vbo.init(131072, 32768);
 		g_draw_context.init(1048576, 16384);
 		reno.reno_init();
+		// The interface image the sub-window backgrounds and close boxes are
+		// cut from, in its slot as start-up puts it.
+		reno.tex_res = 5;
+		scratch_array = scratch_array_storage + (16 - reinterpret_cast<uintptr_t>(scratch_array_storage) % 16) % 16;
+		tman.TEX_init();
+		if (tman.load_texture(tex_fail_silent, 989, 0x200482, tex_load_now, "RESOURCE:interface.png") != 989)
+			ADD_FAILURE() << "no interface image";
 		mbar.mbar_nuke_menus(1);
 		wins.start_win(-1);
 		OGL_pix_specs(0);

@@ -19,9 +19,19 @@ void WIN_clipboard_put_text(const char* text)
 		SDL_SetClipboardText(text ? text : "");
 }
 
+namespace {
+int s_arrow_calls = 0;
+}
+
+int WIN_test_cursor_arrow_calls()
+{
+	return s_arrow_calls;
+}
+
 void WIN_set_cursor_to_arrow()
 {
 	static SDL_Cursor* arrow = nullptr;
+	++s_arrow_calls;
 	if (!SDL_WasInit(SDL_INIT_VIDEO))
 		return;
 	if (!arrow)
