@@ -56,9 +56,11 @@ std::string tr(const char* english)
 const char* const k_beta_label = "|Check for new betas as well as updates. Leave this off unless you want to participate "
 				 "in the Aviorel beta program!";
 
-wizard_func* first_page(const wizard_collection* w)
+// The first page of a sub-wizard, for a choice: a choice with no page would
+// end the program, so a sub-wizard without pages leaves the user on `here`.
+wizard_func* first_page(const wizard_collection* w, wizard_func* here)
 {
-	return w == nullptr || w->pages.empty() ? nullptr : w->pages.front();
+	return w == nullptr || w->pages.empty() ? here : w->pages.front();
 }
 
 } // namespace
@@ -169,14 +171,14 @@ wizard_func* dvd_start::go(wizard_screen& screen)
 		screen.body = tr("You already have Aviorel 10 installed on this computer.  What would you like to do?");
 		screen.choice_labels.push_back(tr("Run Aviorel Now"));
 #if FULL_HAS_RUN_SIM
-		screen.choice_targets.push_back(first_page(wizard->run_sim));
+		screen.choice_targets.push_back(first_page(wizard->run_sim, this));
 #else
-		screen.choice_targets.push_back(nullptr);
+		screen.choice_targets.push_back(this);
 #endif
 		screen.choice_labels.push_back(tr("Add Or Remove Scenery"));
-		screen.choice_targets.push_back(first_page(wizard->scenery));
+		screen.choice_targets.push_back(first_page(wizard->scenery, this));
 		screen.choice_labels.push_back(tr("Update Aviorel"));
-		screen.choice_targets.push_back(first_page(wizard->update));
+		screen.choice_targets.push_back(first_page(wizard->update, this));
 		screen.choice_labels.push_back(tr("Install A Second Copy of Aviorel"));
 		screen.choice_targets.push_back(wizard->next_for_step(this));
 	} else if (!sim_info.dvd_path.empty() && sim_info.src == ins_src_dvd) {
@@ -267,7 +269,7 @@ wizard_func* dvd_done_install::go(wizard_screen& screen)
 	screen.body = tr("Installation was successful.");
 	if (sim_info.src == ins_src_dvd) {
 		screen.choice_labels.push_back(tr("Check For Updates"));
-		screen.choice_targets.push_back(first_page(wizard->update));
+		screen.choice_targets.push_back(first_page(wizard->update, this));
 		BTN_bool(250, 100, &stg.get_beta, tr(k_beta_label), 0);
 	}
 	screen.choice_labels.push_back(tr("Run Aviorel Now"));

@@ -213,7 +213,8 @@ wizard_func* dvd_done_scenery::go(wizard_screen& screen)
 		// copy just changed, never on the one of an earlier run.
 		update->folder = dest_dir_path;
 		screen.choice_labels.push_back(tr("Check For Updates"));
-		screen.choice_targets.push_back(update->pages.empty() ? nullptr : update->pages.front());
+		// A choice with no page would end the program.
+		screen.choice_targets.push_back(update->pages.empty() ? this : update->pages.front());
 		screen.choice_labels.push_back(tr("Run Aviorel Now"));
 		screen.choice_targets.push_back(k_wizard_run_sim);
 		BTN_bool(250, 100, &stg.get_beta, tr(k_beta_label), 0);

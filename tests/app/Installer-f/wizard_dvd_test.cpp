@@ -372,7 +372,8 @@ TEST_F(WizardDvd, TheWelcomePageReadsADiscOnceUntilTheNextOneComes)
 	EXPECT_EQ(menu.choice_labels, (std::vector<std::string>{"Run Aviorel Now", "Add Or Remove Scenery",
 								 "Update Aviorel", "Install A Second Copy of Aviorel"}));
 	ASSERT_EQ(menu.choice_targets.size(), 4u);
-	auto first = [](const wizard_collection* w) { return w->pages.empty() ? nullptr : w->pages.front(); };
+	// A sub-wizard's first page; one without pages leaves the user here.
+	auto first = [&](const wizard_collection* w) { return w->pages.empty() ? start : w->pages.front(); };
 	EXPECT_EQ(menu.choice_targets[1], first(wizard.scenery));
 	EXPECT_EQ(menu.choice_targets[2], first(wizard.update));
 	EXPECT_EQ(menu.choice_targets[3], wizard.pages[1]);

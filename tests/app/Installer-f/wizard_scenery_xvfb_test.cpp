@@ -191,9 +191,10 @@ protected:
 		init_directory();
 	}
 
-	static wizard_func* first_page(const wizard_collection* w)
+	// A sub-wizard's first page; one without pages leaves the user on `here`.
+	static wizard_func* first_page(const wizard_collection* w, wizard_func* here)
 	{
-		return w->pages.empty() ? nullptr : w->pages.front();
+		return w->pages.empty() ? here : w->pages.front();
 	}
 	template <typename T> static T* page_of(const wizard_collection& w)
 	{
@@ -331,7 +332,7 @@ TEST_F(WizardPages, TheResultPageKeepsOneUpdateWizardForTheCopyJustChanged)
 	EXPECT_EQ(update->parent, full.pages.front());
 	EXPECT_EQ(update->folder, first);
 	EXPECT_EQ(screen_.choice_labels, (std::vector<std::string>{"Check For Updates", "Run Aviorel Now"}));
-	EXPECT_EQ(screen_.choice_targets, (std::vector<wizard_func*>{first_page(update), k_wizard_run_sim}));
+	EXPECT_EQ(screen_.choice_targets, (std::vector<wizard_func*>{first_page(update, done), k_wizard_run_sim}));
 	EXPECT_EQ(screen_.back, full.pages.front());
 	EXPECT_EQ(screen_.next, k_wizard_quit);
 
@@ -420,7 +421,7 @@ TEST_F(WizardPages, TheInstallsResultPageReplacesTheUpdateWizard)
 	sim_info.src = ins_src_dvd;
 	frame(done, "full_done_dvd");
 	EXPECT_EQ(screen_.choice_labels, (std::vector<std::string>{"Check For Updates", "Run Aviorel Now"}));
-	EXPECT_EQ(screen_.choice_targets, (std::vector<wizard_func*>{first_page(wizard.update), k_wizard_run_sim}));
+	EXPECT_EQ(screen_.choice_targets, (std::vector<wizard_func*>{first_page(wizard.update, done), k_wizard_run_sim}));
 
 	// A failure: the network wording, no choices.
 	wizard.error = k_net;
