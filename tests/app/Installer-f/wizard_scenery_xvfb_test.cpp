@@ -436,4 +436,49 @@ TEST_F(WizardPages, TheInstallsResultPageReplacesTheUpdateWizard)
 	g_wizard = nullptr;
 }
 
+// Whole frames of the driver with the program's own drawing: the welcome
+// page with copies installed, then the new install's scenery page with its
+// bottom bar under the map's two buttons.
+class quiet_io : public wizard_frame_io {
+public:
+	void sleep_ms(int) override {}
+	void quit() override { ++quits; }
+	int quits = 0;
+};
+
+TEST_F(WizardPages, DriverFramesOfTheWelcomeAndSceneryPages)
+{
+	scenery({{10, 13}, {18, 14}, {20, 9}, {31, 6}, {7, 11}, {25, 11}}, {});
+	full_install_wizard wizard(nullptr);
+	quiet_io io;
+	auto shot = [&](const std::string& name) {
+		OGL_current_ctx()->set_scissor_test(false);
+		glExt.glClearColor(0, 0, 0, 1);
+		glExt.glClear(GL_COLOR_BUFFER_BIT);
+		TEX_reset_bind();
+		wizard_frame(io);
+		const std::vector<unsigned char> px = gl_read_pixels(0, 0, W, H);
+		std::printf("screenshot: %s\n", write_png_screenshot(name, W, H, px).c_str());
+		gl_swap();
+		++xtim.frame_count;
+	};
+
+	all_aerocases = {dest.path()};
+	g_wizard = wizard.pages.front();
+	shot("full_welcome_copies");
+	EXPECT_EQ(g_wizard, wizard.pages.front());
+	EXPECT_EQ(io.quits, 0);
+
+	auto* page = page_of<dvd_scenery_install>(wizard);
+	ASSERT_NE(page, nullptr);
+	dest_dir_path = dest.path() + "Aviorel 10/";
+	scenery_from_install(1);
+	wizard_open_chain(page);
+	ASSERT_EQ(g_wizard, page);
+	shot("full_scenery_frame");
+	EXPECT_EQ(g_wizard, page);
+	EXPECT_EQ(io.quits, 0);
+	g_wizard = nullptr;
+}
+
 } // namespace
