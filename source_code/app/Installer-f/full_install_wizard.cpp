@@ -5,15 +5,17 @@
 //   pages      welcome, scenery, result
 
 #include "app/Installer-f/full_install_wizard.h"
-
-#include <thread>
-
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/wizard_dvd.h"
 #include "app/Installer-f/wizard_map.h"
+#include "app/Installer-f/wizard_pages.h"
+#include "app/Installer-f/wizard_run_sim.h"
 #include "app/Installer-f/wizard_scenery.h"
 #include "app/Installer-f/wizard_texts.h"
 #include "app/Installer-f/wizard_update.h"
+
+#include <thread>
+
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/butn.h"
@@ -24,21 +26,6 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_process.h"
-
-// The shared pages (install information, location, agreement, install run)
-// and the run-simulator wizard join when their headers are in the tree.
-#if __has_include("app/Installer-f/wizard_pages.h")
-#include "app/Installer-f/wizard_pages.h"
-#define FULL_HAS_SHARED_PAGES 1
-#else
-#define FULL_HAS_SHARED_PAGES 0
-#endif
-#if __has_include("app/Installer-f/wizard_run_sim.h")
-#include "app/Installer-f/wizard_run_sim.h"
-#define FULL_HAS_RUN_SIM 1
-#else
-#define FULL_HAS_RUN_SIM 0
-#endif
 
 namespace {
 
@@ -72,7 +59,6 @@ full_install_wizard::full_install_wizard(wizard_func* parent_) : wizard_collecti
 {
 	dvd_start* start = new dvd_start(this);
 	pages.push_back(start);
-#if FULL_HAS_SHARED_PAGES
 	any_get_install_info_net_msgs info;
 	info.title = tr("Search for Updates");
 	info.contacting = tr(std::string("I am contacting ") + k_maker_web_site + " to find an update server.");
@@ -91,9 +77,7 @@ full_install_wizard::full_install_wizard(wizard_func* parent_) : wizard_collecti
 	pages.push_back(new any_pick_install(this, 0, 0, where));
 
 	pages.push_back(new see_eula(this, 0, 1));
-#endif
 	pages.push_back(new dvd_scenery_install(this));
-#if FULL_HAS_SHARED_PAGES
 	any_run_install_msgs run;
 	run.stop_question = tr("Are you sure you want to cancel the installation?  This will delete the partially "
 			       "installed copy of Aviorel 10.");
@@ -111,22 +95,17 @@ full_install_wizard::full_install_wizard(wizard_func* parent_) : wizard_collecti
 	run.error_continue_button = tr("Continue");
 	run.error_continue_object = tr("the install.");
 	pages.push_back(new any_run_install(this, 1, run));
-#endif
 	pages.push_back(new dvd_done_install(this));
 
 	update = new net_update_wizard(std::string(), start);
-#if FULL_HAS_RUN_SIM
 	run_sim = new run_sim_wizard(start, 1);
-#endif
 	scenery = new add_remove_scenery_wizard(std::string(), start);
 }
 
 full_install_wizard::~full_install_wizard()
 {
 	delete update;
-#if FULL_HAS_RUN_SIM
 	delete run_sim;
-#endif
 	delete scenery;
 }
 
@@ -170,11 +149,7 @@ wizard_func* dvd_start::go(wizard_screen& screen)
 	if (!all_aerocases.empty()) {
 		screen.body = tr("You already have Aviorel 10 installed on this computer.  What would you like to do?");
 		screen.choice_labels.push_back(tr("Run Aviorel Now"));
-#if FULL_HAS_RUN_SIM
 		screen.choice_targets.push_back(first_page(wizard->run_sim, this));
-#else
-		screen.choice_targets.push_back(this);
-#endif
 		screen.choice_labels.push_back(tr("Add Or Remove Scenery"));
 		screen.choice_targets.push_back(first_page(wizard->scenery, this));
 		screen.choice_labels.push_back(tr("Update Aviorel"));

@@ -4,12 +4,13 @@
 //   pages      welcome, copy picker, map, result
 //   texts      scenery_result_text: the result page's words by what was done
 
-#include "app/Installer-f/wizard_scenery.h"
-
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/wizard_map.h"
+#include "app/Installer-f/wizard_pages.h"
+#include "app/Installer-f/wizard_scenery.h"
 #include "app/Installer-f/wizard_texts.h"
 #include "app/Installer-f/wizard_update.h"
+
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/butn.h"
@@ -18,15 +19,6 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_process.h"
-
-// The shared pages (install information, copy picker, checksum, install run)
-// join the sequence when their header is in the tree.
-#if __has_include("app/Installer-f/wizard_pages.h")
-#include "app/Installer-f/wizard_pages.h"
-#define SCENERY_HAS_SHARED_PAGES 1
-#else
-#define SCENERY_HAS_SHARED_PAGES 0
-#endif
 
 namespace {
 
@@ -54,16 +46,13 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& folder_,
 {
 	if (!folder.empty())
 		pages.push_back(new add_remove_scenery_standalone_start(this));
-#if SCENERY_HAS_SHARED_PAGES
 	any_get_install_info_net_msgs info;
 	info.title = tr("Search for Updates");
 	info.contacting = tr(std::string("I am contacting ") + k_maker_web_site + " to find an update server.");
 	info.downloading = tr("I am downloading patch info from %1:server name%.");
 	info.progress = tr("I am downloading product information and I am %1:progress%% done checking.");
 	pages.push_back(new any_get_install_info_net(this, true, false, false, info));
-#endif
 	pages.push_back(new dvd_pick_scenery(this, folder));
-#if SCENERY_HAS_SHARED_PAGES
 	any_checksum_msgs sums;
 	sums.title = tr("Scanning Aviorel 10 for Installed Scenery");
 	sums.scanning = tr("I am scanning %1:install folder% to see what scenery you already have installed.\n\nNote: I "
@@ -75,9 +64,7 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& folder_,
 	config.want_split = 1;
 	config.exists_only = 1;
 	pages.push_back(new any_checksum(this, config, sums));
-#endif
 	pages.push_back(new dvd_edit_scenery(this));
-#if SCENERY_HAS_SHARED_PAGES
 	any_run_install_msgs run;
 	run.stop_question = tr("Are you sure you want to stop scenery installation?  You can add or remove more scenery "
 			       "later.");
@@ -95,7 +82,6 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& folder_,
 	run.error_continue_button = tr("Continue");
 	run.error_continue_object = tr("the scenery install.");
 	pages.push_back(new any_run_install(this, 0, run));
-#endif
 	pages.push_back(new dvd_done_scenery(this));
 }
 
@@ -139,9 +125,7 @@ wizard_func* dvd_pick_scenery::go(wizard_screen& screen)
 	}
 	if (all_aerocases.size() == 1)
 		dest_dir_path = all_aerocases[0];
-#if SCENERY_HAS_SHARED_PAGES
 	UTIL_pick_install();
-#endif
 	if (dest_dir_path.empty())
 		screen.next = nullptr;
 	if (all_aerocases.size() >= 2)
