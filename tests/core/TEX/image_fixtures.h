@@ -96,7 +96,7 @@ inline int channels(int colour)
 
 } // namespace detail
 
-// The PNG file's bytes; empty when libpng refused the spec.
+// The PNG file's bytes; empty when libpng refused the description.
 inline std::string make_png(const PngSpec& s)
 {
 	std::string out;
