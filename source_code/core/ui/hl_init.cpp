@@ -16,6 +16,7 @@
 #include "core/OGL/OGL_vbo.h"
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_colr.h"
+#include "core/OGL/OGL_text.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/tman.h"
 #include "core/files/UTL_paths.h"
@@ -37,6 +38,7 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_stat.h"
 #include "platform/WIN_events.h"
 #include "platform/WIN_folders.h"
@@ -274,7 +276,12 @@ MACIBM_init_panel MACIBM_show_init_layout(const float* progress, int& calls)
 	l.text_x = ox + 22;
 	l.text_y = oy + 210;
 	l.bar_x0 = ox + 8;
-	l.bar_x1 = ox + 1016;
+	// The bar spans a 1024-unit window with 8 to spare at each end; a
+	// narrower window (the 800 by 600 one start-up makes) would cut its right
+	// end off and show it full before start-up ends, so it ends 8 inside.
+	const float s = wins.ui_scale > 0.0f ? wins.ui_scale : 1.0f;
+	const float window_w = wins.pix_w > 0 ? float(wins.pix_w) / s : 1024.0f;
+	l.bar_x1 = ox + std::min(1016.0f, window_w - 8);
 	l.bar_y = oy + 15;
 	l.bar_xf = l.bar_x0 + (l.bar_x1 - l.bar_x0) * p;
 	l.progress = p;
@@ -286,10 +293,11 @@ void MACIBM_shell_show_init(const std::string&, float* progress)
 	if (!plot_init_lights)
 		return;
 	const MACIBM_init_panel l = MACIBM_show_init_layout(progress, s_show_init_calls);
-	(void)l;
-	// The panel's frames and bar are the widgets' (BTN_frame1/2) once they
-	// exist; until then the frame shows the background colour.
 	OGL_plot_back_col();
+	BTN_frame2(18, l.panel_x, l.panel_y, l.panel_w, l.panel_h, "", 1);
+	OGL_string(61, l.text_x, l.text_y, k_maker_web_site, 440, 0, 0, 1);
+	BTN_frame1(5, (l.bar_x0 + l.bar_x1) / 2, l.bar_y, l.bar_x1 - l.bar_x0, 61, 1);
+	BTN_frame1(6, (l.bar_x0 + l.bar_xf) / 2, l.bar_y, l.bar_xf - l.bar_x0, 61, 1);
 	OGL_sbuff();
 }
 

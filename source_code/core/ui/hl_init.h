@@ -59,7 +59,8 @@ int APL_AppEvents(void* user);
 bool MACIBM_take_interface_colours(const unsigned char* pixels, size_t bytes);
 
 // The start-up panel's geometry for one drawing, in window units: the panel
-// and the progress bar from x0 to x1 at y, filled to xf. `calls` counts the
+// and the progress bar from x0 to x1 at y, filled to xf; the bar ends 8
+// units inside a window narrower than 1024 units. `calls` counts the
 // drawings without a progress value (it is advanced here for those).
 struct MACIBM_init_panel {
 	float panel_x, panel_y, panel_w, panel_h;

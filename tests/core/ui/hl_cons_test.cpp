@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "core/OGL/OGL_2d.h"
+#include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_extensions.h"
 #include "core/OGL/OGL_reno.h"
@@ -23,6 +27,7 @@
 #include "platform/WIN_events.h"
 #include "platform/WIN_test_seam.h"
 #include "platform/WIN_window.h"
+#include "support/gl_window.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -324,6 +329,88 @@ TEST(StartUp, OrderlyStartUpAndShutDown)
 	EXPECT_NE(text.find("CPU count        : "), std::string::npos);
 	EXPECT_NE(text.find("Clean exit from threads.\n"), std::string::npos);
 	EXPECT_EQ(text.find("The window was last"), std::string::npos);
+}
+
+// The start-up panel as start-up presents it: every frame it draws is read
+// before the swap, the last ("Starting application.") kept and written to
+// test_screens/startup_panel.png. In the 800 by 600 window: the panel in the
+// lower-left corner with the maker's web address in white near its top, the
+// progress bar along the bottom, whole, ending 8 units inside the window.
+std::vector<unsigned char> g_panel_px;
+int g_panel_frames = 0;
+void reading_swap(WIN_ogl_window* window)
+{
+	if (plot_init_lights) {
+		g_panel_px.assign(size_t(wins.pix_w) * size_t(wins.pix_h) * 4, 0);
+		glExt.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+		glExt.glReadPixels(0, 0, wins.pix_w, wins.pix_h, GL_RGBA, GL_UNSIGNED_BYTE, g_panel_px.data());
+		++g_panel_frames;
+	}
+	WIN_ogl_window_swap(window);
+}
+
+TEST(StartUp, ThePanelShowsItsFrameWebAddressAndAWholeProgressBar)
+{
+	TempDir dir;
+	const std::string log_option = "--log_path=" + (dir / "log.txt");
+	const int status = run_in_child([&] {
+		WIN_set_standard_alert_hook([](const std::string& t) { fprintf(stderr, "%s\n", t.c_str()); _exit(20); });
+		OGL_sbuff_swap = reading_swap;
+		const char* argv[] = {"aviorel", log_option.c_str(), "--lang=en"};
+		UTL_set_resource_folder(resource_folder());
+		MACIBM_init(3, argv);
+		const int w = wins.pix_w, h = wins.pix_h;
+		if (g_panel_frames < 2 || w != 800 || h != 600 || wins.cur_win != -1) {
+			fprintf(stderr, "frames %d, window %dx%d\n", g_panel_frames, w, h);
+			_exit(21);
+		}
+		write_png_screenshot("startup_panel", w, h, g_panel_px);
+		// Window units are pixels here, rows from the bottom.
+		const auto at = [&](int x, int y) { return &g_panel_px[(size_t(y) * size_t(w) + size_t(x)) * 4]; };
+		float back[4];
+		OGL_palette_color(43, 1, back);
+		const auto is_back = [&](int x, int y) {
+			for (int c = 0; c < 3; ++c)
+				if (std::abs(int(at(x, y)[c]) - int(back[c] * 255.0f + 0.5f)) > 3)
+					return false;
+			return true;
+		};
+		struct Probe {
+			int x, y;
+			bool back;
+			const char* what;
+		} probes[] = {
+			{700, 400, true, "open background"},
+			{600, 130, true, "right of the panel"},
+			{12, 130, false, "the panel's left edge"},
+			{568, 130, false, "the panel's right edge"},
+			{290, 229, false, "the panel's top edge"},
+			{400, 15, false, "the middle of the bar"},
+			{12, 15, false, "the bar's left end"},
+			{788, 15, false, "the bar's right end, inside the window"},
+			{797, 15, true, "between the bar's end and the window's edge"},
+			{400, 3, true, "below the bar"},
+		};
+		int wrong = 0;
+		for (const Probe& p : probes)
+			if (is_back(p.x, p.y) != p.back) {
+				const unsigned char* q = at(p.x, p.y);
+				fprintf(stderr, "%s (%d,%d): %d %d %d\n", p.what, p.x, p.y, q[0], q[1], q[2]);
+				++wrong;
+			}
+		// The web address: white (colour 61) pixels where it stands.
+		int white = 0;
+		for (int y = 205; y < 225; ++y)
+			for (int x = 20; x < 260; ++x)
+				white += at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200;
+		if (white < 40) {
+			fprintf(stderr, "web address: %d white pixels\n", white);
+			++wrong;
+		}
+		MACIBM_finishup(1);
+		_exit(wrong ? 22 : 0);
+	});
+	EXPECT_EQ(status, 0);
 }
 
 } // namespace

@@ -83,6 +83,30 @@ TEST(Startup, ThePanelsProgressBarFillsByValueOrByCalls)
 	wins.win_x = wins.win_y = 0;
 }
 
+TEST(Startup, TheProgressBarEndsInsideANarrowerWindow)
+{
+	// The bar's right end stays 8 units inside the window: 1016 in a window
+	// 1024 units wide or wider, 792 in the 800-pixel window, 392 at scale 2.
+	const int saved_w = wins.pix_w;
+	const float saved_scale = wins.ui_scale;
+	wins.cur_win = -1;
+	struct Row {
+		int pix_w;
+		float scale, want_x1;
+	} rows[] = {{1024, 1, 1016}, {1280, 1, 1016}, {800, 1, 792}, {800, 2, 392}, {2048, 2, 1016}};
+	for (const Row& r : rows) {
+		wins.pix_w = r.pix_w;
+		wins.ui_scale = r.scale;
+		int calls = 0;
+		const float full = 1.0f;
+		const MACIBM_init_panel l = MACIBM_show_init_layout(&full, calls);
+		EXPECT_FLOAT_EQ(l.bar_x1, r.want_x1) << r.pix_w << " at " << r.scale;
+		EXPECT_FLOAT_EQ(l.bar_xf, r.want_x1);
+	}
+	wins.pix_w = saved_w;
+	wins.ui_scale = saved_scale;
+}
+
 TEST(Startup, TheMountHandlerRaisesNewDiscAndPassesTheEventOn)
 {
 	mnw.new_disc = 0;
