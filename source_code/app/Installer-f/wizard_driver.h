@@ -74,6 +74,8 @@ struct wizard_bar_box {
 	int enabled;
 };
 const std::vector<wizard_bar_box>& wizard_last_bar();
+// Where the i-th choice button of a page stands (BTN_action's x and y).
+void wizard_choice_centre(int index, float& x, float& y);
 // Frames the driver has run, and how many of them the current page has been
 // current for (0 in the frame it became current).
 int wizard_driver_frames();
