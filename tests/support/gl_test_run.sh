@@ -4,7 +4,7 @@
 #   gl_test_run.sh <kill-after-seconds> <lsan-suppressions> <executable> [args...]
 # Arguments --env=VAR=value are taken out and exported first (the Mesa
 # override runs). The test runs with Mesa's software renderer, SDL's signal
-# handlers off and the driver/X/SDL leak suppressions, and is killed with
+# handlers off, llvmpipe on one thread and the driver/X/SDL leak suppressions, and is killed with
 # SIGKILL after the given time, so a test stuck in the driver or X cannot hang
 # the run.
 set -u
@@ -19,4 +19,8 @@ for a in "$@"; do
 done
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1
+# llvmpipe rasterises on the test's own thread: its worker threads, still
+# running when LeakSanitizer stops the process at exit, now and then crash
+# LeakSanitizer's tracer ("Tracer caught signal 11").
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 exec timeout -s KILL "$seconds" "${args[@]}"

@@ -5,7 +5,7 @@
 //      BTN_frame1/2, BTN_subwin, BTN_fillwin, close boxes, elements, labels
 //   2. Buttons, check boxes and lists: BTN_action, BTN_bool, BTN_is_int,
 //      BTN_textlist
-//   3. Keyboard focus (the ring is always empty until the text fields come)
+//   3. Close boxes; the keyboard focus is in butn_text.cpp
 
 #include "core/ui/butn.h"
 
@@ -598,11 +598,8 @@ int BTN_textlist(float x, float y, int* index, std::string items, std::string la
 }
 
 // ===========================================================================
-// 3. Keyboard focus
-
-void BTN_begin_focus_ring() {}
-
-void BTN_shell_unfocus_any() {}
+// 3. Close boxes (the keyboard focus, the text fields and the clipboard are in
+// butn_text.cpp)
 
 int BTN_zap_boxes(int pressed)
 {

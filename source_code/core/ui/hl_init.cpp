@@ -24,6 +24,7 @@
 #include "core/ui/hl_lang.h"
 #include "core/ui/hl_log_header.h"
 #include "core/ui/hl_thread.h"
+#include "core/ui/keys.h"
 #include "core/ui/pref.h"
 #include "core/ui/mbar.h"
 #include "core/utils/UTL_cmdline.h"
@@ -141,6 +142,7 @@ void MACIBM_init(int argc, const char** argv)
 	UTL_stat::init_stats();
 	UTL_remote_cmd::init_remote_cmds();
 	UTL_profiler_init();
+	keys.keys_io(0);
 	MACIBM_setupforlang();
 }
 
@@ -148,8 +150,10 @@ void MACIBM_shell_finishup(int full)
 {
 	if (full) {
 		// An unattended run leaves the user's settings as they were.
-		if (!UTL_cmdline::no_alerts())
+		if (!UTL_cmdline::no_alerts()) {
 			pref.IO_set(11, 1, false, false);
+			keys.keys_io(1);
+		}
 		THREAD_shutdown();
 	}
 	MACIBM_setres(0);
