@@ -10,6 +10,7 @@
 #include "core/sockets/UTL_http.h"
 #include "core/thread/UTL_thread.h"
 #include "core/ui/butn.h"
+#include "core/ui/butn_text.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_lang.h"
 #include "core/utils/APP_settings.h"
@@ -69,7 +70,10 @@ void handle_prefs()
 				MACIBM_setupforlang();
 		}
 
-		// The proxy host field comes with the text fields.
+		std::string proxy;
+		UTL_get_proxy_host(proxy);
+		if (BTN_enterstring(85, 40, &proxy, 255, UTL_translate_string("-proxy host", 0), 455, 1))
+			UTL_set_proxy_host(proxy);
 
 		MACIBM_event_proc_once();
 	}
