@@ -29,6 +29,20 @@ void WIN_initialize(int fsaa_req);
 // watching the mount table, so only volumes mounted from then on are reported.
 void WIN_set_app_deleate(WIN_app_delegate* delegate);
 
+// A volume-mounted handler of the program's own, beside the application's
+// record: the mount watch calls it first, with `user`, once per new mount
+// point; unless it answers WIN_event_not_handled the event stops there and
+// the record's got_new_dvd does not see it. Installing it starts watching the
+// mount table, as the first WIN_set_app_deleate does. Null removes it.
+enum { WIN_event_not_handled = -9874 };
+typedef int (*WIN_volume_mounted_handler)(void* user);
+void WIN_install_volume_mounted_handler(WIN_volume_mounted_handler handler, void* user);
+
+// Shuts the layer down once its windows are gone: SDL's subsystems end. The
+// GL library stays mapped for the life of the process (its allocations live
+// as long). A later WIN_initialize starts the layer again.
+void WIN_terminate();
+
 // The application's event loop: one WIN_event_loop_once(pre, post) per turn
 // while the quit flag is 0, the flag tested before each turn.
 void WIN_run_app(void (*pre)(), void (*post)());

@@ -182,6 +182,11 @@ void aviorel_window_delegate::start_playback(std::list<interaction> list)
 	playback_count = 0;
 }
 
+bool aviorel_window_delegate::playback_pending() const
+{
+	return !playback_list.empty();
+}
+
 void aviorel_window_delegate::stop_playback()
 {
 	playback_list.clear();
@@ -198,8 +203,14 @@ void aviorel_window_delegate::playback_per_frame()
 		++playback_count;
 		playback_dt_sum += i.time - now;
 		++played;
-		// A record carries what its type needs; missing values read as 0.
-		auto v = [&i](size_t n) { return n < i.values.size() ? int(i.values[n]) : 0; };
+		// Values each type needs: a shorter record is skipped, not guessed at.
+		static const size_t k_needs[] = {3, 3, 2, 4, 3, 3};
+		if (i.type >= 0 && i.type <= k_rec_key_up && i.values.size() < k_needs[i.type]) {
+			printf("Skipped interaction of type %d: %lu values, %lu needed.\n", i.type,
+			       static_cast<unsigned long>(i.values.size()), static_cast<unsigned long>(k_needs[i.type]));
+			continue;
+		}
+		auto v = [&i](size_t n) { return int(i.values[n]); };
 		bool end_frame = false;
 		switch (i.type) {
 		case k_rec_down:

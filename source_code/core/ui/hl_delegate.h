@@ -28,6 +28,7 @@ public:
 	void start_playback(std::list<interaction> list) override;
 	void stop_playback() override;
 	void playback_per_frame() override;
+	bool playback_pending() const override;
 
 	// The window layer's callbacks; `ref` is the delegate.
 	static void mouse_down(void* ref, int x, int y, int button);

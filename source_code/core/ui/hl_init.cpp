@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <climits>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "core/OGL/OGL_camera.h"
@@ -11,7 +14,11 @@
 #include "core/OGL/OGL_extensions.h"
 #include "core/OGL/OGL_reno.h"
 #include "core/OGL/OGL_vbo.h"
+#include "core/OGL/OGL_2d.h"
+#include "core/OGL/OGL_colr.h"
+#include "core/TEX/TEX_png.h"
 #include "core/TEX/tman.h"
+#include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "core/sockets/UTL_http.h"
@@ -37,6 +44,8 @@
 int plot_init_lights = 0;
 
 namespace {
+
+const char* const k_interface_image = "RESOURCE:interface.png";
 
 // The application's callback record, registered for the life of the process.
 aviorel_app_delegate s_app_delegate;
@@ -69,15 +78,68 @@ void start_graphics()
 	tman.TEX_init();
 	if (IsSimACrashReporter())
 		glExt.kill_threaded_avail_for_orvid();
+	THREAD_make_workers();
+}
+
+void interface_image_alert()
+{
+	MACIBM_alert("I cannot open the graphics interface file!",
+		     "It seems that you have moved this program out of the Aerocase folder!",
+		     "NO! NO! Create a shortcut if you want, but do not move the Aviorel application itself out of the "
+		     "Aerocase folder that it came in!",
+		     bmp_path, 2);
+}
+
+// The map and background, then the interface image decoded into the shared
+// image buffer, made a texture and read for its colour swatches.
+void load_interface_images()
+{
+	tman.load_texture(tex_fail_fatal, 1008, 0x240482, tex_load_now, "RESOURCE:map.png");
+	tman.load_texture(tex_fail_fatal, 1009, 0x240481, tex_load_now, "RESOURCE:background.png");
+	xmap_class map(k_interface_image);
+	TEX_image_desc d{};
+	unsigned char* into = scratch_array;
+	if (!map.begin || !TEX_load_png(k_interface_image, &map, into, GL_RGBA, 0, 0, png_alpha_keep, 1, d, nullptr,
+					k_scratch_array_bytes)) {
+		interface_image_alert();
+		return;
+	}
+	scratch_dx = d.width;
+	scratch_dy = d.height;
+	tman.load_texture(tex_fail_silent, 989, 0x200482, tex_load_now, "scratch_array-interface");
+	// Colours are taken only from an image that holds every swatch: never
+	// stale values from an earlier image in the buffer.
+	if (!MACIBM_take_interface_colours(scratch_array, size_t(d.width) * size_t(d.height) * 4))
+		interface_image_alert();
+}
+
+// Step 19: a language that is not available becomes the only one there is,
+// else the user picks one (English marked) in the language alert.
+void check_language()
+{
+	std::vector<int> langs;
+	UTL_lang_get_languages(langs);
+	if (std::find(langs.begin(), langs.end(), mnw.lang) == langs.end())
+		mnw.lang = langs.size() == 1 ? langs[0] : -1;
+	if (mnw.lang < 0) {
+		mnw.lang = 0;
+		__MACIBM_alert(0, "-", "-", "-", "-", 0, __FILE__, __LINE__);
+	}
 }
 
 std::string log_file_path()
 {
 	const std::string given = cmdline.get_option("--log_path");
-	if (!given.empty())
+	if (!given.empty()) {
+		printf("Log path changed to: %s\n", given.c_str());
 		return given;
-	return WIN_desktop_folder() + "Aviorel Installer Log.txt";
+	}
+	std::string desktop;
+	get_OS_abs_path(os_dir_desktop, desktop);
+	return desktop + "Aviorel Installer Log.txt";
 }
+
+int s_show_init_calls = 0;
 
 } // namespace
 
@@ -97,6 +159,7 @@ void MACIBM_install_handlers()
 	};
 	h.unfocus_any = BTN_shell_unfocus_any;
 	h.mbar_check_point = [](int x, int y) { return mbar.mbar_check_point(x, y); };
+	h.show_init = MACIBM_shell_show_init;
 	MACIBM_set_handlers(h);
 }
 
@@ -104,17 +167,20 @@ void MACIBM_init(int argc, const char** argv)
 {
 	MACIBM_install_handlers();
 	cmdline.init_unix(argc, argv);
+	MACIBM_set_app_path(&app_path, 2);
 	app_path.clear();
 	if (!IsSimACrashReporter()) {
 		aviorel_log_start();
 		UTL_init_reserve_fund();
 	}
+	WIN_install_volume_mounted_handler(APL_AppEvents, nullptr);
 	mnw.page_size = int(sysconf(_SC_PAGESIZE));
 	xmap_class::set_granularity(mnw.page_size);
+	const std::string log_path = log_file_path();
 	// In crash-reporter mode there is no log file: the header goes to the
 	// unopened stream, and the machine facts are stored all the same.
 	if (!IsSimACrashReporter())
-		xer.open(log_file_path(), std::ios::out | std::ios::trunc);
+		xer.open(log_path, std::ios::out | std::ios::trunc);
 	xer.setf(std::ios::fixed);
 	// The header, and the machine facts in mnw: the platform tag among them,
 	// which HTTP threads read unlocked, so it is written before any worker.
@@ -127,11 +193,13 @@ void MACIBM_init(int argc, const char** argv)
 	mnw.lang = -1;
 	mnw.lang = UTL_get_default_language();
 	start_graphics();
-	THREAD_make_workers();
+	load_interface_images();
 	mbar.mbar_nuke_menus(1);
 	wins.start_win(-1);
 	OGL_pix_specs(0);
 	ogl_inited = 1;
+	// Crash-reporter mode would show its window here; it has none.
+	check_language();
 	// Networking: the start-up hook, libcurl, then the HTTP client.
 	if (!PCSBSocket::StartupNetworking())
 		MACIBM_alert("I could not initialize network services.",
@@ -139,11 +207,90 @@ void MACIBM_init(int argc, const char** argv)
 			     "", "", 1);
 	curl_global_init(CURL_GLOBAL_ALL);
 	UTL_http_init();
+	pref.IO_set(12, 0, false, false);
+	MACIBM_show_init("Will init plugins.", nullptr);
 	UTL_stat::init_stats();
 	UTL_remote_cmd::init_remote_cmds();
 	UTL_profiler_init();
 	keys.keys_io(0);
 	MACIBM_setupforlang();
+	MACIBM_show_init("Starting application.", nullptr);
+}
+
+void MACIBM_set_app_path(std::string* out, app_path_type type)
+{
+	char exe[PATH_MAX + 1];
+	const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
+	std::string path = n > 0 ? std::string(exe, size_t(n)) : std::string();
+	// The application folder is the one holding the executable.
+	if (type != 0) {
+		const size_t slash = path.find_last_of('/');
+		path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+	}
+	if (!path.empty() && MACIBM_volume_case_sensitive(path))
+		g_case_sensitive = 1;
+	if (type == 2) {
+		const size_t slash = path.find_last_of('/');
+		path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+	}
+	*out = path;
+}
+
+int APL_AppEvents(void*)
+{
+	mnw.new_disc = 1;
+	return WIN_event_not_handled;
+}
+
+bool MACIBM_take_interface_colours(const unsigned char* pixels, size_t bytes)
+{
+	if (!pixels || bytes < 318719)
+		return false;
+	auto take = [pixels](int entry, size_t at) {
+		colr.col_assign(entry, pixels[at] / 255.0f, pixels[at + 1] / 255.0f, pixels[at + 2] / 255.0f);
+	};
+	for (int i = 0; i < 5; ++i)
+		take(43 + i, size_t(318716 - 16384 * i));
+	const int second[] = {49, 50, 51, 52, 54, 55, 56};
+	for (int i = 0; i < 7; ++i)
+		take(second[i], size_t(236796 - 16384 * i));
+	take(53, 237100);
+	colr.col_assign(48, (colr.rgb[44][0] + colr.rgb[47][0]) / 2, (colr.rgb[44][1] + colr.rgb[47][1]) / 2,
+			(colr.rgb[44][2] + colr.rgb[47][2]) / 2);
+	return true;
+}
+
+MACIBM_init_panel MACIBM_show_init_layout(const float* progress, int& calls)
+{
+	const float ox = wins.cur_win == -1 ? 0.0f : -float(wins.win_x);
+	const float oy = wins.cur_win == -1 ? 0.0f : -float(wins.win_y);
+	float p = progress ? *progress : float(calls++) / 100.0f;
+	p = std::clamp(p, 0.02f, 1.0f);
+	MACIBM_init_panel l;
+	l.panel_x = ox + 10;
+	l.panel_y = oy + 31;
+	l.panel_w = 560;
+	l.panel_h = 200;
+	l.text_x = ox + 22;
+	l.text_y = oy + 210;
+	l.bar_x0 = ox + 8;
+	l.bar_x1 = ox + 1016;
+	l.bar_y = oy + 15;
+	l.bar_xf = l.bar_x0 + (l.bar_x1 - l.bar_x0) * p;
+	l.progress = p;
+	return l;
+}
+
+void MACIBM_shell_show_init(const std::string&, float* progress)
+{
+	if (!plot_init_lights)
+		return;
+	const MACIBM_init_panel l = MACIBM_show_init_layout(progress, s_show_init_calls);
+	(void)l;
+	// The panel's frames and bar are the widgets' (BTN_frame1/2) once they
+	// exist; until then the frame shows the background colour.
+	OGL_plot_back_col();
+	OGL_sbuff();
 }
 
 void MACIBM_shell_finishup(int full)
@@ -166,4 +313,5 @@ void MACIBM_shell_finishup(int full)
 	// Last of all: no transfer is left once the orderly shut-down runs.
 	if (full)
 		curl_global_cleanup();
+	WIN_terminate();
 }

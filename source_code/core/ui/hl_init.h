@@ -1,33 +1,87 @@
 #ifndef HL_INIT_H
 #define HL_INIT_H
 
-// Application start-up and shut-down. MACIBM_finishup itself is an entry of
-// core/utils/UTL_shell.h, which the shell points at MACIBM_shell_finishup.
+// Application start-up and shut-down. MACIBM_finishup and MACIBM_show_init
+// themselves are entries of core/utils/UTL_shell.h, which the shell points at
+// MACIBM_shell_finishup and MACIBM_shell_show_init.
+
+#include <cstddef>
+#include <string>
 
 #include "core/utils/UTL_shell.h"
 
 // Points the shell's entries (core/utils/UTL_shell.h) at the shell: the
-// alert, the finish-up, starting threads, the deferred-alert check and the
-// command registry. MACIBM_init does it first of all; tests of the shell call
-// it themselves.
+// alert, the finish-up, starting threads, the deferred-alert check, the
+// command registry and the start-up panel. MACIBM_init does it first of all;
+// tests of the shell call it themselves.
 void MACIBM_install_handlers();
 
-// Start-up: the handlers, the command line (the printing options end the
-// process here), the log ring and the memory reserve, the log file and its
-// header, thread bookkeeping, the window layer and the main GL window (no
-// window: the graphics alert, which ends the program), the streaming buffers
-// and rendering options, the worker pool, the start-up sub-window (-1),
-// networking and the translation.
+// Start-up, once, on the main thread, in this order:
+//   1 the command line (the printing options end the process with status 0)
+//   2 where the application lives and whether its volume is case-sensitive
+//   3 the log ring and the memory reserve (not for the crash reporter)
+//   4 the volume-mounted handler APL_AppEvents
+//   5 the page size
+//   6-8 the log file (on the Desktop, or "--log_path") and its header
+//   9 thread bookkeeping
+//   10-11 the windowed size 800 by 600, full texture resolution, no
+//      anti-aliasing; the interface language
+//   12-15 the window layer, the main GL window (none: the graphics alert),
+//      streaming buffers, rendering options, the texture manager, workers
+//   16-17 the interface images and the palette's interface colours
+//   18 the start-up sub-window (-1); from here on alerts draw
+//   19 the language picker when the language is not available
+//   20-21 networking (a warning when it cannot start), libcurl, HTTP
+//   22-27 the statistics and commands, the key bindings, the translation,
+//      with the start-up panel between
+// Fatal failures end the process inside the alert.
 void MACIBM_init(int argc, const char** argv);
+
+// Where the application lives: 0 the executable file, 1 the application
+// folder (the "bundle", without its trailing '/'), 2 the folder holding it
+// (ending in '/').
+typedef int app_path_type;
+
+// Writes that path into *out and sets g_case_sensitive when the volume
+// holding it tells letter case apart (never clears it).
+void MACIBM_set_app_path(std::string* out, app_path_type type);
+
+// The volume-mounted handler start-up installs with the window layer's mount
+// watch: raises `new_disc` in `mnw` and answers "not handled" (-9874), so the
+// application delegate sees the mount too.
+int APL_AppEvents(void* user);
+
+// Takes the interface colours from the decoded interface image (RGBA, 4
+// bytes a pixel, bottom row first, `bytes` long) into the palette: entries 43
+// to 47 and 49 to 56 from single pixels named by the byte offset of their red
+// byte, 48 the mean of 44 and 47. False, with the palette untouched, when the
+// image does not reach the last of those bytes (318,719 bytes).
+bool MACIBM_take_interface_colours(const unsigned char* pixels, size_t bytes);
+
+// The start-up panel's geometry for one drawing, in window units: the panel
+// and the progress bar from x0 to x1 at y, filled to xf. `calls` counts the
+// drawings without a progress value (it is advanced here for those).
+struct MACIBM_init_panel {
+	float panel_x, panel_y, panel_w, panel_h;
+	float text_x, text_y;
+	float bar_x0, bar_x1, bar_y, bar_xf;
+	float progress; // 0.02 to 1
+};
+MACIBM_init_panel MACIBM_show_init_layout(const float* progress, int& calls);
+
+// The shell's MACIBM_show_init: while the start-up panel is on, one frame of
+// it, presented at once. The text is not shown.
+void MACIBM_shell_show_init(const std::string& text, float* progress);
 
 // The start-up panel is on (set when a sub-window starts).
 extern int plot_init_lights;
 
 // The shell's finish-up: `full` 1 is the orderly one, which saves the
-// installer preference file (not in an unattended run) and shuts the thread
-// layer down (THREAD_shutdown); 0 the short form before a fatal exit, which
-// saves nothing. Both return the display to windowed mode, close the GL
-// windows (window 1 first), stop networking and write out and close the log.
+// installer preference file and the key bindings (not in an unattended run)
+// and shuts the thread layer down (THREAD_shutdown); 0 the short form before
+// a fatal exit, which saves nothing. Both return the display to windowed
+// mode, close the GL windows (window 1 first), stop networking, write out and
+// close the log, and end the window layer.
 void MACIBM_shell_finishup(int full);
 
 #endif

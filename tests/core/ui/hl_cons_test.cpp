@@ -302,9 +302,11 @@ TEST(StartUp, OrderlyStartUpAndShutDown)
 		if (tunables != 22)
 			_exit(11);
 
-		WIN_set_standard_alert_hook([](const std::string&) { _exit(16); });
-		const char* argv[] = {"aviorel", log_option.c_str()};
-		MACIBM_init(2, argv);
+		WIN_set_standard_alert_hook([](const std::string& t) { fprintf(stderr, "%s\n", t.c_str()); _exit(16); });
+		// English: no language picker; the interface images from the build.
+		const char* argv[] = {"aviorel", log_option.c_str(), "--lang=en"};
+		UTL_set_resource_folder(resource_folder());
+		MACIBM_init(3, argv);
 		if (cons.get_num_cons() != 1 || !ogl_inited || wins.cur_win != -1 || !THREAD_is_inited())
 			_exit(12);
 		if (wins.pix_w != 800 || wins.pix_h != 600 || reno.tex_res != 5 || reno.draw_for_05 != 1)

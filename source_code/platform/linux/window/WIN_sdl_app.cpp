@@ -14,6 +14,9 @@
 // Nothing here waits, and nothing is held across a callback: a callback may
 // run a modal loop that turns the pump again.
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,13 @@ WIN_app_delegate* delegate = nullptr;
 bool delegate_set_up = false;
 
 int option_key = 0, shift_key = 0, control_key = 0, capslock_key = 0;
+
+// Our references to SDL's GL library, given back when the layer shuts down
+// (SDL frees its GL bookkeeping then).
+int gl_library_loads = 0;
+
+WIN_volume_mounted_handler volume_handler = nullptr;
+void* volume_user = nullptr;
 
 void (*close_handler)(void*) = nullptr;
 void* close_ref = nullptr;
@@ -68,6 +78,8 @@ bool WIN_sdl_video_up()
 	// reloading the driver each time.
 	if (SDL_GL_LoadLibrary(nullptr) != 0)
 		aviorel_log_write(3, "WIN", "Could not load the OpenGL library: %s", SDL_GetError());
+	else
+		++gl_library_loads;
 	// SDL ends each poll cycle with a marker event that makes the poll report
 	// an empty queue once; a turn takes one event, so that would be a turn
 	// lost whenever the marker reaches the head.
@@ -86,16 +98,51 @@ void WIN_initialize(int req)
 	WIN_sdl_video_up();
 }
 
+namespace {
+
+void start_mount_watch()
+{
+	if (delegate_set_up)
+		return;
+	delegate_set_up = true;
+	// Watch first, then list: a volume mounted in between is reported.
+	WIN_mounts_changed();
+	for (const std::string& point : WIN_mounted_volumes())
+		known_mounts.insert(point);
+}
+
+} // namespace
+
 void WIN_set_app_deleate(WIN_app_delegate* d)
 {
-	if (!delegate_set_up) {
-		delegate_set_up = true;
-		// Watch first, then list: a volume mounted in between is reported.
-		WIN_mounts_changed();
-		for (const std::string& point : WIN_mounted_volumes())
-			known_mounts.insert(point);
-	}
+	start_mount_watch();
 	delegate = d;
+}
+
+void WIN_install_volume_mounted_handler(WIN_volume_mounted_handler handler, void* user)
+{
+	start_mount_watch();
+	volume_handler = handler;
+	volume_user = user;
+}
+
+void WIN_terminate()
+{
+	if (!SDL_WasInit(0))
+		return;
+	// SDL unloads the libraries it loaded (GL, X, D-Bus); a reference of our
+	// own to every library mapped now keeps them, so what they keep for the
+	// process (driver state, caches) still belongs to a mapped library.
+	dl_iterate_phdr(
+		[](dl_phdr_info* info, size_t, void*) {
+			if (info->dlpi_name && info->dlpi_name[0])
+				(void)dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+			return 0;
+		},
+		nullptr);
+	for (; gl_library_loads > 0; --gl_library_loads)
+		SDL_GL_UnloadLibrary();
+	SDL_Quit();
 }
 
 // ---------------------------------------------------------------------------
@@ -144,9 +191,12 @@ void look_at_mounts()
 	for (const std::string& point : now)
 		fresh += known_mounts.count(point) == 0;
 	known_mounts.swap(now);
-	for (int i = 0; i < fresh; ++i)
+	for (int i = 0; i < fresh; ++i) {
+		if (volume_handler && volume_handler(volume_user) != WIN_event_not_handled)
+			continue;
 		if (delegate && delegate->got_new_dvd)
 			delegate->got_new_dvd(delegate->refcon);
+	}
 }
 
 // ---------------------------------------------------------------------------

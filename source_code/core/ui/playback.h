@@ -1,0 +1,52 @@
+#ifndef PLAYBACK_H
+#define PLAYBACK_H
+
+// The test harness behind "--playback=FILE": a playback file replays input
+// into the real program (the window delegates, source 3) and, through a
+// recording source of its own (source k_playback_source), asks the program
+// to write a screenshot, print its state or quit. Only that option registers
+// the harness's source. Main thread only.
+//
+// File lines (see core/ui/recorder.h for the record format):
+//   3 <time> 0 3 down( x y button )     mouse down at window pixel (x, y), y down
+//   3 <time> 4 3 key( char vkey flags ) key down (5: key up)
+//   99 <time> 0 0 shot( )               screenshot "Aerocase_N.png" in the working folder
+//   99 <time> 1 0 state( )              one state line on standard output
+//   99 <time> 2 0 quit( )               quit: the loop ends, the orderly shut-down runs
+// Times are seconds from the playback's start (one second after the fifth
+// frame); records of one source play in time order, at most one mouse-down
+// a frame.
+
+#include <string>
+
+#include "core/ui/recorder.h"
+
+enum { k_playback_source = 99 };
+enum { k_playback_shot = 0, k_playback_state = 1, k_playback_quit = 2 };
+
+// The state line's prefix; the line reads
+// "AVIOREL_STATE frame=<n> win=<sub-window> title=<page title or -> focus=<focus or ->"
+// followed by a blank and the program's further fields, if any.
+#define k_playback_state_prefix "AVIOREL_STATE "
+
+// Loads FILE (after start-up) and schedules its playback, registering the
+// harness's source. False, with one line naming the file (and the line) on
+// standard error, when it cannot be read or is malformed.
+bool MACIBM_start_playback(const std::string& path);
+
+// Further record types of the harness's source (10 and up; the wizard adds
+// its own walks here). A later registration of a type replaces the earlier.
+typedef void (*playback_action)(const interaction& record);
+void playback_add_type(int type, playback_action action);
+
+// What the state line shows of the program above the shell: the current
+// page's title and the focused widget ("-" while null or empty), and more
+// fields of the program's own after them (nothing while null or empty).
+typedef std::string (*playback_state_text)();
+void playback_set_state_texts(playback_state_text title, playback_state_text focus,
+			      playback_state_text more = nullptr);
+
+// The state line as printed (without its line break).
+std::string playback_state_line();
+
+#endif

@@ -1,0 +1,112 @@
+#ifndef PLAYBACK_FIXTURE_H
+#define PLAYBACK_FIXTURE_H
+
+// Runs the real program on a playback file ("--playback"), attended, in
+// English, with a sandbox home and a fresh working folder, bounded by
+// `timeout -s KILL`: what it printed, its screenshots, log and preference
+// file are there to check. Needs a display (label the test xvfb).
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace playback_test {
+
+struct ProgramRun {
+	test_support::TempDir home; // HOME and XDG_CONFIG_HOME (.config)
+	test_support::TempDir work; // the working folder: screenshots land here
+	int status = -1;
+	std::string out, err;
+
+	std::string log_path() const { return home / "installer_log.txt"; }
+	std::string prefs_path() const { return home / ".config/Aviorel/Aviorel Installer.prf"; }
+	// The state lines printed by the harness, in order.
+	std::vector<std::string> states() const
+	{
+		std::vector<std::string> lines;
+		size_t at = 0;
+		while ((at = out.find("AVIOREL_STATE ", at)) != std::string::npos) {
+			const size_t end = out.find('\n', at);
+			lines.push_back(out.substr(at, end - at));
+			at = end;
+		}
+		return lines;
+	}
+};
+
+// `playback` is the file's text; `args` more options.
+inline void run_playback(ProgramRun& r, const std::string& playback, const std::string& args = "", int seconds = 120)
+{
+	using namespace test_support;
+	const std::string file = r.work / "walk.playback";
+	write_file(file, playback);
+	const std::string err = r.home / "stderr.txt";
+	const std::string cmd = "cd " + shell_quote(r.work.path()) + " && HOME=" + shell_quote(r.home.path()) +
+				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " timeout -s KILL " +
+				std::to_string(seconds) + " " + shell_quote(program_path()) +
+				" --lang=en --log_path=" + shell_quote(r.log_path()) +
+				" --playback=" + shell_quote(file) + " " + args + " 2>" + shell_quote(err);
+	const CommandResult c = run_command(cmd);
+	r.status = c.status;
+	r.out = c.out;
+	r.err = read_file(err);
+}
+
+inline bool file_exists_at(const std::string& path)
+{
+	struct stat st{};
+	return stat(path.c_str(), &st) == 0;
+}
+
+// A decoded PNG, top row first, 8 bits a channel.
+struct Image {
+	int width = 0, height = 0, channels = 0;
+	std::vector<unsigned char> pixels;
+	const unsigned char* at(int x, int y) const
+	{
+		return &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels)];
+	}
+};
+
+inline bool read_png_rows(png_structp png, png_infop info, FILE* f)
+{
+	if (setjmp(png_jmpbuf(png)))
+		return false;
+	png_init_io(png, f);
+	png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16, nullptr);
+	return true;
+}
+
+inline Image read_png(const std::string& path)
+{
+	Image out;
+	FILE* f = fopen(path.c_str(), "rb");
+	if (!f)
+		return out;
+	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_infop info = png_create_info_struct(png);
+	if (read_png_rows(png, info, f)) {
+		out.width = int(png_get_image_width(png, info));
+		out.height = int(png_get_image_height(png, info));
+		out.channels = png_get_channels(png, info);
+		png_bytepp rows = png_get_rows(png, info);
+		const size_t row = size_t(out.width) * size_t(out.channels);
+		out.pixels.resize(row * size_t(out.height));
+		for (int y = 0; y < out.height; ++y)
+			memcpy(&out.pixels[row * size_t(y)], rows[y], row);
+	}
+	png_destroy_read_struct(&png, &info, nullptr);
+	fclose(f);
+	return out;
+}
+
+} // namespace playback_test
+
+#endif

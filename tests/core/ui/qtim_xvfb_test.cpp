@@ -1,0 +1,194 @@
+// Movie capture with a writer of the test's own, in a real GL context: the
+// first due frame is only presented, captures go to free tasks or are
+// dropped, and a writer error halts the recording, which then finishes and
+// deletes the writer.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/OGL/OGL_camera.h"
+#include "core/OGL/OGL_draw_context.h"
+#include "core/OGL/OGL_vbo.h"
+#include "core/OGL/OGL_reno.h"
+#include "core/TEX/tman.h"
+#include "core/ui/hl_globals.h"
+#include "core/ui/qtim.h"
+#include "core/utils/UTL_shell.h"
+#include "support/gl_window.h"
+
+namespace {
+
+int s_swaps = 0;
+void counting_swap(WIN_ogl_window*)
+{
+	++s_swaps;
+}
+
+int s_alerts = 0;
+std::string s_alert_text;
+void counting_alert(const std::string& t1, const std::string& t2, const std::string&, const std::string&,
+		    MACIBM_alert_mode_t, const char*, int)
+{
+	++s_alerts;
+	s_alert_text = t1 + " " + t2;
+}
+
+// Counts frames; fails every frame from `fail_at` on (0: never).
+class FakeWriter : public async_avi_writer {
+public:
+	FakeWriter(int tasks, size_t bytes, int fail_at) : async_avi_writer("fake", tasks, bytes), fail_at(fail_at)
+	{
+		start();
+	}
+	int write_frame(video_compress_task* t) override
+	{
+		last_index = t->frame_index;
+		const int n = ++written;
+		return fail_at && n >= fail_at ? 5 : 0;
+	}
+	int fail_at;
+	std::atomic<int> written{0};
+	std::atomic<int> last_index{-1};
+};
+
+template <typename F>
+bool wait_for(F condition)
+{
+	for (int i = 0; i < 2000; ++i) {
+		if (condition())
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return condition();
+}
+
+class MovieCapture : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_GL_WINDOW();
+		static bool tex_up = false;
+		if (!tex_up) {
+			reno.tex_res = 5;
+			const uintptr_t at = reinterpret_cast<uintptr_t>(scratch_array_storage);
+			scratch_array = scratch_array_storage + (16 - at % 16) % 16;
+			tman.TEX_init();
+			g_vbo.init(131072, 32768);
+			g_draw_context.init(1048576, 16384);
+			reno.reno_init();
+			tex_up = true;
+		}
+		saved_swap = OGL_sbuff_swap;
+		OGL_sbuff_swap = counting_swap;
+		MACIBM_handlers h = MACIBM_get_handlers();
+		h.alert = counting_alert;
+		MACIBM_set_handlers(h);
+		wins.pix_w = test_support::k_gl_window_width;
+		wins.pix_h = test_support::k_gl_window_height;
+		wins.win_x = wins.win_y = 0;
+		xtim.frame_time = 0.06f; // every frame is due at 20 frames a second
+		qtim.mov_w = 320;
+		qtim.mov_h = 240;
+		s_swaps = s_alerts = 0;
+	}
+	void TearDown() override
+	{
+		OGL_sbuff_swap = saved_swap;
+		qtim.recording = 0;
+		if (s_avi_writer) // still writing: tell its thread to finish
+			UTL_message_queue_write(s_avi_writer->frame_queue, static_cast<video_compress_task*>(nullptr));
+		delete s_avi_writer;
+		s_avi_writer = nullptr;
+	}
+	void (*saved_swap)(WIN_ogl_window*) = nullptr;
+	size_t frame_bytes() const { return size_t(qtim.mov_w) * size_t(qtim.mov_h) * 4; }
+};
+
+TEST_F(MovieCapture, IdleFramesPresentOnceAndCaptureNothing)
+{
+	for (int i = 0; i < 3; ++i)
+		qtim.mov_per_frame();
+	EXPECT_EQ(s_swaps, 3);
+	EXPECT_EQ(qtim.capture_attempts, 0);
+}
+
+TEST_F(MovieCapture, TheFirstDueFrameOnlyPresentsThenFramesReachTheWriter)
+{
+	FakeWriter* w = new FakeWriter(2, frame_bytes(), 0);
+	s_avi_writer = w;
+	qtim.recording = 1;
+	qtim.capture_attempts = 0;
+	qtim.mov_per_frame(); // the first due frame of the process
+	EXPECT_EQ(qtim.capture_attempts, 0);
+	EXPECT_EQ(s_swaps, 1);
+	for (int i = 0; i < 3; ++i) {
+		qtim.mov_per_frame();
+		ASSERT_TRUE(wait_for([&] { return w->written.load() == i + 1; })) << i;
+	}
+	EXPECT_EQ(s_swaps, 4);
+	EXPECT_EQ(qtim.capture_attempts, 3);
+	EXPECT_EQ(qtim.capture_run, 3);
+	EXPECT_EQ(w->last_index.load(), 2);
+	EXPECT_EQ(w->next_frame, 3);
+
+	// No free task: the frame is dropped and counted.
+	std::vector<video_compress_task*> held;
+	while (video_compress_task* t = UTL_message_queue_read(w->free_queue, 0))
+		held.push_back(t);
+	ASSERT_EQ(held.size(), 2u);
+	qtim.mov_per_frame();
+	EXPECT_EQ(qtim.capture_attempts, 4);
+	EXPECT_EQ(qtim.capture_run, 0);
+	EXPECT_EQ(w->next_frame, 3);
+	for (video_compress_task* t : held)
+		UTL_message_queue_write(w->free_queue, t);
+
+	// Stopping: every task comes home, the writer finishes and is deleted.
+	qtim.recording = 2;
+	w->collected = 0;
+	ASSERT_TRUE(wait_for([&] {
+		qtim.mov_per_frame();
+		return qtim.recording == 0;
+	}));
+	EXPECT_EQ(s_avi_writer, nullptr);
+}
+
+TEST_F(MovieCapture, AWriterErrorHaltsTheRecordingOnce)
+{
+	FakeWriter* w = new FakeWriter(3, frame_bytes(), 2);
+	s_avi_writer = w;
+	qtim.recording = 1;
+	qtim.mov_per_frame(); // only presented
+	qtim.mov_per_frame(); // frame 0 written
+	ASSERT_TRUE(wait_for([&] { return w->written.load() == 1; }));
+	qtim.mov_per_frame(); // frame 1 fails
+	ASSERT_TRUE(wait_for([&] { return w->error.load() != 0; }));
+	const int attempts = qtim.capture_attempts;
+	qtim.mov_per_frame();
+	EXPECT_EQ(s_alerts, 1);
+	EXPECT_NE(s_alert_text.find("Video recording has been halted due to an error:"), std::string::npos);
+	EXPECT_EQ(qtim.recording, 2);
+	EXPECT_EQ(qtim.capture_attempts, attempts); // nothing captured from then on
+	ASSERT_TRUE(wait_for([&] {
+		qtim.mov_per_frame();
+		return qtim.recording == 0;
+	}));
+	EXPECT_EQ(s_alerts, 1);
+	EXPECT_EQ(qtim.capture_attempts, attempts);
+}
+
+TEST_F(MovieCapture, ATaskWithoutABufferGoesBackToTheFreeQueue)
+{
+	FakeWriter* w = new FakeWriter(1, 0, 0);
+	s_avi_writer = w;
+	qtim.recording = 1;
+	qtim.mov_per_frame();
+	qtim.mov_per_frame();
+	EXPECT_EQ(w->next_frame, 0);
+	EXPECT_NE(UTL_message_queue_read(w->free_queue, 0), nullptr);
+}
+
+} // namespace
