@@ -136,4 +136,37 @@ TEST(WizardE2E, AHoldThatRunsOutOfTimeEndsTheRunFailing)
 	EXPECT_EQ(r.states().size(), 1u) << r.out;
 }
 
+// A disc comes while the welcome page waits: the harness switches the mount
+// table and raises new_disc, and the page reads the disc.
+TEST(WizardE2E, ADiscArrivesWhileTheWelcomePageWaits)
+{
+	TempDir rel;
+	const CommandResult made = run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+					       shell_quote(rel / "r") + " --files 8 --total-mb 1 --dvd",
+					       true);
+	ASSERT_EQ(made.status, 0) << made.out;
+	const std::string none = rel / "mountinfo";
+	const std::string line = "501 1 11:0 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+	write_file(none, line);
+	write_file(none + "1", line + "502 1 11:1 / " + rel / "r/dvd1/AVIOREL10" +
+				       " ro,relatime shared:7 - iso9660 /dev/sr0 ro\n");
+	ProgramRun r;
+	run_playback(r,
+		     "99 0 10 3 wait( 0 0 60 )\n"
+		     "99 0 12 1 ready( 60 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0.1 11 1 disc( 1 )\n"
+		     "99 1.0 1 0 state( )\n"
+		     "99 1.1 0 0 shot( )\n"
+		     "99 1.2 2 0 quit( )\n",
+		     "--mountinfo=" + shell_quote(none));
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	const std::vector<std::string> s = r.states();
+	ASSERT_EQ(s.size(), 2u) << r.out;
+	EXPECT_NE(s[0].find("process of installing Aviorel 10."), std::string::npos) << s[0];
+	EXPECT_NE(s[1].find("process of installing Aviorel_10_final."), std::string::npos) << s[1];
+	run_command("cp " + shell_quote(r.work / "Aerocase_1.png") + " " +
+		    shell_quote(test_screens_folder() + "wizard_disc_arrived.png"));
+}
+
 } // namespace
