@@ -3,6 +3,9 @@ add_library(aviorel_flags INTERFACE)
 target_compile_options(aviorel_flags INTERFACE -Wall -Wextra)
 target_include_directories(aviorel_flags INTERFACE ${PROJECT_SOURCE_DIR}/source_code)
 target_compile_definitions(aviorel_flags INTERFACE _FILE_OFFSET_BITS=64)
+# Source locations in logs and alerts read from the top of the repository
+# ("source_code/..."), never as the build machine's own paths.
+target_compile_options(aviorel_flags INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 if(AVIOREL_SANITIZE STREQUAL "address")
   set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

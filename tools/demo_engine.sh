@@ -6,10 +6,36 @@
 # both servers, unpack, verify, write). Then modifies the copy and updates it.
 #
 #   tools/demo_engine.sh [FOLDER]      (default: ./demo-install/)
+#
+# FOLDER is made when missing; an existing one must be a folder the demo may
+# write into (an earlier demo's copy is updated). Exits with the engine
+# driver's status when an install fails, and then changes nothing more.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-dest=$(realpath -m "${1:-demo-install}")
+arg=${1:-demo-install}
+if [ $# -gt 1 ]; then
+	echo "usage: tools/demo_engine.sh [FOLDER]" >&2
+	exit 2
+fi
+dest=$(realpath -m -- "$arg")
+if [ -e "$dest" ] && [ ! -d "$dest" ]; then
+	echo "demo_engine: $arg is not a folder; give a folder to install into (it is made when missing)." >&2
+	exit 2
+fi
+parent=$dest
+while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
+if [ ! -d "$parent" ] || [ ! -w "$parent" ]; then
+	echo "demo_engine: cannot make or write $dest ($parent is not a folder this user may write into)." >&2
+	exit 2
+fi
+case "$dest/" in
+"$root"/build/* | "$root"/source_code/* | "$root"/tools/* | "$root"/tests/*)
+	echo "demo_engine: $dest lies inside the repository's own folders; choose another folder." >&2
+	exit 2
+	;;
+esac
+
 build=$root/build/demo
 work=$(mktemp -d "${TMPDIR:-/tmp}/aviorel-demo-XXXXXX")
 pids=()
@@ -20,8 +46,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+echo "== Building the engine driver (build/demo)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAVIOREL_TESTS=OFF -DAVIOREL_BENCH=OFF >/dev/null
-cmake --build "$build" --target engine_driver aviorel_installer >/dev/null
+if ! cmake --build "$build" --target engine_driver aviorel_installer; then
+	echo "demo_engine: the build failed (its errors are above)." >&2
+	exit 1
+fi
 
 echo "== Generating a sample release (200 files, about 20 MB)"
 python3 "$root/tools/make_release.py" "$work/release" --files 200 --total-mb 20
@@ -44,18 +74,28 @@ serve 1 port1
 serve 2 port2
 
 export XDG_CONFIG_HOME=$work/config
+# Runs the driver; its result line (and any disc prompt) is shown. A failed
+# install ends the demo with the driver's status and the end of its log.
 drive() {
+	local status=0
 	"$build/engine_driver" --dest="$dest/" --log_path="$work/installer-log.txt" --answer=overwrite \
-		--lookup_host="127.0.0.1:$port1" --server="127.0.0.1:$port1/" --add_server="127.0.0.1:$port2/" |
-		grep -E "^(result|Insert)" || true
+		--lookup_host="127.0.0.1:$port1" --server="127.0.0.1:$port1/" --add_server="127.0.0.1:$port2/" \
+		>"$work/driver.out" 2>&1 || status=$?
+	grep -E "^(result|Insert)" "$work/driver.out" || true
+	if [ "$status" -ne 0 ]; then
+		echo "demo_engine: the install failed (status $status); the copy in $dest is left as it is." >&2
+		echo "-- last lines of the installer's log:" >&2
+		tail -n 20 "$work/installer-log.txt" >&2 || true
+		exit "$status"
+	fi
 }
 
 echo "== Installing into $dest from two servers on 127.0.0.1:$port1 and 127.0.0.1:$port2"
 drive
 echo "== Damaging the copy (one file changed, one deleted), then updating it"
 files=()
-while IFS= read -r -d '' f; do files+=("$f"); done < <(find "$dest/Resources" -type f -print0)
+while IFS= read -r -d '' f; do files+=("$f"); done < <(find "$dest/Resources" -type f -print0 | sort -z)
 echo "changed" >"${files[0]}"
 rm -f "${files[-1]}"
 drive
-echo "== The installed copy in $dest holds $(find "$dest" -type f | wc -l) files"
+echo "== The installed copy in $dest holds $(find "$dest" -type f | wc -l) files and $(find "$dest" -type l | wc -l) links"

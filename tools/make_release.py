@@ -16,6 +16,11 @@ Packing codes: 0x00 the file itself, 0x40 the file alone in a zip, 0xC0 one zip
 per folder (the files of "packed/..." folders). A few files are symbolic links
 (stored in their zip with a link mode) and a few have blanks or non-ASCII
 letters in their names.
+
+--big-folder COUNT:MIB adds COUNT files of MIB MiB each (random bytes, which
+do not compress) in one folder archive, "packed/big/"; old/ holds all of them
+but the last, as they are now, so updating old/ needs just that one file of
+the archive.
 """
 import argparse
 import hashlib
@@ -73,7 +78,17 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--release", default="Aviorel_10_final")
     ap.add_argument("--dvd", action="store_true", help="also lay the release out on two discs")
+    ap.add_argument("--big-folder", metavar="COUNT:MIB",
+                    help="add COUNT files of MIB MiB in one folder archive; old/ lacks only the last")
     args = ap.parse_args()
+    big_count, big_mib = 0, 0
+    if args.big_folder:
+        try:
+            big_count, big_mib = (int(x) for x in args.big_folder.split(":"))
+        except ValueError:
+            ap.error("--big-folder takes COUNT:MIB, such as 5:3")
+        if big_count < 1 or big_mib < 0:
+            ap.error("--big-folder needs at least one file and a size of 0 MiB or more")
 
     rng = random.Random(args.seed)
     out = os.path.abspath(args.out)
@@ -106,6 +121,10 @@ def main():
             old = content(rng, rng.randint(1, 8192)) if not link else b"old_target"
         files.append({"path": path, "data": data, "packing": packing, "link": link, "old": old, "disk": 0})
 
+    for k in range(big_count):
+        files.append({"path": "packed/big/big_%d.bin" % k, "data": rng.randbytes(big_mib << 20), "packing": 0xC0,
+                      "link": False, "old": None, "same_in_old": k < big_count - 1, "disk": 0})
+
     gone = [{"path": "Resources/obsolete %d/old_%d.txt" % (k % 3, k), "old": content(rng, 300 + k)} for k in range(6)]
 
     # The installed product, and an older release.
@@ -123,6 +142,8 @@ def main():
                 os.symlink(f["old"].decode(), dst)
             else:
                 write(dst, f["old"])
+        elif f.get("same_in_old"):
+            write(os.path.join(out, "old", f["path"]), f["data"])
     for g in gone:
         write(os.path.join(out, "old", g["path"]), g["old"])
 
@@ -200,9 +221,13 @@ def main():
     for name in ("server_list_10.txt", "server_list_cdn.txt"):
         write(os.path.join(www, "_lookup_10_", name), server_list.encode())
 
+    def old_md5(f):
+        if f["old"] is not None:
+            return hashlib.md5(f["old"]).hexdigest()
+        return f["md5"] if f.get("same_in_old") else None
+
     manifest = [{"path": f["path"], "md5": f["md5"], "size": len(f["data"]), "packing": f["packing"],
-                 "link": f["link"], "disk": f["disk"],
-                 "old_md5": hashlib.md5(f["old"]).hexdigest() if f["old"] is not None else None}
+                 "link": f["link"], "disk": f["disk"], "old_md5": old_md5(f)}
                 for f in files]
     manifest += [{"path": g["path"], "md5": "GONE", "size": 0, "packing": 0x40, "link": False, "disk": 0,
                   "old_md5": hashlib.md5(g["old"]).hexdigest()} for g in gone]

@@ -85,6 +85,8 @@ for z in small big; do
 	compare "$title" "unzip -q -o ($unzip_bin)" "$(pair "rm -rf '$out'; mkdir '$out'" \
 		unzip -q -o "$work/$z.zip" -d "$out" -- "$prog" zip "$work/$z.zip" "$out/")"
 done
-compare "(c) copy of a 1 GiB file" "cp ($cp_bin)" "$(pair "rm -f '$work/dst.bin'" \
+# Both sides copy from a source in the cache (read again before every run, in
+# case other work pushed it out) into a file that does not exist yet.
+compare "(c) copy of a 1 GiB file" "cp ($cp_bin)" "$(pair "rm -f '$work/dst.bin'; cat '$work/src.bin' >/dev/null" \
 	cp "$work/src.bin" "$work/dst.bin" -- "$prog" copy "$work/src.bin" "$work/dst.bin")"
 echo "(peak memory includes the measuring harness's own, about the same for both sides)"

@@ -14,8 +14,10 @@ std::string WIN_app_folder();
 // XDG_DESKTOP_DIR, else $HOME/Desktop/ when it exists, else $HOME/.
 std::string WIN_desktop_folder();
 // A folder private to this run, made on first use as
-// ${TMPDIR:-/tmp}/aviorel-installer-XXXXXX with mode 0700 and removed with its
-// content when the process that made it exits normally. Empty when it cannot
+// ${TMPDIR:-/tmp}/aviorel-installer-PID-START-XXXXXX (the process's id and
+// start time) with mode 0700 and removed with its content when the process
+// that made it exits normally. Making it first removes the folders of earlier
+// runs whose process is gone (killed runs leave theirs). Empty when it cannot
 // be made.
 std::string WIN_temp_folder();
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Aviorel/, made (mode 0700) on first use.

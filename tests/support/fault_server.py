@@ -25,7 +25,11 @@ names a file under --root (percent-escapes decoded). A request in proxy form
     /nolength/FILE            the file without a length, ended by closing
     /huge-length/FILE         announces 1 TB, sends the file, closes
     /trickle/CHUNK/MS/FILE    the file in pieces of CHUNK bytes, MS ms apart
+    /endless/...              200 without a length, then zeros until the client goes
     /redirect/TARGET          302 to TARGET (percent-escapes decoded)
+    /hold/KIND/...            waits while the control file says "hold", then
+                              answers as /KIND/... (a test's gate: set the
+                              control to "hold", see the requests arrive, clear it)
 
 A stalled connection stays open until the client goes. When the control file
 exists and is not empty, its text (such as "status/503") is put in front of
@@ -122,6 +126,11 @@ class Handler(socketserver.BaseRequestHandler):
             pass
 
     def answer(self, sock, kind, rest):
+        if kind == "hold":
+            while control_prefix() == "hold":
+                time.sleep(0.01)
+            self.answer(sock, rest[0], rest[1:])
+            return
         if kind == "status":
             code = int(rest[0])
             body = b"%d from the fault server\n" % code
@@ -134,6 +143,11 @@ class Handler(socketserver.BaseRequestHandler):
             sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             sock.close()  # with a zero linger, closing sends a reset
             return
+        if kind == "endless":
+            sock.sendall(head_bytes(200))
+            zeros = bytes(1 << 20)
+            while True:
+                sock.sendall(zeros)
         if kind == "redirect":
             location = urllib.parse.unquote("/".join(rest))
             sock.sendall(head_bytes(302, 0, ["Location: " + location]))

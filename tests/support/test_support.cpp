@@ -128,4 +128,22 @@ std::string resource_folder()
 	return binary_dir() + "/Resources/";
 }
 
+std::string param_name(const std::string& text, size_t index)
+{
+	std::string name = std::to_string(index);
+	bool gap = true;
+	for (const char c : text) {
+		if (name.size() >= 48)
+			break;
+		const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+		if (keep) {
+			if (gap)
+				name += '_';
+			name += c;
+		}
+		gap = !keep;
+	}
+	return name;
+}
+
 } // namespace test_support

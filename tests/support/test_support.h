@@ -44,6 +44,11 @@ std::string shell_quote(const std::string& s);
 // it was killed). The child ends with status 0 when `fn` returns.
 int run_in_child(const std::function<void()>& fn);
 
+// A parameterised case's name from its text: letters and digits kept, every
+// other run of characters one '_', cut to 40 characters, after the case's
+// index (which keeps names apart): "3_FILE_1_2".
+std::string param_name(const std::string& text, size_t index);
+
 // The built program and the source tree.
 std::string program_path();
 std::string source_dir();

@@ -6,24 +6,25 @@
 // engine once per frame at the wizard's pace. A harness for tests and
 // benchmarks, not a feature of the product.
 //
-//   engine_driver --dest=DIR [--lookup_host=HOST:PORT] [--server=HOST:PORT/BASE/]
-//                 [--add_server=...] [--answer=overwrite|keep|cancel] [--fps=30]
-//                 [--dvd --mountinfo=FILE] [--log_path=FILE]
-//
 // Prints "Insert disc N" when the install asks for another disc, and at the
 // end one line:
 //   result=OK|ERROR files=N bytes=N seconds=S peak_rss_kb=N [error=...]
+// where files and bytes count what this run wrote into the folder, and the
+// error names the file, URL or folder that failed.
 // Exit status: 0 installed, 1 failed, 2 cancelled, 3 bad arguments.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include "app/Installer-f/ins_common.h"
+#include "app/Installer-f/ins_tasks.h"
 #include "core/files/UTL_file.h"
 #include "core/files/UTL_paths.h"
 #include "core/installer/UTL_installer.h"
@@ -32,11 +33,30 @@
 #include "core/ui/hl_thread.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_cmdline.h"
+#include "core/utils/UTL_log.h"
 #include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_folders.h"
 
 namespace {
+
+const char k_usage[] =
+	"usage: engine_driver --dest=DIR [options]\n"
+	"Installs or updates the copy of the simulator in DIR the way the update wizard does.\n"
+	"\n"
+	"  --dest=DIR                the copy to install or update (made when missing)\n"
+	"  --lookup_host=HOST:PORT   where the server list comes from\n"
+	"  --server=HOST:PORT/BASE/  the download server (replaces the list's servers)\n"
+	"  --add_server=HOST:PORT/BASE/   one more download server (may repeat)\n"
+	"  --answer=keep|overwrite|cancel  what to do with files the user changed (keep)\n"
+	"  --fps=N                   frames a second the engine is called at (30)\n"
+	"  --dvd --mountinfo=FILE    install from the product discs listed in FILE\n"
+	"  --log_path=FILE           where the log goes\n"
+	"  --help                    this text\n"
+	"\n"
+	"Prints one line at the end:\n"
+	"  result=OK|ERROR files=N bytes=N seconds=S peak_rss_kb=N [error=...]\n"
+	"Exit status: 0 installed, 1 failed, 2 cancelled, 3 bad arguments.\n";
 
 using clock_type = std::chrono::steady_clock;
 
@@ -54,6 +74,46 @@ void end_frame()
 		next = clock_type::now();
 	xtim.elapsed = std::chrono::duration<float>(clock_type::now() - g_start).count();
 	THREAD_check_deferred_alerts();
+	aviorel_log_flush_if_due();
+}
+
+// The last alert's texts: a failing step that warns the user (making the
+// folders) names in it what failed.
+std::string g_last_alert;
+void (*g_shell_alert)(const std::string&, const std::string&, const std::string&, const std::string&,
+		      MACIBM_alert_mode_t, const char*, int) = nullptr;
+
+void noting_alert(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+		  MACIBM_alert_mode_t mode, const char* file, int line)
+{
+	g_last_alert.clear();
+	for (const std::string* t : {&t2, &t4})
+		if (!t->empty())
+			g_last_alert += (g_last_alert.empty() ? "" : "; ") + *t;
+	if (g_shell_alert)
+		g_shell_alert(t1, t2, t3, t4, mode, file, line);
+	else
+		MACIBM_plain_alert(t1, t2, t3, t4, mode, file, line);
+}
+
+// What this run wrote: the files the install marked installed, and their
+// sizes on disk (a link's is the length of its target).
+void written(long& files, double& bytes)
+{
+	files = 0;
+	bytes = 0;
+	for (const file_history_struct& h : sim_info.files) {
+		if (h.versions.empty())
+			continue;
+		const file_version_struct& v = h.versions.back();
+		if (!v.download || !v.match)
+			continue;
+		struct stat st;
+		if (lstat((dest_dir_path + v.path).c_str(), &st) != 0)
+			continue;
+		++files;
+		bytes += double(st.st_size);
+	}
 }
 
 long peak_rss_kb()
@@ -67,12 +127,7 @@ int finish(bool ok, const std::string& error, int status)
 {
 	long files = 0;
 	double bytes = 0;
-	for (const file_history_struct& h : sim_info.files) {
-		if (h.versions.empty() || !h.versions.back().download)
-			continue;
-		++files;
-		bytes += double(h.versions.back().install_kb) * 1000.0;
-	}
+	written(files, bytes);
 	const double seconds = std::chrono::duration<double>(clock_type::now() - g_start).count();
 	printf("result=%s files=%ld bytes=%.0f seconds=%.3f peak_rss_kb=%ld%s%s\n", ok ? "OK" : "ERROR", files, bytes,
 	       seconds, peak_rss_kb(), error.empty() ? "" : " error=", error.c_str());
@@ -81,13 +136,30 @@ int finish(bool ok, const std::string& error, int status)
 	return status;
 }
 
-// Fetches one URL with a transfer of its own, polled once per frame.
-err_code_t fetch(const std::string& url, const std::string& dest, bool unzip)
+// Fetches one URL with a transfer of its own, polled once per frame. On
+// failure `error` says what failed and where.
+bool fetch(const std::string& url, const std::string& dest, bool unzip, std::string& error)
 {
 	UTL_http_get_file transfer(url, dest, unzip, "", nullptr);
 	while (!transfer.is_done())
 		end_frame();
-	return transfer.is_ok() ? k_no_err : transfer.get_error();
+	if (transfer.is_ok())
+		return true;
+	ins_err e;
+	INS_SET_ERR(e, transfer.get_error(), url, 1);
+	error = ins_err_text(e);
+	return false;
+}
+
+// What a reader's result means to the user.
+std::string read_failure(int result, const std::string& what, const std::string& path)
+{
+	switch (result) {
+	case k_read_cannot_open: return "the " + what + " " + path + " cannot be read";
+	case k_read_bad_header: return "the " + what + " " + path + " is of a kind this installer does not know; a newer installer is needed";
+	case k_read_bad_entry: return "the " + what + " " + path + " holds an entry that cannot be installed safely (the log names it)";
+	default: return "the " + what + " " + path + " cannot be used (" + std::to_string(result) + ")";
+	}
 }
 
 std::string g_next_archive; // what the disc being looked for must hold
@@ -100,14 +172,18 @@ int disc_holds_next_file(const std::string& root)
 int read_network_source(std::string& error)
 {
 	const std::string list_path = temp_path + "server_list_10.txt";
-	err_code_t e = fetch(UTL_lookup_url("/_lookup_10_/server_list_10.txt"), list_path, false);
-	if (!err_is_ok(e)) {
-		error = "server list: " + error_str(e);
+	const std::string list_url = UTL_lookup_url("/_lookup_10_/server_list_10.txt");
+	if (!fetch(list_url, list_path, false, error)) {
+		error = "server list: " + error;
 		return 1;
 	}
 	int r = UTL_read_server_list(list_path, server_list);
-	if (r != 0 || server_list.servers.empty()) {
-		error = "server list unreadable (" + std::to_string(r) + ")";
+	if (r != 0) {
+		error = read_failure(r, "server list from", list_url);
+		return 1;
+	}
+	if (server_list.servers.empty()) {
+		error = "the server list from " + list_url + " names no download server";
 		return 1;
 	}
 	sim_info.files.clear();
@@ -117,15 +193,15 @@ int read_network_source(std::string& error)
 	sim_info.product_kind = 0;
 	sim_info.dir_version = -1;
 	const UTL_server_info& server = server_list.servers[size_t(stg.server_idx)];
-	e = fetch("http://" + server.host + server.base_path + sim_info.release_folder + "/directory.txt.zip",
-		  temp_path + "directory.txt", true);
-	if (!err_is_ok(e)) {
-		error = "directory: " + error_str(e);
+	const std::string directory_url =
+		"http://" + server.host + server.base_path + sim_info.release_folder + "/directory.txt.zip";
+	if (!fetch(directory_url, temp_path + "directory.txt", true, error)) {
+		error = "directory: " + error;
 		return 1;
 	}
 	r = UTL_read_directory(temp_path + "directory.txt", sim_info, ins_src_servers);
 	if (r != 0) {
-		error = "directory unreadable (" + std::to_string(r) + ")";
+		error = read_failure(r, "directory from", directory_url);
 		return 1;
 	}
 	return 0;
@@ -135,43 +211,17 @@ int read_dvd_source(std::string& error)
 {
 	WIN_set_mountinfo_path(cmdline.get_option("--mountinfo"));
 	const int r = UTL_read_dvd_directory(sim_info);
-	if (r != 0) {
-		error = "DVD unreadable (" + std::to_string(r) + ")";
-		return 1;
+	switch (r) {
+	case 0: return 0;
+	case k_dvd_no_disc: error = "no product disc is mounted"; break;
+	case k_dvd_bad_version: error = "the product disc's dvd_version.txt cannot be used"; break;
+	default: error = read_failure(r, "directory on the disc at", sim_info.dvd_path); break;
 	}
-	return 0;
+	return 1;
 }
 
-} // namespace
-
-int main(int argc, const char** argv)
+int drive()
 {
-	// Start-up makes the program's GL window; the harness runs where there is
-	// no display, so the window is drawn off screen (unless the caller chose
-	// a video driver).
-	setenv("SDL_VIDEODRIVER", "offscreen", 0);
-	// Alerts are only logged: nobody is there to answer them.
-	std::vector<const char*> args(argv, argv + argc);
-	args.push_back("--qa_script=engine_driver");
-	MACIBM_init(int(args.size()), args.data());
-
-	const int fps = cmdline.has_option("--fps") ? std::stoi(cmdline.get_option("--fps")) : 30;
-	g_frame = std::chrono::microseconds(1000000 / (fps > 0 ? fps : 30));
-	g_start = clock_type::now();
-	dest_dir_path = cmdline.get_option("--dest");
-	if (dest_dir_path.empty()) {
-		fprintf(stderr, "engine_driver: --dest=DIR is required\n");
-		return 3;
-	}
-	if (dest_dir_path.back() != '/')
-		dest_dir_path += '/';
-	get_OS_abs_path(os_dir_temp, temp_path);
-	stg.os = 3;
-	set_install_filter(1, 1, 1);
-	const std::string answer = cmdline.get_option("--answer");
-	const int reply = answer == "overwrite" ? 1 : answer == "cancel" ? 3 : 2;
-	ins_set_prompt_answers([reply](const std::string&, int) { return reply; }, nullptr);
-
 	std::string error;
 	const bool dvd = cmdline.has_option("--dvd");
 	if ((dvd ? read_dvd_source(error) : read_network_source(error)) != 0)
@@ -186,15 +236,15 @@ int main(int argc, const char** argv)
 			std::string path;
 			const err_code_t e = checksum_get_error(path);
 			checksum_directory_kill();
-			return finish(false, "checksum: " + path + ": " + error_str(e), 1);
+			return finish(false, "checksum: " + error_str(e) + " (" + path + ")", 1);
 		}
 		end_frame();
 	}
 
 	if (!choose_files(1))
 		return finish(false, "cancelled", 2);
-	if (!err_is_ok(make_dirs()))
-		return finish(false, "folders could not be made", 1);
+	if (const err_code_t e = make_dirs(); !err_is_ok(e))
+		return finish(false, "making the folders: " + (g_last_alert.empty() ? error_str(e) : g_last_alert), 1);
 	UTL_register_aviorel(dest_dir_path);
 	delete_files();
 
@@ -228,4 +278,67 @@ int main(int argc, const char** argv)
 		end_frame();
 	}
 	return finish(true, "", 0);
+}
+
+} // namespace
+
+int main(int argc, const char** argv)
+{
+	for (int i = 1; i < argc; ++i)
+		if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+			fputs(k_usage, stdout);
+			return 0;
+		}
+	// Start-up makes the program's GL window; the harness runs where there is
+	// no display, so the window is drawn off screen (unless the caller chose
+	// a video driver).
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	// Alerts are only logged: nobody is there to answer them.
+	std::vector<const char*> args(argv, argv + argc);
+	args.push_back("--qa_script=engine_driver");
+	MACIBM_init(int(args.size()), args.data());
+	MACIBM_handlers handlers = MACIBM_get_handlers();
+	g_shell_alert = handlers.alert;
+	handlers.alert = noting_alert;
+	MACIBM_set_handlers(handlers);
+
+	int fps = 30;
+	if (cmdline.has_option("--fps")) {
+		const std::string text = cmdline.get_option("--fps");
+		char* end = nullptr;
+		const long v = strtol(text.c_str(), &end, 10);
+		if (text.empty() || *end != '\0' || v < 1 || v > 1000) {
+			fprintf(stderr, "engine_driver: --fps takes a whole number of frames a second from 1 to 1000, not \"%s\"\n",
+				text.c_str());
+			return 3;
+		}
+		fps = int(v);
+	}
+	g_frame = std::chrono::microseconds(1000000 / fps);
+	g_start = clock_type::now();
+	dest_dir_path = cmdline.get_option("--dest");
+	if (dest_dir_path.empty()) {
+		fprintf(stderr, "engine_driver: --dest=DIR is required (see --help)\n");
+		return 3;
+	}
+	if (dest_dir_path.back() != '/')
+		dest_dir_path += '/';
+	const std::string answer = cmdline.get_option("--answer");
+	if (cmdline.has_option("--answer") && answer != "keep" && answer != "overwrite" && answer != "cancel") {
+		fprintf(stderr, "engine_driver: --answer takes keep, overwrite or cancel, not \"%s\"\n", answer.c_str());
+		return 3;
+	}
+	get_OS_abs_path(os_dir_temp, temp_path);
+	stg.os = 3;
+	set_install_filter(1, 1, 1);
+	const int reply = answer == "overwrite" ? 1 : answer == "cancel" ? 3 : 2;
+	ins_set_prompt_answers([reply](const std::string&, int) { return reply; }, nullptr);
+
+	try {
+		return drive();
+	} catch (const std::bad_alloc&) {
+		aviorel_log_write(3, "INS", "Out of memory.");
+		aviorel_log_flush();
+		return finish(false, "out of memory", 1);
+	}
 }

@@ -19,7 +19,9 @@ public:
 	uint64_t acquire(uint64_t bytes)
 	{
 		std::unique_lock<std::mutex> lock(m_);
+		++waiting_;
 		cv_.wait(lock, [&] { return in_flight_ == 0 || in_flight_ + bytes <= limit_; });
+		--waiting_;
 		in_flight_ += bytes;
 		if (in_flight_ > peak_)
 			peak_ = in_flight_;
@@ -40,6 +42,12 @@ public:
 		std::lock_guard<std::mutex> lock(m_);
 		return in_flight_;
 	}
+	// Callers inside acquire, waiting for bytes or about to take them.
+	int waiting()
+	{
+		std::lock_guard<std::mutex> lock(m_);
+		return waiting_;
+	}
 	uint64_t peak()
 	{
 		std::lock_guard<std::mutex> lock(m_);
@@ -52,6 +60,7 @@ private:
 	uint64_t limit_;
 	uint64_t in_flight_ = 0;
 	uint64_t peak_ = 0;
+	int waiting_ = 0;
 };
 
 #endif

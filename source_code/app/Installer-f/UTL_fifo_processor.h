@@ -15,6 +15,7 @@
 // (used when one output stands for several inputs, as for the pieces of one
 // large file).
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -58,13 +59,13 @@ public:
 		}
 	}
 
-	// Wakes a pausing worker, writes the end markers (unless the owner has),
-	// joins the workers and prints the stage's statistics. Idempotent.
+	// Ends every pause for good, writes the end markers (unless the owner
+	// has), joins the workers and prints the stage's statistics. Idempotent.
 	void stop()
 	{
 		if (stopped_.exchange(true))
 			return;
-		wake_sleeper();
+		end_pauses();
 		if (!markers_sent)
 			send_end_markers();
 		for (auto& t : threads)
@@ -80,6 +81,15 @@ public:
 		for (size_t i = 0; i < threads.size(); ++i)
 			UTL_main_wait([&](int slice_ms) { return in_fifo->write(end_marker, slice_ms); });
 		markers_sent = true;
+	}
+
+	// Ends the pause a worker is in, and every later one: the stage is being
+	// stopped or cancelled. No pause can begin afterwards, however the call
+	// falls against a worker that is about to pause (see the worker loop).
+	void end_pauses()
+	{
+		pauses_ended_.store(true);
+		wake_sleeper();
 	}
 
 	// Ends a pause early: one unit to the pause semaphore, then wait until the
@@ -118,6 +128,11 @@ protected:
 	virtual float process(const In& in, Out& out) = 0;
 	// Called by each worker on its own thread after it has left its loop.
 	virtual void cleanup() {}
+	// Called by a worker that finds its input queue empty, before it waits
+	// for the next item: the moment to finish work held back for a batch.
+	// Returns how long to wait before calling it again in milliseconds, or
+	// -1 to wait for the next item however long that takes.
+	virtual int before_wait() { return -1; }
 
 	virtual void fifo_processor_worker()
 	{
@@ -125,7 +140,9 @@ protected:
 		uint64_t t0 = now_us();
 		for (;;) {
 			In item{};
-			in_fifo->read(item, -1);
+			if (!in_fifo->read(item, 0))
+				while (!in_fifo->read(item, before_wait())) {
+				}
 			const uint64_t t1 = now_us();
 			wait_in += t1 - t0;
 			if (item == end_marker)
@@ -136,10 +153,15 @@ protected:
 			if (out != Out{})
 				out_fifo->write(out, -1);
 			const uint64_t t3 = now_us();
-			if (pause > 0) {
+			if (pause > 0 && !pauses_ended_.load()) {
 				int zero = 0;
 				if (sleeping.compare_exchange_strong(zero, 1)) {
-					UTL_semaphore_dec(pause_sem, int(pause * 1000.0f));
+					// Looked at again after announcing the pause: either
+					// end_pauses sees `sleeping` and wakes this wait, or
+					// this look sees its flag (both sides store, then
+					// load, in one total order).
+					if (!pauses_ended_.load())
+						UTL_semaphore_dec(pause_sem, int(std::min(pause, 86400.0f) * 1000.0f));
 					int one = 1;
 					sleeping.compare_exchange_strong(one, 0);
 				}
@@ -178,6 +200,7 @@ private:
 
 	int thread_count_ = 0;
 	std::atomic<bool> stopped_{false};
+	std::atomic<bool> pauses_ended_{false};
 };
 
 #endif

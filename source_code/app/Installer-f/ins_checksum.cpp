@@ -76,7 +76,7 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 		build_pass();
 
 	for (int i = next_index; i < count; ++i) {
-		const std::vector<file_version_struct>& versions = sim_info.files[size_t(i)].versions;
+		const ins_version_list& versions = sim_info.files[size_t(i)].versions;
 		if (!versions.empty() && ins_passes_filter(versions.back())) {
 			ins_checksum_req* req = new ins_checksum_req;
 			req->index = i;
@@ -114,6 +114,14 @@ int checksum_directory_kill()
 {
 	if (!s_checksum_reader)
 		return 1;
+	// What is queued is answered here; what the stages hold comes back
+	// cancelled at once, so the stop takes moments, whatever the files.
+	s_checksum_reader->cancel();
+	s_checksum_calc->cancel();
+	for (ins_checksum_req* req = nullptr; s_checksum_req_fifo->read(req, 0);) {
+		delete req;
+		++s_checksum_out;
+	}
 	while (s_checksum_out < s_checksum_in) {
 		ins_checksum_result* r = nullptr;
 		UTL_main_wait([&](int slice_ms) { return s_checksum_result_fifo->read(r, slice_ms); });

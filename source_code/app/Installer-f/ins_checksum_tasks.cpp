@@ -2,6 +2,7 @@
 // file, the calculators compute its MD5 and record it in sim_info.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,8 +39,8 @@ void md5_feed(MD5_CTX& ctx, const char* data, size_t size)
 }
 
 // Hashes a large file through a small buffer of this thread's, dropping what
-// it read from the cache as it goes.
-err_code_t md5_stream(MD5_CTX& ctx, const std::string& path)
+// it read from the cache as it goes; gives up once `cancelled` is set.
+err_code_t md5_stream(MD5_CTX& ctx, const std::string& path, const std::atomic<int>& cancelled)
 {
 	const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 	if (fd < 0)
@@ -49,6 +50,10 @@ err_code_t md5_stream(MD5_CTX& ctx, const std::string& path)
 	off_t done = 0;
 	err_code_t e = k_no_err;
 	for (;;) {
+		if (cancelled.load()) {
+			e = k_err_cancelled;
+			break;
+		}
 		const ssize_t n = read(fd, buffer.data(), buffer.size());
 		if (n < 0) {
 			if (errno == EINTR)
@@ -83,6 +88,11 @@ ins_checksum_reader::~ins_checksum_reader()
 	stop();
 }
 
+void ins_checksum_reader::cancel()
+{
+	cancelled_.store(1);
+}
+
 float ins_checksum_reader::process(ins_checksum_req* const& in, ins_checksum_data*& out)
 {
 	ins_checksum_data* d = new ins_checksum_data;
@@ -93,7 +103,9 @@ float ins_checksum_reader::process(ins_checksum_req* const& in, ins_checksum_dat
 	delete in;
 
 	std::string target;
-	if (!ins_inside_dest(current_version(d->index).path)) {
+	if (cancelled_.load()) {
+		INS_SET_ERR(d->err, k_err_cancelled, path, 3);
+	} else if (!ins_inside_dest(current_version(d->index).path)) {
 		// Its folders lead out of the destination: whatever lies there is
 		// not the installed file, which counts as absent.
 	} else if (d->exists_only) {
@@ -157,12 +169,19 @@ ins_checksum_calc::~ins_checksum_calc()
 	stop();
 }
 
+void ins_checksum_calc::cancel()
+{
+	cancelled_.store(1);
+}
+
 void ins_checksum_calc::store_signature(int index, int present, int exists_only, const std::string& md5)
 {
 	file_version_struct& v = current_version(index);
 	v.sig_have = "NONE";
-	if (present)
-		v.sig_have = exists_only ? v.sig_want : md5;
+	if (present && exists_only)
+		v.sig_have = v.sig_want;
+	else if (present)
+		v.sig_have = md5;
 	v.match = v.sig_have == v.sig_want ? 1 : 0;
 }
 
@@ -172,7 +191,9 @@ float ins_checksum_calc::process(ins_checksum_data* const& in, ins_checksum_resu
 	r->index = in->index;
 	r->err = in->err;
 	out = r;
-	if (!in->err.is_set()) {
+	if (!r->err.is_set() && cancelled_.load())
+		INS_SET_ERR(r->err, k_err_cancelled, current_version(in->index).path, 3);
+	if (!r->err.is_set()) {
 		std::string md5;
 		if (in->present && !in->exists_only) {
 			MD5_CTX ctx;
@@ -180,7 +201,7 @@ float ins_checksum_calc::process(ins_checksum_data* const& in, ins_checksum_resu
 			if (in->stream_path.empty()) {
 				md5_feed(ctx, in->data.data(), in->data.size());
 			} else {
-				const err_code_t e = md5_stream(ctx, in->stream_path);
+				const err_code_t e = md5_stream(ctx, in->stream_path, cancelled_);
 				if (!err_is_ok(e))
 					INS_SET_ERR(r->err, e, in->stream_path, 3);
 			}

@@ -65,10 +65,19 @@ void delete_files();
 // Whether `rel` (relative to dest_dir_path) stays inside it by the rules of
 // UTL_path_safety.h: its folders are followed on disk, the item it names is
 // not (it is replaced or removed, never written through); a path ending in
-// '/' names a folder, which is followed.
+// '/' names a folder, which is followed. The copy is the user's: a link of
+// the user's among its folders that leads elsewhere (scenery on another
+// disk) is followed, and the path must stay inside where it leads.
 bool ins_inside_dest(const std::string& rel);
 // The folders make_dirs created in its last run (parents first).
 const std::vector<std::string>& ins_created_folders();
+// Two installers must not work in one copy at once (the installer started
+// twice): make_dirs, delete_files and the install chain each take an
+// advisory lock on dest_dir_path, held until the install chain is torn down
+// (or ins_release_destination). 0, or k_err_ins_busy when another process
+// holds it.
+err_code_t ins_lock_destination();
+void ins_release_destination();
 
 // ---- Install driver ----
 

@@ -3,7 +3,11 @@
 // outside dest_dir_path: paths come from downloaded data, so each is checked
 // by the rules of UTL_path_safety.h, on the folders as they are on disk.
 
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,28 @@ std::string parent_of(const std::string& path)
 	return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// The folders the files to install need (relative, without their final
+// '/'), parents first.
+std::set<std::string> needed_folders()
+{
+	std::set<std::string> folders;
+	for (const file_history_struct& h : sim_info.files) {
+		if (h.versions.empty())
+			continue;
+		const file_version_struct& v = h.versions.back();
+		if (!v.download || !ins_passes_filter(v))
+			continue;
+		for (std::string f = parent_of(v.path); !f.empty(); f = parent_of(f))
+			folders.insert(f);
+	}
+	return folders;
+}
+
+// The advisory lock on the destination: an open descriptor of the folder,
+// locked with flock, and the folder it is for.
+int s_lock_fd = -1;
+std::string s_locked_folder;
+
 err_code_t make_one(const std::string& folder)
 {
 	const err_code_t e = make_folder(folder);
@@ -43,9 +69,36 @@ err_code_t make_one(const std::string& folder)
 
 } // namespace
 
+err_code_t ins_lock_destination()
+{
+	if (s_lock_fd >= 0 && s_locked_folder == dest_dir_path)
+		return k_no_err;
+	ins_release_destination();
+	const int fd = open(dest_dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return err_last_errno();
+	if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+		const err_code_t e = errno == EWOULDBLOCK ? k_err_ins_busy : err_last_errno();
+		close(fd);
+		aviorel_log_write(3, "INS", "%s: %s", dest_dir_path.c_str(), error_str(e).c_str());
+		return e;
+	}
+	s_lock_fd = fd;
+	s_locked_folder = dest_dir_path;
+	return k_no_err;
+}
+
+void ins_release_destination()
+{
+	if (s_lock_fd >= 0)
+		close(s_lock_fd); // closing the last descriptor releases the lock
+	s_lock_fd = -1;
+	s_locked_folder.clear();
+}
+
 bool ins_inside_dest(const std::string& rel)
 {
-	return !dest_dir_path.empty() && !UTL_path_inside_fault(dest_dir_path, rel);
+	return !dest_dir_path.empty() && !UTL_path_inside_fault(dest_dir_path, rel, false, UTL_links_owner_out);
 }
 
 void make_dir_error(const std::string& path, err_code_t code)
@@ -84,24 +137,39 @@ err_code_t make_dirs()
 			break;
 	}
 
-	// The folders of the files to install, parents first.
-	std::set<std::string> folders;
-	for (const file_history_struct& h : sim_info.files) {
-		if (h.versions.empty())
-			continue;
-		const file_version_struct& v = h.versions.back();
-		if (!v.download || !ins_passes_filter(v))
-			continue;
-		for (std::string f = parent_of(v.path); !f.empty(); f = parent_of(f))
-			folders.insert(f);
+	if (const err_code_t e = ins_lock_destination(); !err_is_ok(e)) {
+		make_dir_error(dest_dir_path, e);
+		return e;
 	}
-	for (const std::string& f : folders) {
+
+	// The folders of the files to install, parents first. Where a file that
+	// is to be deleted stands in the place of one (a file that became a
+	// folder), that folder and those inside it are made by delete_files,
+	// once the file is gone.
+	std::set<std::string> going;
+	for (const file_history_struct& h : sim_info.files)
+		if (!h.versions.empty() && h.versions.back().delete_)
+			going.insert(h.versions.back().path);
+	std::set<std::string> deferred;
+	for (const std::string& f : needed_folders()) {
 		const std::string full = dest_dir_path + f;
+		const std::string parent = parent_of(f);
+		if (deferred.count(parent)) {
+			deferred.insert(f);
+			continue;
+		}
 		err_code_t e = k_no_err;
 		if (!ins_inside_dest(f + "/"))
 			e = err_from_errno(ELOOP); // a link on the way would lead outside
 		else
 			e = make_one(full);
+		if (e == err_from_errno(EEXIST) && !dir_exists(full)) {
+			if (going.count(f)) {
+				deferred.insert(f);
+				continue;
+			}
+			e = err_from_errno(ENOTDIR); // a file the install does not replace
+		}
 		if (show_make_dir_err(e)) {
 			make_dir_error(full, e);
 			return e;
@@ -136,6 +204,8 @@ void delete_files()
 {
 	if (dest_dir_path.empty())
 		return;
+	if (!err_is_ok(ins_lock_destination()))
+		return; // another installer works here: it is not this one's to change
 	std::set<std::string> folders;
 	for (file_history_struct& h : sim_info.files) {
 		if (h.versions.empty())
@@ -156,10 +226,11 @@ void delete_files()
 		v.sig_have = "NONE";
 		v.match = 0;
 	}
-	// Children before their parents.
+	// Children before their parents; a folder a file to install needs stays.
+	const std::set<std::string> needed = needed_folders();
 	for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
 		const std::string rel = it->substr(dest_dir_path.size());
-		if (!ins_inside_dest(rel))
+		if (needed.count(rel.substr(0, rel.size() - 1)) || !ins_inside_dest(rel))
 			continue;
 		std::vector<std::string> names;
 		std::vector<file_type_t> kinds;
@@ -167,6 +238,18 @@ void delete_files()
 			const err_code_t code = delete_file(*it);
 			aviorel_log_write(1, "INS", "Deleting file %s: %s\n", it->c_str(), error_str(code).c_str());
 		}
+	}
+
+	// Folders that stood behind a deleted file (a file that became a
+	// folder): made now. One that still cannot be made fails its files'
+	// writes, which name it.
+	for (const std::string& f : needed) {
+		const std::string full = dest_dir_path + f;
+		if (dir_exists(full) || !ins_inside_dest(f + "/"))
+			continue;
+		const err_code_t e = make_one(full);
+		if (show_make_dir_err(e))
+			aviorel_log_write(3, "INS", "Making folder %s: %s\n", full.c_str(), error_str(e).c_str());
 	}
 }
 

@@ -72,7 +72,9 @@ struct ins_url_reader::impl {
 	std::atomic<int> cancelled{0};
 	std::string server; // "http://" + host + base path
 	UTL_byte_budget* budget = nullptr;
-	CURL* curl = nullptr; // made by the first transfer, reused, freed by cleanup()
+	// The handle, made by the first transfer, reused, freed by cleanup();
+	// cancel() wakes it from the main thread.
+	UTL_curl_transfer transfer;
 	// Written by the worker, read by the main thread for display only.
 	std::atomic<float> kb_total{0};
 	std::atomic<float> sec_total{0};
@@ -112,6 +114,7 @@ ins_url_reader::~ins_url_reader()
 	// Whatever is still queued ahead of the end markers comes back cancelled.
 	int zero = 0;
 	d_->cancelled.compare_exchange_strong(zero, 1);
+	d_->transfer.wake();
 	stop();
 	release_sleep_inhibitor();
 	delete d_;
@@ -121,7 +124,10 @@ void ins_url_reader::cancel()
 {
 	int zero = 0;
 	d_->cancelled.compare_exchange_strong(zero, 1);
-	wake_sleeper();
+	d_->transfer.wake();
+	// A cancelled reader never pauses again, even after a transfer that
+	// was failing on the network when the cancel came.
+	end_pauses();
 }
 
 float ins_url_reader::get_dl_rate()
@@ -132,9 +138,7 @@ float ins_url_reader::get_dl_rate()
 
 void ins_url_reader::cleanup()
 {
-	if (d_->curl)
-		curl_easy_cleanup(d_->curl);
-	d_->curl = nullptr;
+	d_->transfer.cleanup();
 }
 
 // ---------------------------------------------------------------------------
@@ -210,11 +214,12 @@ err_code_t ins_url_reader::impl::download(const std::string& url, std::vector<ch
 {
 	const auto t0 = std::chrono::steady_clock::now();
 	data.clear();
-	if (!curl)
-		curl = curl_easy_init();
+	CURL* curl = transfer.easy();
 	CURLcode r = CURLE_FAILED_INIT;
 	long status = 0;
-	if (curl) {
+	if (url.size() > k_http_max_url) {
+		r = CURLE_URL_MALFORMAT;
+	} else if (curl) {
 		curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
 		UTL_http_set_common_options(curl);
 		curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_cb);
@@ -228,7 +233,7 @@ err_code_t ins_url_reader::impl::download(const std::string& url, std::vector<ch
 		too_big = out_of_memory = false;
 		dest = &data;
 		last_data_us = UTL_microseconds();
-		r = curl_easy_perform(curl);
+		r = transfer.perform(cancelled);
 		if (r == CURLE_OK)
 			curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
 	}
@@ -243,7 +248,7 @@ err_code_t ins_url_reader::impl::download(const std::string& url, std::vector<ch
 	err_code_t e = k_no_err;
 	if (r == CURLE_WRITE_ERROR && out_of_memory)
 		e = err_from_errno(ENOMEM);
-	else if (r == CURLE_ABORTED_BY_CALLBACK)
+	else if (r == CURLE_ABORTED_BY_CALLBACK || (r != CURLE_OK && cancelled.load()))
 		e = k_err_cancelled;
 	else if (r == CURLE_PARTIAL_FILE)
 		printf("  (will retry, tries = %d\n", 0);
@@ -296,7 +301,9 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 		blob->source = url;
 	blob->tickets = std::move(in->tickets);
 	delete in;
-	return UTL_http_is_error_bad_net(blob->err.code) ? d_->back_off(blob->err.code) : 0.0f;
+	if (d_->cancelled.load() || !UTL_http_is_error_bad_net(blob->err.code))
+		return 0.0f;
+	return d_->back_off(blob->err.code);
 }
 
 // ---------------------------------------------------------------------------

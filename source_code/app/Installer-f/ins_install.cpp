@@ -5,17 +5,21 @@
 // operation here uses a zero time-out except while tearing down.
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <list>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Installer-f/UTL_main_wait.h"
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/ins_tasks.h"
 #include "core/files/UTL_file.h"
+#include "core/files/UTL_file_replace.h"
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
 #include "core/utils/UTL_log.h"
@@ -52,14 +56,14 @@ file_version_struct& current_version(int index)
 	return sim_info.files[size_t(index)].versions.back();
 }
 
-// A run that was killed while writing leaves a temporary file beside the file
-// it was replacing (the file itself is intact). The next install writes the
-// same files again, so the folders of the files to download are the places to
-// clear.
+// A run that was killed while writing leaves its temporary files beside the
+// files it was replacing (those files are intact). The next install writes
+// the same files again, so the folders of the files to download are the
+// places to clear. Only names of the installer's own temporary files, of a
+// process that is gone, are removed: nothing of the user's, and nothing of
+// another install in progress.
 void remove_stale_temp_files()
 {
-	static const std::string prefix = ".aviorel-";
-	const size_t temp_len = prefix.size() + 10;
 	std::set<std::string> folders{dest_dir_path};
 	for (const file_history_struct& h : sim_info.files) {
 		if (h.versions.empty() || !h.versions.back().download)
@@ -73,10 +77,13 @@ void remove_stale_temp_files()
 			continue;
 		std::error_code ec;
 		for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-			const std::string name = entry.path().filename().string();
-			if (name.size() == temp_len && name.compare(0, prefix.size(), prefix) == 0 &&
-			    !entry.is_directory(ec))
-				delete_file(folder + name);
+			const int owner = FILE_temp_name_owner(entry.path().filename().string());
+			if (owner <= 0 || owner == getpid())
+				continue;
+			if (kill(owner, 0) == 0 || errno == EPERM)
+				continue; // its process lives: not a leftover
+			if (!entry.is_directory(ec))
+				delete_file(entry.path().string());
 		}
 	}
 }
@@ -145,6 +152,7 @@ void nuke_any_pipeline()
 	delete s_decode_fifo;
 	delete s_out_fifo;
 	delete s_budget;
+	ins_release_destination();
 	s_decompressor = nullptr;
 	s_hd_writer = nullptr;
 	s_in_fifo = nullptr;
@@ -173,6 +181,13 @@ void set_error(err_code_t code)
 {
 	install_err_num = code;
 	install_err_msg = error_str(code);
+}
+
+// The error with the file or URL it concerns.
+void set_error(const ins_err& e)
+{
+	install_err_num = e.code;
+	install_err_msg = ins_err_text(e);
 }
 
 } // namespace
@@ -275,7 +290,7 @@ int request_again(const ins_file_result& r, int disk)
 	else
 		s_retry_list.push_back(again);
 	if (s_net_readers.empty() || every_reader_asleep()) {
-		set_error(r.err.code);
+		set_error(r.err);
 		return k_install_no_server;
 	}
 	return k_install_working;
@@ -309,7 +324,7 @@ int take_result(const ins_file_result& r, int disk, int& done_index)
 	if (failure) {
 		if (action == ins_halt_corrupt)
 			aviorel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
-		set_error(failure->code);
+		set_error(*failure);
 		return k_install_failed;
 	}
 	for (const one_file_result& f : r.files) {
@@ -331,6 +346,12 @@ int install_files(int& next_index, int disk, int& done_index)
 			set_error(err_from_errno(EINVAL));
 			return k_install_failed;
 		}
+		if (const err_code_t e = ins_lock_destination(); !err_is_ok(e)) {
+			ins_err busy;
+			INS_SET_ERR(busy, e, dest_dir_path, 3);
+			set_error(busy);
+			return k_install_failed;
+		}
 		printf("Start time: %f\n", double(xtim.elapsed.load()));
 		build_any_pipeline();
 	}
@@ -350,8 +371,9 @@ int install_files(int& next_index, int disk, int& done_index)
 		nuke_any_pipeline();
 		return k_install_done;
 	}
-	if (next_index < count && s_tickets_in == s_tickets_out && current_version(next_index).download &&
-	    current_version(next_index).disk != disk)
+	// Re-requests still waiting belong to this disc: they go first.
+	if (next_index < count && s_tickets_in == s_tickets_out && s_retry_list.empty() &&
+	    current_version(next_index).download && current_version(next_index).disk != disk)
 		return k_install_next_disc;
 	return k_install_working;
 }
@@ -360,10 +382,21 @@ int install_files_kill()
 {
 	if (!s_decompressor)
 		return 1;
+	// Every stage lets what it holds pass as cancelled: what was fetched is
+	// neither unpacked nor put in place, so the stop takes moments.
 	for (ins_url_reader* reader : s_net_readers)
 		reader->cancel();
 	if (s_dvd_reader)
 		s_dvd_reader->cancel();
+	s_decompressor->cancel();
+	s_hd_writer->cancel();
+	// Requests no reader has taken yet are answered here: they would come
+	// back cancelled, and with no reader at all (an empty server list) they
+	// would never come back.
+	for (ins_req_file* req = nullptr; s_in_fifo->read(req, 0);) {
+		delete req;
+		++s_tickets_out;
+	}
 	while (s_tickets_out < s_tickets_in) {
 		ins_file_result* r = nullptr;
 		UTL_main_wait([&](int slice_ms) { return s_out_fifo->read(r, slice_ms); });

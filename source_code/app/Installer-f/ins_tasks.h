@@ -47,6 +47,10 @@ struct ins_err {
 // The engine's one error line: "Error processing %s: %s (%s:%d)" at priority 3
 // under "INS", then a flush. Clear records and cancellations are not logged.
 void log_err(const ins_err& e);
+// What the user reads for an error record: the text of its code with the
+// file or URL it concerns ("Download failed with http error: 404 for URL
+// http://...", "No space left on device. ... (/path/of/the/file)").
+std::string ins_err_text(const ins_err& e);
 
 // Install chain.
 
@@ -137,6 +141,8 @@ public:
 	ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in, UTL_atomic_fifo<ins_checksum_data*>* out,
 			    UTL_byte_budget* budget);
 	~ins_checksum_reader() override;
+	// From now on nothing more is read: each request comes back cancelled.
+	void cancel();
 
 protected:
 	float process(ins_checksum_req* const& in, ins_checksum_data*& out) override;
@@ -144,6 +150,7 @@ protected:
 private:
 	void read_file(const std::string& path, ins_checksum_data* d);
 	UTL_byte_budget* budget_;
+	std::atomic<int> cancelled_{0};
 };
 
 // Turns file bytes into the file's local signature (MD5 in hex), stores it
@@ -153,6 +160,9 @@ public:
 	ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in, UTL_atomic_fifo<ins_checksum_result*>* out,
 			  UTL_byte_budget* budget);
 	~ins_checksum_calc() override;
+	// From now on nothing more is hashed or recorded: each item comes back
+	// cancelled, and a large file being hashed is given up.
+	void cancel();
 
 protected:
 	float process(ins_checksum_data* const& in, ins_checksum_result*& out) override;
@@ -160,6 +170,7 @@ protected:
 private:
 	void store_signature(int index, int present, int exists_only, const std::string& md5);
 	UTL_byte_budget* budget_;
+	std::atomic<int> cancelled_{0};
 };
 
 // ---- Install chain ----
@@ -169,9 +180,11 @@ private:
 // announced for it (servers and archives may lie about sizes).
 enum : uint64_t { k_install_budget_bytes = 512u << 20, k_size_slack_bytes = 1u << 20 };
 
-// The bytes a request may take: what the directory announces for its files,
-// downloaded and installed, plus slack. Readers refuse bodies larger than the
-// download part and the decompressor refuses entries larger than the install part.
+// The bytes a request may take: what the directory announces for what it
+// fetches (for a folder archive, every file of the folder, wanted or not) and
+// for the files it installs, plus slack. Readers refuse bodies larger than
+// the download part and the decompressor refuses entries larger than their
+// file's install size.
 uint64_t ins_expected_download_bytes(const std::vector<int>& tickets);
 uint64_t ins_expected_install_bytes(const std::vector<int>& tickets);
 
@@ -183,6 +196,8 @@ public:
 	ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
 		       const std::string& server, UTL_byte_budget* budget);
 	~ins_url_reader() override;
+	// Ends a transfer in progress and any pause at once; every request
+	// still to come back is answered with the cancel code.
 	void cancel();
 	float get_dl_rate();
 
@@ -216,26 +231,67 @@ class ins_decompressor : public UTL_fifo_processor<ins_encoded_file*, ins_decode
 public:
 	ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in, UTL_atomic_fifo<ins_decoded_file*>* out);
 	~ins_decompressor() override;
+	// From now on blobs pass through without being unpacked, each file
+	// failing with the cancel code: a stopped install ends quickly.
+	void cancel();
 
 protected:
 	float process(ins_encoded_file* const& in, ins_decoded_file*& out) override;
+
+private:
+	std::atomic<int> cancelled_{0};
 };
 
-// Writes the verified files (or links) under dest_dir_path, each under a
-// temporary name beside it and renamed into place once complete, and marks
-// them installed in sim_info.
+class FILE_replacement;
+
+// Writes the verified files (or links) under dest_dir_path and marks them
+// installed in sim_info. Durably, in batches: each file is written under a
+// temporary name beside it; once a batch is complete (enough files or bytes,
+// or nothing more to write for a moment) every file's data is flushed to the
+// disk and only then are they renamed into place, so a power cut leaves each
+// file old or new, never empty. A request's result goes on once its files
+// are in place.
 class ins_hd_writer : public UTL_fifo_processor<ins_decoded_file*, ins_file_result*> {
 public:
 	ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
 		      UTL_byte_budget* budget);
 	~ins_hd_writer() override;
+	// From now on nothing more is put in place: files waiting in the batch
+	// and every later one fail with the cancel code.
+	void cancel();
+
+	// A batch is put in place at the latest when it holds this many
+	// results, files or bytes, or when it is this old and nothing more is
+	// waiting to be written.
+	enum : uint64_t {
+		k_batch_results = 32,
+		k_batch_files = 256,
+		k_batch_bytes = 64u << 20,
+		k_batch_ms = 100,
+	};
 
 protected:
 	float process(ins_decoded_file* const& in, ins_file_result*& out) override;
+	int before_wait() override;
+	void cleanup() override;
 
 private:
-	err_code_t write_one(const one_decoded_file& f, const std::string& rel, bool& created);
+	// A file or link written under its temporary name, waiting for its batch.
+	struct staged {
+		FILE_replacement* file = nullptr; // a file (owned); null for a link
+		std::string link_tmp;		  // a link's temporary name
+		std::string path;		  // where it goes
+		ins_file_result* result = nullptr;
+		size_t index = 0; // its file result in `result`
+	};
+	err_code_t stage_one(const one_decoded_file& f, const std::string& rel, bool& created, staged& s);
+	void commit_batch();
 	UTL_byte_budget* budget_;
+	std::vector<staged> staged_;
+	std::vector<ins_file_result*> held_; // results waiting for their files
+	uint64_t staged_bytes_ = 0;
+	uint64_t batch_start_us_ = 0;
+	std::atomic<int> cancelled_{0};
 };
 
 // Worker threads of the stages that spread over the processors.

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "core/files/UTL_path_safety.h"
 #include "core/files/UTL_zip.h"
 #include "core/installer/UTL_installer.h"
+#include "core/thread/UTL_time.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_md5.h"
 
@@ -101,8 +103,14 @@ void unpack_archive(const ins_encoded_file& blob, ins_decoded_file& item)
 		std::copy(date, date + 6, f.date);
 		f.mode = uint16_t(info.external_fa >> 16);
 
-		if (info.uncompressed_size > expected_install_bytes(f.ticket)) {
-			fail(k_err_bad_archive); // bigger than the directory says the file is
+		// Deflate shrinks data at most 1032 to 1 and no entry is larger
+		// than its archive; nor may a file be bigger than the directory
+		// says it is. Such claims are refused before anything is allocated.
+		const bool plausible = info.compressed_size <= blob.data.size() &&
+				       (info.compression_method == 0 ? info.uncompressed_size <= info.compressed_size
+								     : info.uncompressed_size / 1032 <= info.compressed_size + 64);
+		if (!plausible || info.uncompressed_size > expected_install_bytes(f.ticket)) {
+			fail(k_err_bad_archive);
 		} else if ((r = unzOpenCurrentFile(zip)) != UNZ_OK) {
 			fail(err_make(err_family_zip, r));
 		} else {
@@ -138,8 +146,35 @@ void unpack_archive(const ins_encoded_file& blob, ins_decoded_file& item)
 uint64_t ins_expected_download_bytes(const std::vector<int>& tickets)
 {
 	double kb = 0;
-	for (int t : tickets)
-		kb += std::max(current_version(t).download_kb, 0.0f);
+	if (!tickets.empty() && current_version(tickets.front()).packing == k_pack_folder) {
+		// A folder archive holds every file of its folder, whichever of them
+		// the request wants: its size is what the directory announces for
+		// all of them. They are listed together, so the walk is short.
+		const int first = tickets.front();
+		std::string folder;
+		get_path_with_path(folder, current_version(first).path);
+		const auto same_archive = [&](int i) {
+			const file_version_struct& v = current_version(i);
+			std::string other;
+			get_path_with_path(other, v.path);
+			return v.packing == k_pack_folder && other == folder;
+		};
+		int lo = first, hi = first;
+		while (lo > 0 && same_archive(lo - 1))
+			--lo;
+		while (hi + 1 < int(sim_info.files.size()) && same_archive(hi + 1))
+			++hi;
+		for (int i = lo; i <= hi; ++i)
+			kb += std::max(current_version(i).download_kb, 0.0f);
+		// Tickets outside that run (a directory that splits a folder) still
+		// count for themselves.
+		for (int t : tickets)
+			if (t < lo || t > hi)
+				kb += std::max(current_version(t).download_kb, 0.0f);
+	} else {
+		for (int t : tickets)
+			kb += std::max(current_version(t).download_kb, 0.0f);
+	}
 	return uint64_t(kb * 1000.0) + k_size_slack_bytes;
 }
 
@@ -165,6 +200,11 @@ ins_decompressor::~ins_decompressor()
 	stop();
 }
 
+void ins_decompressor::cancel()
+{
+	cancelled_.store(1);
+}
+
 float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& out)
 {
 	ins_decoded_file* item = new ins_decoded_file;
@@ -173,11 +213,14 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
 	item->budget_bytes = in->budget_bytes;
 	out = item;
 
-	if (in->err.is_set()) {
+	if (!in->err.is_set() && cancelled_.load())
+		INS_SET_ERR(item->err, k_err_cancelled, in->source, 2);
+	const ins_err& failed = in->err.is_set() ? in->err : item->err;
+	if (failed.is_set()) {
 		for (int t : in->tickets) {
 			one_decoded_file f;
 			f.ticket = t;
-			f.err = in->err;
+			f.err = failed;
 			item->files.push_back(std::move(f));
 		}
 		delete in;
@@ -195,7 +238,15 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
 		local_now(f.date);
 		item->files.push_back(std::move(f));
 	} else {
-		unpack_archive(*in, *item);
+		try {
+			unpack_archive(*in, *item);
+		} catch (const std::bad_alloc&) {
+			// No memory for an entry the directory allows: this request
+			// fails, the install and the program go on.
+			item->files.clear();
+			INS_SET_ERR(item->err, err_from_errno(ENOMEM), in->source, 2);
+			aviorel_log_write(3, "INS", "%s: no memory to unpack it", in->source.c_str());
+		}
 		// A file the archive should hold but does not would otherwise end
 		// with no result at all and pass for installed: it fails like a
 		// damaged download.
@@ -242,7 +293,24 @@ ins_hd_writer::~ins_hd_writer()
 	stop();
 }
 
-err_code_t ins_hd_writer::write_one(const one_decoded_file& f, const std::string& rel, bool& created)
+void ins_hd_writer::cancel()
+{
+	cancelled_.store(1);
+}
+
+namespace {
+
+// Unix mode bits of an archive entry that name permissions; an entry with
+// only type bits (or none) has no permissions of its own.
+bool has_permissions(uint16_t mode)
+{
+	return (mode & 0777) != 0;
+}
+
+} // namespace
+
+// Writes one file (or link) under a temporary name beside its place.
+err_code_t ins_hd_writer::stage_one(const one_decoded_file& f, const std::string& rel, bool& created, staged& s)
 {
 	if (!ins_inside_dest(rel))
 		return err_from_errno(ELOOP); // a link on the way would lead outside
@@ -250,6 +318,7 @@ err_code_t ins_hd_writer::write_one(const one_decoded_file& f, const std::string
 	struct stat old;
 	const bool existed = lstat(path.c_str(), &old) == 0;
 	created = !existed;
+	s.path = path;
 
 	struct tm t = {};
 	t.tm_sec = f.date[0];
@@ -264,41 +333,39 @@ err_code_t ins_hd_writer::write_one(const one_decoded_file& f, const std::string
 
 	if ((f.mode & 0xA000) == 0xA000) {
 		const std::string target(f.data.begin(), f.data.end());
-		if (const char* fault = UTL_link_target_fault(dest_dir_path, rel, target)) {
+		if (const char* fault = UTL_link_target_fault(dest_dir_path, rel, target, UTL_links_owner_out)) {
 			aviorel_log_write(3, "INS", "Refusing the link %s to %s: %s", rel.c_str(), target.c_str(), fault);
 			return k_err_bad_archive;
 		}
-		// Made under a temporary name and renamed, so the old item stays
-		// until the link is complete. Times are the link's own.
+		// Made under a temporary name and renamed with its batch, so the
+		// old item stays until then. Times are the link's own.
 		const std::string tmp = FILE_temp_name_beside(path);
 		if (symlink(target.c_str(), tmp.c_str()) != 0)
 			return err_last_errno();
 		utimensat(AT_FDCWD, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW);
-		if (rename(tmp.c_str(), path.c_str()) != 0) {
-			const err_code_t e = err_last_errno();
-			unlink(tmp.c_str());
-			return e;
-		}
+		s.link_tmp = tmp;
 		return k_no_err;
 	}
 
-	// No mode in the archive: keep the permissions of the file being
-	// replaced, or give a new file ordinary ones.
+	// No permissions in the archive: keep those of the file being replaced,
+	// or give a new file ordinary ones.
 	mode_t mode = f.mode & 0777;
-	if (f.mode == 0)
+	if (!has_permissions(f.mode))
 		mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0644;
-	FILE_replacement file;
-	err_code_t e = file.create(path, 0600);
+	auto* file = new FILE_replacement;
+	err_code_t e = file->create(path, 0600);
 	if (err_is_ok(e))
-		e = file.write(f.data.data(), f.data.size());
-	if (err_is_ok(e) && fchmod(file.fd(), mode) != 0)
+		e = file->write(f.data.data(), f.data.size());
+	if (err_is_ok(e) && fchmod(file->fd(), mode) != 0)
 		e = err_last_errno();
-	if (err_is_ok(e)) {
-		futimens(file.fd(), times);
-		posix_fadvise(file.fd(), 0, 0, POSIX_FADV_DONTNEED);
-		e = file.commit();
+	if (!err_is_ok(e)) {
+		delete file; // removes the temporary file
+		return e;
 	}
-	return e;
+	futimens(file->fd(), times);
+	file->start_writeback();
+	s.file = file;
+	return k_no_err;
 }
 
 float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
@@ -306,25 +373,98 @@ float ins_hd_writer::process(ins_decoded_file* const& in, ins_file_result*& out)
 	ins_file_result* result = new ins_file_result;
 	result->err = in->err;
 	result->tickets = in->tickets;
-	out = result;
+	out = nullptr; // goes on with its batch
+	result->files.reserve(in->files.size());
+	if (staged_.empty() && held_.empty())
+		batch_start_us_ = UTL_microseconds();
 	for (const one_decoded_file& f : in->files) {
 		one_file_result fr;
 		fr.ticket = f.ticket;
 		fr.err = f.err;
+		if (!fr.err.is_set() && cancelled_.load())
+			INS_SET_ERR(fr.err, k_err_cancelled, dest_dir_path + current_version(f.ticket).path, 3);
 		if (!fr.err.is_set()) {
-			file_version_struct& v = current_version(f.ticket);
-			const err_code_t e = write_one(f, v.path, fr.created);
+			const file_version_struct& v = current_version(f.ticket);
+			staged s;
+			const err_code_t e = stage_one(f, v.path, fr.created, s);
 			if (!err_is_ok(e)) {
 				INS_SET_ERR(fr.err, e, dest_dir_path + v.path, 3);
 				fr.created = false;
 			} else {
-				v.sig_have = v.sig_want;
-				v.match = 1;
+				s.result = result;
+				s.index = result->files.size();
+				staged_.push_back(std::move(s));
+				staged_bytes_ += f.data.size();
 			}
 		}
 		result->files.push_back(fr);
 	}
+	held_.push_back(result);
 	budget_->release(in->budget_bytes);
 	delete in;
+	if (held_.size() >= k_batch_results || staged_.size() >= k_batch_files || staged_bytes_ >= k_batch_bytes)
+		commit_batch();
 	return 0;
+}
+
+int ins_hd_writer::before_wait()
+{
+	if (held_.empty())
+		return -1;
+	const uint64_t age_ms = (UTL_microseconds() - batch_start_us_) / 1000;
+	if (age_ms >= k_batch_ms || cancelled_.load()) {
+		commit_batch();
+		return -1;
+	}
+	return int(k_batch_ms - age_ms);
+}
+
+void ins_hd_writer::cleanup()
+{
+	commit_batch();
+}
+
+// Flushes the data of every staged file, then puts each in place and marks
+// it installed; then passes the batch's results on.
+void ins_hd_writer::commit_batch()
+{
+	const bool cancelled = cancelled_.load() != 0;
+	auto fail = [&](staged& s, err_code_t e) {
+		one_file_result& fr = s.result->files[s.index];
+		INS_SET_ERR(fr.err, e, s.path, 3);
+		fr.created = false;
+	};
+	if (!cancelled)
+		for (staged& s : staged_)
+			if (s.file)
+				if (const err_code_t e = s.file->sync_data(); !err_is_ok(e))
+					fail(s, e);
+	for (staged& s : staged_) {
+		one_file_result& fr = s.result->files[s.index];
+		if (cancelled)
+			fail(s, k_err_cancelled);
+		if (fr.err.is_set()) {
+			if (!s.link_tmp.empty())
+				unlink(s.link_tmp.c_str());
+		} else if (s.file) {
+			// The data is on the disk: the page cache need not keep it.
+			posix_fadvise(s.file->fd(), 0, 0, POSIX_FADV_DONTNEED);
+			if (const err_code_t e = s.file->commit(); !err_is_ok(e))
+				fail(s, e);
+		} else if (rename(s.link_tmp.c_str(), s.path.c_str()) != 0) {
+			fail(s, err_last_errno());
+			unlink(s.link_tmp.c_str());
+		}
+		delete s.file; // removes the temporary file unless it was put in place
+		if (!fr.err.is_set()) {
+			file_version_struct& v = current_version(fr.ticket);
+			v.sig_have = v.sig_want;
+			v.match = 1;
+		}
+	}
+	staged_.clear();
+	staged_bytes_ = 0;
+	for (ins_file_result* r : held_)
+		out_fifo->write(r, -1);
+	held_.clear();
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -111,12 +112,15 @@ bool is_sim_link(const std::string& path, std::string* target)
 
 namespace {
 
-// Copies from one descriptor to another in blocks of 1 MiB: in the kernel
-// where the file systems allow it, else through a buffer.
+// Copies from one descriptor to another: in the kernel where the file
+// systems allow it (one call for as much as the kernel moves at once, so a
+// large file costs a call per 2 GiB, not one per block), else through a
+// buffer of 1 MiB.
 err_code_t copy_data(int in, int out)
 {
+	posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
 	for (;;) {
-		const ssize_t n = copy_file_range(in, nullptr, out, nullptr, k_copy_block, 0);
+		const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(SSIZE_MAX) & ~size_t(0xFFFFF), 0);
 		if (n > 0)
 			continue;
 		if (n == 0)
@@ -464,12 +468,27 @@ err_code_t copy_tree(const std::string& src, const std::string& dst, std::vector
 	const folder_id id{st.st_dev, st.st_ino};
 	if (std::find(open.begin(), open.end(), id) != open.end())
 		return err_from_errno(ELOOP);
-	open.push_back(id);
-	make_folder(dst + "/");
+	err_code_t err = make_folder(dst + "/");
+	if (show_make_dir_err(err))
+		return err;
+	// Every entry, whatever its name holds: a folder that cannot be listed
+	// in full is a failed copy, not a smaller one.
+	DIR* dir = opendir(full(src + "/").c_str());
+	if (!dir)
+		return err_last_errno();
 	std::vector<std::string> names;
-	std::vector<file_type_t> kinds;
-	opensave_getitems(src + "/", file_type_all, names, kinds);
-	err_code_t err = k_no_err;
+	errno = 0;
+	while (const dirent* e = readdir(dir)) {
+		if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+			names.push_back(e->d_name);
+		errno = 0;
+	}
+	err = errno != 0 ? err_last_errno() : k_no_err;
+	closedir(dir);
+	if (!err_is_ok(err))
+		return err;
+	std::sort(names.begin(), names.end(), name_less);
+	open.push_back(id);
 	for (const std::string& name : names) {
 		err = copy_tree(src + "/" + name, dst + "/" + name, open);
 		if (!err_is_ok(err))

@@ -27,9 +27,30 @@ std::string random_suffix()
 
 } // namespace
 
+namespace {
+const char k_temp_prefix[] = ".aviorel-partial-";
+}
+
 std::string FILE_temp_name_beside(const std::string& dst)
 {
-	return dst.substr(0, dst.rfind('/') + 1) + ".aviorel-" + random_suffix();
+	return dst.substr(0, dst.rfind('/') + 1) + k_temp_prefix + std::to_string(getpid()) + "-" + random_suffix();
+}
+
+int FILE_temp_name_owner(const std::string& name)
+{
+	const size_t prefix = sizeof k_temp_prefix - 1;
+	if (name.compare(0, prefix, k_temp_prefix) != 0)
+		return -1;
+	size_t i = prefix;
+	long pid = 0;
+	while (i < name.size() && name[i] >= '0' && name[i] <= '9' && pid < 100000000)
+		pid = pid * 10 + (name[i++] - '0');
+	if (i == prefix || i >= name.size() || name[i] != '-' || name.size() - i - 1 != 10 || pid <= 0)
+		return -1;
+	for (size_t k = i + 1; k < name.size(); ++k)
+		if (!((name[k] >= '0' && name[k] <= '9') || (name[k] >= 'a' && name[k] <= 'z')))
+			return -1;
+	return int(pid);
 }
 
 err_code_t FILE_write_all(int fd, const void* data, size_t size)
@@ -89,6 +110,19 @@ err_code_t FILE_replacement::create(const std::string& dst, mode_t mode)
 err_code_t FILE_replacement::write(const void* data, size_t size)
 {
 	return FILE_write_all(fd_, data, size);
+}
+
+void FILE_replacement::start_writeback()
+{
+	sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+err_code_t FILE_replacement::sync_data()
+{
+	while (fdatasync(fd_) != 0)
+		if (errno != EINTR)
+			return err_last_errno();
+	return k_no_err;
 }
 
 err_code_t FILE_replacement::commit()

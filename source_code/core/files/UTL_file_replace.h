@@ -27,7 +27,14 @@ public:
 	// to which the umask applies.
 	err_code_t create(const std::string& dst, mode_t mode);
 	int fd() const { return fd_; }
+	const std::string& temp_path() const { return tmp_; }
 	err_code_t write(const void* data, size_t size);
+	// Durable replacement, for many files at once: start_writeback() as
+	// each file is complete sets its data on its way to the disk without
+	// waiting; sync_data() then waits until it is there (fdatasync), so a
+	// power cut after the rename finds the new data, never an empty file.
+	void start_writeback();
+	err_code_t sync_data();
 	// Closes the file and renames it over the destination.
 	err_code_t commit();
 
@@ -38,8 +45,12 @@ private:
 };
 
 // A name for a temporary file or link in the folder of `dst`, unlikely to be
-// in use: the folder, ".aviorel-" and ten random characters.
+// in use: the folder, ".aviorel-partial-", the process id, '-' and ten
+// random characters (digits and lower-case letters).
 std::string FILE_temp_name_beside(const std::string& dst);
+// The process id in a file name made by FILE_temp_name_beside (the name
+// alone, without its folder), or -1 when the name is not one of those.
+int FILE_temp_name_owner(const std::string& name);
 
 // Writes or reads all `size` bytes, retrying after interruptions and short
 // transfers. A read that meets the end of the file early is a failure too.

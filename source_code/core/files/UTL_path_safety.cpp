@@ -56,6 +56,10 @@ class beneath_walk {
 public:
 	explicit beneath_walk(std::string base) : base_(std::move(base)) {}
 
+	// Links met from now on that lead out of the folder are the owner's:
+	// followed, the folder becoming the one they lead to.
+	void follow_owner_links(bool follow) { owner_links_ = follow; }
+
 	const char* walk(std::string& at, std::deque<std::string> parts, bool follow_last)
 	{
 		bool missing = false;
@@ -92,6 +96,14 @@ public:
 			}
 			if (++links_ > k_max_links)
 				return "its links go round in a loop";
+			if (owner_links_) {
+				char real[PATH_MAX];
+				if (realpath(next.c_str(), real) && !is_inside(real, base_)) {
+					base_ = real;
+					at = real;
+					continue;
+				}
+			}
 			char buf[PATH_MAX];
 			const ssize_t n = readlink(next.c_str(), buf, sizeof buf);
 			if (n <= 0 || size_t(n) >= sizeof buf)
@@ -113,6 +125,7 @@ public:
 private:
 	std::string base_;
 	int links_ = 0;
+	bool owner_links_ = false;
 };
 
 // The real path of an existing folder, or empty.
@@ -143,23 +156,28 @@ const char* UTL_path_fault(const std::string& rel, const char* separators)
 	return nullptr;
 }
 
-const char* UTL_path_beneath_fault(const std::string& base, const std::string& rel, bool follow_leaf)
+const char* UTL_path_beneath_fault(const std::string& base, const std::string& rel, bool follow_leaf,
+				   UTL_path_links links)
 {
 	const std::string real_base = real_folder(base);
 	if (real_base.empty())
 		return "the folder does not exist";
 	std::string at = real_base;
-	return beneath_walk(real_base).walk(at, components(rel), follow_leaf);
+	beneath_walk walk(real_base);
+	walk.follow_owner_links(links == UTL_links_owner_out);
+	return walk.walk(at, components(rel), follow_leaf);
 }
 
-const char* UTL_path_inside_fault(const std::string& base, const std::string& rel, bool follow_leaf)
+const char* UTL_path_inside_fault(const std::string& base, const std::string& rel, bool follow_leaf,
+				  UTL_path_links links)
 {
 	if (const char* fault = UTL_path_fault(rel))
 		return fault;
-	return UTL_path_beneath_fault(base, rel, follow_leaf);
+	return UTL_path_beneath_fault(base, rel, follow_leaf, links);
 }
 
-const char* UTL_link_target_fault(const std::string& base, const std::string& link_rel, const std::string& target)
+const char* UTL_link_target_fault(const std::string& base, const std::string& link_rel, const std::string& target,
+				  UTL_path_links links)
 {
 	if (target.empty())
 		return "the link's target is empty";
@@ -183,7 +201,9 @@ const char* UTL_link_target_fault(const std::string& base, const std::string& li
 	std::deque<std::string> folder = components(link_rel);
 	folder.pop_back(); // the link itself
 	std::string at = real_base;
+	walk.follow_owner_links(links == UTL_links_owner_out);
 	if (const char* fault = walk.walk(at, folder, true))
 		return fault;
+	walk.follow_owner_links(false);
 	return walk.walk(at, components(target), true);
 }

@@ -373,8 +373,28 @@ err_code_t extract_entry(unzFile zip, const unz_file_info64& info, const std::st
 
 } // namespace
 
+namespace {
+
+// What the entries of `zip` claim to unpack to, in all (their data never
+// exceeds the claim: unpacking stops there).
+uint64_t claimed_total(unzFile zip)
+{
+	uint64_t total = 0;
+	for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+		unz_file_info64 info;
+		if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+			break;
+		total += info.uncompressed_size;
+		if (total < info.uncompressed_size)
+			return UINT64_MAX;
+	}
+	return total;
+}
+
+} // namespace
+
 err_code_t zip_to_file_common(const std::string* zip_path, const void* data, unsigned long size,
-			      const std::string& out_dir, std::string* first_name, int rename_first)
+			      const std::string& out_dir, std::string* first_name, int rename_first, uint64_t max_unpacked)
 {
 	std::string path;
 	uint64_t archive_size = size;
@@ -401,6 +421,15 @@ err_code_t zip_to_file_common(const std::string* zip_path, const void* data, uns
 	if (unzGetGlobalInfo64(zip, &global) == UNZ_OK && global.number_entry == 0) {
 		unzClose(zip);
 		return k_no_err;
+	}
+	if (max_unpacked != UINT64_MAX) {
+		const uint64_t total = claimed_total(zip);
+		if (total > max_unpacked) {
+			xer_printf("Refusing the archive: its entries would unpack to %llu bytes, more than %llu\n",
+				   (unsigned long long)total, (unsigned long long)max_unpacked);
+			unzClose(zip);
+			return report(err_from_errno(EFBIG), __LINE__, path, folder);
+		}
 	}
 	int rc = unzGoToFirstFile(zip);
 	for (bool first = true; rc == UNZ_OK; first = false) {

@@ -19,6 +19,7 @@
 // so a failing entry leaves the file already there untouched, and memory use
 // does not grow with the entry.
 
+#include <cstdint>
 #include <minizip/unzip.h>
 #include <string>
 
@@ -43,9 +44,17 @@ err_code_t zip_to_file(const std::string& zip_path, const std::string& out_dir, 
 		       int rename_first);
 err_code_t mem_to_file(const void* data, unsigned long size, const std::string& out_dir, std::string* first_name,
 		       int rename_first);
-// Both: a null `zip_path` reads `data` instead.
+// The most a zipped file directory (the only archive unpacked whole into a
+// folder: from a server or from the disc) may unpack to. A real one is a few
+// tens of MB; this bound keeps a hostile archive from filling the disk.
+constexpr uint64_t k_zip_directory_max = uint64_t(256) << 20;
+
+// Both: a null `zip_path` reads `data` instead. An archive whose entries
+// would unpack to more than `max_unpacked` bytes in all is refused whole
+// (4:EFBIG) before anything is written.
 err_code_t zip_to_file_common(const std::string* zip_path, const void* data, unsigned long size,
-			      const std::string& out_dir, std::string* first_name, int rename_first);
+			      const std::string& out_dir, std::string* first_name, int rename_first,
+			      uint64_t max_unpacked = UINT64_MAX);
 
 // The current entry of `zip` as a plain file or as a symbolic link at `dest`
 // (a path in the output folder `out_dir`, which ends in '/', whose folders

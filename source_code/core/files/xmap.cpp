@@ -123,7 +123,9 @@ unsigned char* xmap_class::retry(const std::string& p, int offset, int length)
 		return begin;
 	}
 
-	void* m = mmap(nullptr, size_t(map_length), PROT_READ, MAP_PRIVATE, fd, map_offset);
+	// Every reader goes through its whole file: the pages are mapped in one
+	// go rather than at one fault each.
+	void* m = mmap(nullptr, size_t(map_length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, map_offset);
 	if (m == MAP_FAILED) {
 		const int e = errno;
 		xer_printf("Mem file error.  Err=%d, file=%s\n", e, full.c_str());

@@ -20,6 +20,11 @@
 //   2. Checking an entry
 //   3. Reading the file
 
+#include <array>
+#include <climits>
+#include <cstring>
+#include <new>
+
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
 #include "core/installer/UTL_installer_scan.h"
@@ -89,19 +94,32 @@ const char* path_fault(const std::string& path)
 		return "the path is absolute";
 	if (path.back() == '/')
 		return "the path names a folder, not a file";
-	// One pass: separators other than '/', and ".." as a whole component.
-	size_t component = 0; // where the current component starts
-	for (size_t i = 0; i <= path.size(); ++i) {
-		const char c = i < path.size() ? path[i] : '/';
-		if (c == '\\' || c == ':' || c == 0)
+	if (path.size() >= PATH_MAX)
+		return "the path is longer than the system allows";
+	// One pass, a component at a time: separators other than '/', and ".",
+	// ".." or nothing as a whole component (such a path names no file the
+	// folders make room for). Every path of the directory comes through
+	// here, so the ordinary characters are skipped by a table.
+	static constexpr auto k_stop = [] {
+		std::array<bool, 256> t{};
+		t['/'] = t['\\'] = t[':'] = t[0] = true;
+		return t;
+	}();
+	const unsigned char* p = reinterpret_cast<const unsigned char*>(path.data());
+	const unsigned char* const end = p + path.size();
+	for (const unsigned char* component = p;; component = ++p) {
+		while (p < end && !k_stop[*p])
+			++p;
+		if (p < end && *p != '/')
 			return "the path holds a NUL, '\\' or ':'";
-		if (c == '/') {
-			if (i - component == 2 && path[component] == '.' && path[component + 1] == '.')
-				return "the path climbs out of its folder with \"..\"";
-			component = i + 1;
-		}
+		const size_t length = size_t(p - component);
+		if (length == 0)
+			return "the path has an empty component";
+		if (component[0] == '.' && (length == 1 || (length == 2 && component[1] == '.')))
+			return length == 1 ? "the path has a \".\" component" : "the path climbs out of its folder with \"..\"";
+		if (p == end)
+			return nullptr;
 	}
-	return nullptr;
 }
 
 bool tile_in_grid(int lon, int lat) { return lon >= 0 && lon < k_tiles_lon && lat >= 0 && lat < k_tiles_lat; }
@@ -185,7 +203,29 @@ void read_file_fields(xmap_class& m, int dir_version, file_version_struct& v, bo
 
 } // namespace
 
+namespace {
+
+int read_directory(const std::string& path, sim_info_struct& info, ins_data_src src);
+
+} // namespace
+
 int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_src src)
+{
+	try {
+		return read_directory(path, info, src);
+	} catch (const std::bad_alloc&) {
+		// More entries than this machine's memory holds: no real directory.
+		info.files = decltype(info.files)();
+		info.dir_version = 0;
+		aviorel_log_write(3, "INS", "Directory %s refused: there is not enough memory to read it.", path.c_str());
+		aviorel_log_flush();
+		return k_read_bad_entry;
+	}
+}
+
+namespace {
+
+int read_directory(const std::string& path, sim_info_struct& info, ins_data_src src)
 {
 	info.dir_version = 0;
 	info.files.clear();
@@ -201,6 +241,15 @@ int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_
 	if (!info.dir_version)
 		return k_read_bad_header;
 
+	// Room for one entry a line, made once: the list never moves while it
+	// fills.
+	size_t lines = 1;
+	for (const unsigned char* p = m.cursor; (p = static_cast<const unsigned char*>(
+							 memchr(p, '\n', size_t(m.end - p)))) != nullptr;
+	     ++p)
+		++lines;
+	info.files.reserve(lines);
+
 	int clipped_lines = 0, first_clipped_line = 0;
 	while (!m.at_end()) {
 		const unsigned char* const line = m.cursor;
@@ -211,6 +260,16 @@ int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_
 			const char* rest;
 			size_t rest_length;
 			ins_scan_rest(m, rest, rest_length);
+			// A path beyond the system's limit is refused before it is
+			// built: a long DIR prefix would otherwise be copied into
+			// every line that follows it.
+			if (prefix.size() + rest_length >= PATH_MAX) {
+				aviorel_log_write(3, "INS", "Directory %s, line %d refused: the path is longer than the system allows "
+						  "(%zu bytes).", path.c_str(), line_number(m, line), prefix.size() + rest_length);
+				info.files.clear();
+				info.dir_version = 0;
+				return k_read_bad_entry;
+			}
 			v.path.reserve(prefix.size() + rest_length);
 			v.path.assign(prefix).append(rest, rest_length);
 			v.disk = disk;
@@ -252,3 +311,5 @@ int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_
 				  path.c_str(), clipped_lines, first_clipped_line);
 	return k_read_ok;
 }
+
+} // namespace

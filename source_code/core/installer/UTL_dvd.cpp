@@ -164,7 +164,7 @@ int UTL_read_dvd_directory(sim_info_struct& info)
 	if (temp_path.empty())
 		unpack_failed(err_from_errno(ENOENT), archive);
 	delete_file(directory);
-	const err_code_t code = zip_to_file(archive, temp_path, nullptr, 0);
+	const err_code_t code = zip_to_file_common(&archive, nullptr, 0, temp_path, nullptr, 0, k_zip_directory_max);
 	if (!err_is_ok(code))
 		unpack_failed(code, archive);
 

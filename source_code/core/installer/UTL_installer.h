@@ -7,8 +7,14 @@
 // running checksum or install chain writes the `sig_have` and `match` of the
 // file versions its items name.
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <new>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where the files of `sim_info` come from.
@@ -35,6 +41,54 @@ enum {
 	k_region_mask = 0x30
 };
 
+// A file's signature: its MD5 in lower-case hex (32 characters), "GONE",
+// "NONE" or empty. Held inside the record, so that a directory of hundreds
+// of thousands of files costs no allocation per signature; it reads and
+// compares like a string. A word longer than 39 characters (no signature
+// at all) keeps its first 39: it still equals no MD5.
+class ins_sig {
+public:
+	enum { k_capacity = 39 };
+	// Only the used part of the text is written or copied: records with
+	// signatures are made and moved by the hundred thousand.
+	ins_sig() { text_[0] = 0; }
+	ins_sig(const ins_sig& o) { assign(o.text_, o.size_); }
+	ins_sig& operator=(const ins_sig& o) { return assign(o.text_, o.size_); }
+	ins_sig(const char* s) { assign(s, strlen(s)); }
+	ins_sig(const std::string& s) { assign(s.data(), s.size()); }
+	ins_sig& operator=(const char* s) { return assign(s, strlen(s)); }
+	ins_sig& operator=(const std::string& s) { return assign(s.data(), s.size()); }
+	ins_sig& assign(const char* s, size_t n)
+	{
+		size_ = uint8_t(n < size_t(k_capacity) ? n : size_t(k_capacity));
+		memmove(text_, s, size_);
+		text_[size_] = 0;
+		return *this;
+	}
+	const char* c_str() const { return text_; }
+	const char* data() const { return text_; }
+	size_t size() const { return size_; }
+	bool empty() const { return size_ == 0; }
+	operator std::string() const { return std::string(text_, size_); }
+	friend bool operator==(const ins_sig& a, const ins_sig& b)
+	{
+		return a.size_ == b.size_ && memcmp(a.text_, b.text_, a.size_) == 0;
+	}
+	friend bool operator==(const ins_sig& a, const char* b)
+	{
+		return strlen(b) == a.size_ && memcmp(a.text_, b, a.size_) == 0;
+	}
+	friend bool operator==(const ins_sig& a, const std::string& b)
+	{
+		return b.size() == a.size_ && memcmp(a.text_, b.data(), a.size_) == 0;
+	}
+	friend std::ostream& operator<<(std::ostream& os, const ins_sig& s) { return os << s.c_str(); }
+
+private:
+	char text_[k_capacity + 1];
+	uint8_t size_ = 0;
+};
+
 // One version of one file as a directory lists it, and what the engine
 // decided about it.
 struct file_version_struct {
@@ -44,21 +98,170 @@ struct file_version_struct {
 	int size = 0;	 // carried, not used for any decision
 	float download_kb = 0;
 	float install_kb = 0;
-	std::string sig_want; // MD5 in lower-case hex, or "GONE"
-	std::string path;     // relative to the product folder, never ending in '/'
-	int disk = 0;	      // disc of a DVD set, from 0; -1 for the network
+	ins_sig sig_want; // MD5 in lower-case hex, or "GONE"
+	std::string path; // relative to the product folder, never ending in '/'
+	int disk = 0;	  // disc of a DVD set, from 0; -1 for the network
 	int scenery = 0;
 	int lon0 = 0, lat0 = 0, lon1 = 0, lat1 = 0; // inclusive tile range on the 36 by 18 grid
-	std::string sig_have; // MD5 of the local file, "NONE" when absent, empty until checked
+	ins_sig sig_have; // MD5 of the local file, "NONE" when absent, empty until checked
 	int match = 0;
 	int download = 0;
 	int delete_ = 0; // the file is to be deleted ("delete" is a keyword)
 	float progress_start = 0;
 };
 
+// The versions of one path, oldest first, used as a vector of them. Nearly
+// every path has one version: that one is held inside the list itself, so a
+// directory's histories make no allocation of their own; more versions go
+// to the heap together.
+class ins_version_list {
+public:
+	using value_type = file_version_struct;
+	using iterator = file_version_struct*;
+	using const_iterator = const file_version_struct*;
+
+	ins_version_list() = default;
+	ins_version_list(std::initializer_list<file_version_struct> init)
+	{
+		reserve(init.size());
+		for (const file_version_struct& v : init)
+			push_back(v);
+	}
+	ins_version_list(const ins_version_list& o)
+	{
+		reserve(o.size_);
+		for (const file_version_struct& v : o)
+			push_back(v);
+	}
+	ins_version_list(ins_version_list&& o) noexcept { take(o); }
+	ins_version_list& operator=(const ins_version_list& o)
+	{
+		if (this != &o) {
+			clear();
+			reserve(o.size_);
+			for (const file_version_struct& v : o)
+				push_back(v);
+		}
+		return *this;
+	}
+	ins_version_list& operator=(ins_version_list&& o) noexcept
+	{
+		if (this != &o) {
+			release();
+			take(o);
+		}
+		return *this;
+	}
+	~ins_version_list() { release(); }
+
+	size_t size() const { return size_; }
+	bool empty() const { return size_ == 0; }
+	file_version_struct* data() { return heap_ ? heap_ : local(); }
+	const file_version_struct* data() const { return heap_ ? heap_ : local(); }
+	iterator begin() { return data(); }
+	iterator end() { return data() + size_; }
+	const_iterator begin() const { return data(); }
+	const_iterator end() const { return data() + size_; }
+	file_version_struct& operator[](size_t i) { return data()[i]; }
+	const file_version_struct& operator[](size_t i) const { return data()[i]; }
+	file_version_struct& front() { return data()[0]; }
+	const file_version_struct& front() const { return data()[0]; }
+	file_version_struct& back() { return data()[size_ - 1]; }
+	const file_version_struct& back() const { return data()[size_ - 1]; }
+
+	void push_back(const file_version_struct& v) { emplace_back(v); }
+	void push_back(file_version_struct&& v) { emplace_back(std::move(v)); }
+	template <typename... Args>
+	file_version_struct& emplace_back(Args&&... args)
+	{
+		if (size_ == capacity_) {
+			// Made before the versions move: it may be copied from one.
+			file_version_struct made(std::forward<Args>(args)...);
+			reserve(capacity_ * 2);
+			new (data() + size_) file_version_struct(std::move(made));
+		} else {
+			new (data() + size_) file_version_struct(std::forward<Args>(args)...);
+		}
+		return data()[size_++];
+	}
+	void reserve(size_t n)
+	{
+		if (n <= capacity_)
+			return;
+		auto* grown = static_cast<file_version_struct*>(::operator new(n * sizeof(file_version_struct)));
+		for (size_t i = 0; i < size_; ++i) {
+			new (grown + i) file_version_struct(std::move(data()[i]));
+			data()[i].~file_version_struct();
+		}
+		if (heap_)
+			::operator delete(heap_);
+		heap_ = grown;
+		capacity_ = uint32_t(n);
+	}
+	void clear()
+	{
+		for (size_t i = 0; i < size_; ++i)
+			data()[i].~file_version_struct();
+		size_ = 0;
+	}
+
+private:
+	file_version_struct* local() { return reinterpret_cast<file_version_struct*>(local_); }
+	const file_version_struct* local() const { return reinterpret_cast<const file_version_struct*>(local_); }
+	void release()
+	{
+		clear();
+		if (heap_)
+			::operator delete(heap_);
+		heap_ = nullptr;
+		capacity_ = 1;
+	}
+	// Takes `o`'s versions, leaving it empty; this one holds none.
+	void take(ins_version_list& o)
+	{
+		if (o.heap_) {
+			heap_ = o.heap_;
+			capacity_ = o.capacity_;
+			size_ = o.size_;
+			o.heap_ = nullptr;
+			o.capacity_ = 1;
+			o.size_ = 0;
+		} else {
+			for (size_t i = 0; i < o.size_; ++i)
+				push_back(std::move(o.local()[i]));
+			o.clear();
+		}
+	}
+
+	file_version_struct* heap_ = nullptr;
+	uint32_t size_ = 0;
+	uint32_t capacity_ = 1;
+	alignas(file_version_struct) unsigned char local_[sizeof(file_version_struct)];
+};
+
 // One installable path: its versions oldest first; the last is current.
 struct file_history_struct {
-	std::vector<file_version_struct> versions;
+	ins_version_list versions;
+};
+
+// Storage for the file list. A directory's list runs to tens of megabytes:
+// a block of 2 MiB or more is mapped on its own and asks for the system's
+// large pages, so filling it takes a few page faults instead of thousands.
+// Smaller blocks come from the ordinary heap.
+void* ins_big_block_alloc(size_t bytes);
+void ins_big_block_free(void* p, size_t bytes);
+
+template <typename T>
+struct ins_big_allocator {
+	using value_type = T;
+	ins_big_allocator() = default;
+	template <typename U>
+	ins_big_allocator(const ins_big_allocator<U>&)
+	{
+	}
+	T* allocate(size_t n) { return static_cast<T*>(ins_big_block_alloc(n * sizeof(T))); }
+	void deallocate(T* p, size_t n) { ins_big_block_free(p, n * sizeof(T)); }
+	friend bool operator==(const ins_big_allocator&, const ins_big_allocator&) { return true; }
 };
 
 // What the chosen source offers.
@@ -67,7 +270,7 @@ struct sim_info_struct {
 	ins_data_src src = ins_src_none;
 	std::string dvd_path;	    // root of the product DVD, ending in '/'
 	std::string release_folder; // the release's folder on the source
-	std::vector<file_history_struct> files;
+	std::vector<file_history_struct, ins_big_allocator<file_history_struct>> files;
 	int product_kind = 0; // 2: the disc set carries global scenery only
 };
 
@@ -106,9 +309,11 @@ enum {
 	k_read_cannot_open = 3,
 	k_read_bad_header = 5, // another type or a version this installer does not know
 	// The directory holds an entry that cannot be installed safely: a path
-	// that is empty, absolute, climbs out with "..", holds a NUL, '\\' or ':',
-	// or names a folder; a tile outside the grid; or a folder-packed file
-	// without a folder. The log names the line and the reason.
+	// that is empty, absolute, longer than the system's path limit, has an
+	// empty, "." or ".." component, holds a NUL, '\\' or ':', or names a
+	// folder; a tile outside the grid; or a folder-packed file without a
+	// folder. Or it has more entries than memory holds. The log names the
+	// line and the reason.
 	k_read_bad_entry = 8
 };
 

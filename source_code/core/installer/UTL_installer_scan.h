@@ -96,8 +96,10 @@ inline float ins_scan_decimal(xmap_class& m, bool& clipped)
 	return float(value);
 }
 
-// Every character up to a blank or line end.
-inline void ins_scan_word(xmap_class& m, std::string& out)
+// Every character up to a blank or line end, into anything with
+// assign(const char*, size_t) (a string, a signature).
+template <typename Out>
+inline void ins_scan_word(xmap_class& m, Out& out)
 {
 	m.skip_blanks();
 	const unsigned char* const start = m.cursor;

@@ -181,7 +181,7 @@ std::vector<region_info> read_regions()
 			regions.push_back(r);
 		} else if (!regions.empty()) {
 			region_info& r = regions.back();
-			if (line.compare(0, 15, "Private_Clean:") == 0 || line.compare(0, 14, "Private_Dirty:") == 0)
+			if (line.compare(0, 14, "Private_Clean:") == 0 || line.compare(0, 14, "Private_Dirty:") == 0)
 				r.rss_private += strtoull(line.c_str() + line.find(':') + 1, nullptr, 10) * 1024;
 			else if (line.compare(0, 13, "Shared_Clean:") == 0 || line.compare(0, 13, "Shared_Dirty:") == 0)
 				r.rss_shared += strtoull(line.c_str() + line.find(':') + 1, nullptr, 10) * 1024;

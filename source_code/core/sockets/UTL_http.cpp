@@ -35,6 +35,11 @@ constexpr uint64_t k_http_stall_us = 30000000;
 // the body grows as data really arrives.
 constexpr curl_off_t k_http_reserve_cap = curl_off_t(64) << 20;
 constexpr long k_http_max_redirects = 20;
+// Bodies are held in memory, and the files fetched this way (the server list,
+// the zipped file directory) are a few MB at most: a larger body is refused,
+// announced or not, before it can take the machine's memory.
+constexpr uint64_t k_http_body_cap = uint64_t(128) << 20;
+
 
 std::string s_proxy_host;
 int s_proxy_host_lock = 0;
@@ -168,6 +173,76 @@ void UTL_http_set_common_options(CURL* c)
 	curl_easy_setopt(c, CURLOPT_PROXY, proxy.empty() ? nullptr : proxy.c_str());
 }
 
+CURL* UTL_curl_transfer::easy()
+{
+	if (!easy_)
+		easy_ = curl_easy_init();
+	return easy_;
+}
+
+CURLcode UTL_curl_transfer::perform(const std::atomic<int>& cancelled)
+{
+	if (!easy_)
+		return CURLE_FAILED_INIT;
+	{
+		std::lock_guard<std::mutex> guard(lock_);
+		if (!multi_)
+			multi_ = curl_multi_init();
+	}
+	if (!multi_)
+		return CURLE_OUT_OF_MEMORY;
+	if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+		return CURLE_FAILED_INIT;
+	CURLcode result = CURLE_OK;
+	for (;;) {
+		int running = 0;
+		if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+			result = CURLE_OUT_OF_MEMORY;
+			break;
+		}
+		bool done = false;
+		int queued = 0;
+		while (CURLMsg* m = curl_multi_info_read(multi_, &queued))
+			if (m->msg == CURLMSG_DONE && m->easy_handle == easy_) {
+				result = m->data.result;
+				done = true;
+			}
+		if (done || running == 0)
+			break;
+		if (cancelled.load()) {
+			result = CURLE_ABORTED_BY_CALLBACK;
+			break;
+		}
+		// Woken early by data, by wake(), or after a second at most so the
+		// progress callback keeps its stall watch.
+		curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+	}
+	curl_multi_remove_handle(multi_, easy_);
+	return result;
+}
+
+void UTL_curl_transfer::wake()
+{
+	std::lock_guard<std::mutex> guard(lock_);
+	if (multi_)
+		curl_multi_wakeup(multi_);
+}
+
+void UTL_curl_transfer::cleanup()
+{
+	CURLM* multi = nullptr;
+	{
+		std::lock_guard<std::mutex> guard(lock_);
+		multi = multi_;
+		multi_ = nullptr;
+	}
+	if (multi)
+		curl_multi_cleanup(multi);
+	if (easy_)
+		curl_easy_cleanup(easy_);
+	easy_ = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // 4. UTL_http_get_file: construction, polling, destruction
 
@@ -189,6 +264,7 @@ UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string* 
 
 void UTL_http_get_file::start()
 {
+	transfer = new UTL_curl_transfer;
 	UTL_semaphore_create(&done, 0);
 	UTL_thread_create(thread_proc, this, &thread.first, &thread.second, nullptr);
 }
@@ -197,8 +273,10 @@ UTL_http_get_file::~UTL_http_get_file()
 {
 	int zero = 0;
 	cancelled.compare_exchange_strong(zero, 1);
+	transfer->wake();
 	UTL_thread_join(&thread.first, &thread.second);
 	UTL_semaphore_destroy(done);
+	delete transfer;
 }
 
 float UTL_http_get_file::get_progress()
@@ -247,7 +325,15 @@ struct UTL_http_callbacks {
 	{
 		UTL_http_get_file* t = static_cast<UTL_http_get_file*>(transfer);
 		const size_t n = size * nmemb;
+		if (t->body.size() + n > k_http_body_cap) {
+			t->too_big = true;
+			return 0;
+		}
 		try {
+			// Grown by doubling as a vector would, but never past the cap.
+			if (t->body.size() + n > t->body.capacity())
+				t->body.reserve(std::min<uint64_t>(std::max<uint64_t>(2 * t->body.capacity(), t->body.size() + n),
+								   k_http_body_cap));
 			t->body.insert(t->body.end(), buffer, buffer + n);
 		} catch (const std::bad_alloc&) {
 			return 0; // no memory for it: the transfer fails with a write error
@@ -299,10 +385,12 @@ void UTL_http_get_file::run()
 {
 	last_progress_us = UTL_microseconds();
 	const std::string agent = UTL_http_user_agent();
-	CURL* c = curl_easy_init();
+	CURL* c = transfer->easy();
 	CURLcode r = CURLE_FAILED_INIT;
 	long status = 0;
-	if (c) {
+	if (url.size() > k_http_max_url) {
+		r = CURLE_URL_MALFORMAT;
+	} else if (c) {
 		curl_easy_setopt(c, CURLOPT_URL, url.c_str());
 		UTL_http_set_common_options(c);
 		curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, UTL_http_callbacks::write_cb);
@@ -311,6 +399,8 @@ void UTL_http_get_file::run()
 		curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
 		curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 		curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
+		// An announced length beyond the cap is refused before any data.
+		curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(k_http_body_cap));
 		if (!ca_file.empty())
 			curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
 		if (!post_body.empty()) {
@@ -318,18 +408,20 @@ void UTL_http_get_file::run()
 			curl_easy_setopt(c, CURLOPT_POSTFIELDS, post_body.data());
 		}
 		const auto t0 = std::chrono::steady_clock::now();
-		r = curl_easy_perform(c);
+		r = transfer->perform(cancelled);
 		const auto us =
 			std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
 		if (us > 0)
 			dl_rate = float(double(body.size()) * 1000000.0 / double(us));
 		if (r == CURLE_OK)
 			curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-		curl_easy_cleanup(c);
 	}
+	transfer->cleanup();
 	// A stall and a cancel both abort in the progress callback.
 	if (r == CURLE_ABORTED_BY_CALLBACK)
 		r = CURLE_OPERATION_TIMEDOUT;
+	if (r == CURLE_WRITE_ERROR && too_big)
+		r = CURLE_FILESIZE_EXCEEDED;
 
 	if (r != CURLE_OK) {
 		aviorel_log_write(3, "NET", "Download failed with error: %d for URL %s", int(r), url.c_str());
@@ -348,9 +440,13 @@ void UTL_http_get_file::run()
 		finish(err_is_ok(error) ? 1 : 2);
 	} else {
 		// The archive's entries go beside the destination, into its folder.
+		// A file left there by an earlier transfer goes first, so that what
+		// is read afterwards is what this archive held, or nothing.
 		const size_t cut = dest_path.size() > 1 ? dest_path.rfind('/', dest_path.size() - 2) : std::string::npos;
 		const std::string folder = cut == std::string::npos ? std::string() : dest_path.substr(0, cut + 1);
-		error = mem_to_file(body.data(), static_cast<unsigned long>(body.size()), folder, nullptr, 0);
+		delete_file(dest_path);
+		error = zip_to_file_common(nullptr, body.data(), static_cast<unsigned long>(body.size()), folder, nullptr, 0,
+					   k_zip_directory_max);
 		if (!err_is_ok(error))
 			aviorel_log_write(3, "NET", "Decompression error: %s for URL %s", error_str(error).c_str(),
 					  url.c_str());

@@ -14,7 +14,11 @@
 //   URL helpers            percent-encoding of product paths and URLs.
 //
 // Transfers speak http and https only (redirects included), keep TLS
-// certificate checks on, and never log the proxy host.
+// certificate checks on, and never log the proxy host. A body larger than
+// 128 MiB is refused (1:63, "Maximum file size exceeded"), and an archive
+// unpacked into a folder may put at most 256 MiB there (k_zip_directory_max,
+// 4:EFBIG beyond): nothing fetched this way comes near either, and memory and
+// disk stay bounded whatever a server sends.
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include "core/utils/UTL_errors.h"
 
 struct UTL_semaphore;
+class UTL_curl_transfer;
 
 // Told when a transfer has finished; called on the transfer's own thread.
 class UTL_http_subscriber {
@@ -39,7 +44,8 @@ protected:
 class UTL_http_get_file {
 public:
 	// File form: the body goes to `dest_path`, or with `unzip` it is unpacked
-	// as a zip archive into the folder of `dest_path` (which is not written).
+	// as a zip archive into the folder of `dest_path` (which is not written;
+	// a file of that name left by an earlier transfer is removed first).
 	UTL_http_get_file(const std::string& url, const std::string& dest_path, bool unzip, const std::string& ca_file,
 			  UTL_http_subscriber* subscriber);
 	// Memory form: the body stays in memory for swap_data. A non-empty
@@ -79,6 +85,7 @@ private:
 	std::atomic<int> cancelled{0};
 	err_code_t error = k_no_err;
 	std::pair<pthread_t, pthread_t> thread{};
+	UTL_curl_transfer* transfer = nullptr; // the worker's handles; woken by the destructor
 	UTL_semaphore* done = nullptr;
 	std::vector<char> body;
 	std::string dest_path; // absolute; empty in the memory form
@@ -89,6 +96,7 @@ private:
 	double last_dlnow = 0;
 	uint64_t last_progress_us = 0;
 	float dl_rate = 0;
+	bool too_big = false; // the body passed the cap
 	UTL_http_subscriber* subscriber = nullptr;
 };
 

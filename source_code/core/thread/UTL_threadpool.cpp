@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "core/utils/UTL_shell.h"
+#include "core/utils/UTL_stat.h"
+
+// Registered for the statistics registry's readers; nothing updates them.
+UTL_stat s_thread_sync_wait("time/thread_sync_wait", 4, 0.0f);
+UTL_stat s_wait_workers("time/wait_workers", 5, 0.0f);
 
 // ---------------------------------------------------------------------------
 // Thread pool

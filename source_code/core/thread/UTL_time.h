@@ -12,5 +12,9 @@ uint64_t UTL_microseconds();
 
 // Moves the clock forward by `us` (tests only; never backwards).
 void UTL_microseconds_advance(uint64_t us);
+// How many times the clock has been read since the process started: a test
+// that moved it can wait until a watcher has looked at it again, instead of
+// sleeping for the watcher's sake.
+uint64_t UTL_microseconds_reads();
 
 #endif

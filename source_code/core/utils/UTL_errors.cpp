@@ -1,6 +1,7 @@
 #include "core/utils/UTL_errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <curl/curl.h>
 
 #include "core/utils/UTL_string.h"
@@ -131,6 +132,8 @@ const err_text k_installer_texts[] = {
 	{20010, "We could not write the incoming file from the web to disk"},
 	{20011, "We could not find the server over the network"},
 	{20012, "Part of the downloaded zip file is corrupted (the resource fork header is bad)"},
+	{20013, "Another installer is already installing or updating this copy of Aviorel. Wait until it has finished, "
+		"then try again"},
 	{20016, "The downloaded file has corrupt contents."},
 };
 
@@ -148,7 +151,12 @@ const char* fixed_text(int family, int value)
 	switch (family) {
 	case err_family_macos: return find_text(k_macos_texts, value);
 	case err_family_errno: return find_text(k_errno_texts, value);
-	case err_family_zip: return find_text(k_zip_texts, value);
+	case err_family_zip:
+		// The unpacking stage's "cannot open" and "short read" mean what
+		// the installer's own codes of the same numbers mean.
+		if (value == 20001 || value == 20002)
+			return find_text(k_installer_texts, value);
+		return find_text(k_zip_texts, value);
 	case err_family_7zip: return find_text(k_7zip_texts, value);
 	case err_family_installer: return find_text(k_installer_texts, value);
 	default: return nullptr;
@@ -167,5 +175,12 @@ std::string error_str(err_code_t code)
 		return curl_easy_strerror(static_cast<CURLcode>(value));
 	if (const char* text = fixed_text(family, value))
 		return UTL_translate_string(text, 0);
+	if (family == err_family_http)
+		return UTL_translate_string("Download failed with http error: ", 0) + std::to_string(value);
+	// An errno without a text of ours: the system's own description (in
+	// English, whatever the locale), so no failure reads as a bare number.
+	if (family == err_family_errno && value > 0)
+		if (const char* text = strerrordesc_np(value))
+			return text;
 	return stl_printf("Error %d:%d", family, value);
 }

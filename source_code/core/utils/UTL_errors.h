@@ -49,6 +49,7 @@ constexpr err_code_t k_err_zip_open = err_make(err_family_zip, 20001);		   // 5:
 constexpr err_code_t k_err_zip_short = err_make(err_family_zip, 20002);		   // 5:20002
 constexpr err_code_t k_err_ins_short_read = err_make(err_family_installer, 20002); // 7:20002
 constexpr err_code_t k_err_ins_corrupt = err_make(err_family_installer, 20016);	   // 7:20016
+constexpr err_code_t k_err_ins_busy = err_make(err_family_installer, 20013);	   // 7:20013: another installer works there
 extern const err_code_t k_err_cancelled;					   // 4:ECANCELED
 
 // The user text of a code: empty for 0; libcurl's own text for family 1; the

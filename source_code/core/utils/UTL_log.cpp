@@ -1,7 +1,12 @@
 #include "core/utils/UTL_log.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <exception>
+#include <sched.h>
 
 #include "core/memory/UTL_memory.h"
 #include "core/thread/UTL_thread.h"
@@ -73,10 +78,47 @@ void pass_unwritten_locked()
 		write_block_to_xer(gDebugLog[(gDebugLogFront + i) % gDebugLogBlocks]);
 }
 
+// When the ring last went to the file, in milliseconds of the monotonic clock.
+uint64_t s_last_flush_ms = 0;
+
+uint64_t now_ms()
+{
+	timespec ts;
+	clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+	return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+}
+
 void flush_locked()
 {
 	pass_unwritten_locked();
 	xer.flush();
+	s_last_flush_ms = now_ms();
+}
+
+// A killed run keeps what it logged up to a second before.
+void flush_if_due_locked()
+{
+	if (now_ms() - s_last_flush_ms >= 1000)
+		flush_locked();
+}
+
+// An uncaught exception or another std::terminate: the log goes to the file
+// before the process ends. The lock is taken if it can be; a thread that
+// died holding it must not keep the log from the file.
+std::terminate_handler s_previous_terminate = nullptr;
+
+[[noreturn]] void flush_then_terminate()
+{
+	std::atomic_ref<int> word(gDebugLogLock);
+	bool locked = false;
+	for (int i = 0; i < 1000 && !(locked = word.exchange(1, std::memory_order_acquire) == 0); ++i)
+		sched_yield();
+	flush_locked();
+	if (locked)
+		word.store(0, std::memory_order_release);
+	if (s_previous_terminate)
+		s_previous_terminate();
+	abort();
 }
 
 } // namespace
@@ -84,7 +126,10 @@ void flush_locked()
 extern "C" void aviorel_log_start()
 {
 	UTL_critical_section_create(&gDebugLogLock);
+	if (!s_previous_terminate)
+		s_previous_terminate = std::set_terminate(flush_then_terminate);
 	UTL_critical_section_guard guard(&gDebugLogLock);
+	s_last_flush_ms = now_ms();
 	while (gDebugLogBlocks < k_log_block_count) {
 		log_block* b = static_cast<log_block*>(malloc_retry(sizeof(log_block)));
 		b->used = b->written = 0;
@@ -115,6 +160,7 @@ extern "C" void aviorel_log_write_va(int priority, const char* tag, const char* 
 	if (len == 0 || s_line[len - 1] != '\n')
 		s_line[len++] = '\n';
 	aviorel_log_write_raw_internal(s_line, s_line + len);
+	flush_if_due_locked();
 }
 
 extern "C" void aviorel_log_write(int priority, const char* tag, const char* fmt, ...)
@@ -129,6 +175,12 @@ extern "C" void aviorel_log_flush()
 {
 	UTL_critical_section_guard guard(&gDebugLogLock);
 	flush_locked();
+}
+
+extern "C" void aviorel_log_flush_if_due()
+{
+	UTL_critical_section_guard guard(&gDebugLogLock);
+	flush_if_due_locked();
 }
 
 extern "C" void aviorel_dump_log_to_disk()

@@ -4,7 +4,10 @@
 // The log: timed, prioritised and tagged lines from any thread collect in a
 // ring of four 16 KiB blocks and reach the log stream `xer` in the order they
 // were written: a block at a time when the ring is full, and all of it on a
-// flush and at exit.
+// flush and at exit. The file never lags the ring by more than a second (a
+// line written a second or more after the last flush flushes it, and a frame
+// loop calls aviorel_log_flush_if_due), and an uncaught exception flushes it
+// before the process ends, so a run that is killed or aborts keeps its log.
 
 #include <cstdarg>
 #include <string>
@@ -14,6 +17,8 @@ void aviorel_log_start();
 void aviorel_log_write(int priority, const char* tag, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void aviorel_log_write_va(int priority, const char* tag, const char* fmt, va_list args);
 void aviorel_log_flush();
+// Flushes when the last flush is a second old or more; cheap, for every frame.
+void aviorel_log_flush_if_due();
 void aviorel_dump_log_to_disk();
 }
 

@@ -64,6 +64,15 @@ bool UTL_stat::is_registered(const UTL_stat* s)
 	return it != all_stats().end() && it->second.count(const_cast<UTL_stat*>(s));
 }
 
+UTL_stat* UTL_stat::find(const std::string& name)
+{
+	for (const auto& [type, stats] : all_stats())
+		for (UTL_stat* s : stats)
+			if (name == s->name)
+				return s;
+	return nullptr;
+}
+
 std::set<UTL_stat*> UTL_stat::registered(UTL_stat_type t)
 {
 	auto it = all_stats().find(t);
@@ -125,8 +134,10 @@ bool UTL_pod_interface::get_nth_property(int property, int element, UTL_property
 	}
 	case ti_struct:
 	case ti_struct_ptr:
+		// Only a subclass knows such a record: the property exists when
+		// it could resolve it.
 		out.kind = 6;
-		return resolve_nested(f, at, out) || true;
+		return resolve_nested(f, at, out);
 	default:
 		out.kind = 6;
 		return true;

@@ -22,6 +22,8 @@ public:
 	// Moves every statistic registered before start-up into the registry.
 	static void init_stats();
 	static bool is_registered(const UTL_stat* s);
+	// The registered statistic of that name, or null.
+	static UTL_stat* find(const std::string& name);
 	// The registry's statistics of one kind (empty before init_stats).
 	static std::set<UTL_stat*> registered(UTL_stat_type type);
 

@@ -4,13 +4,17 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <ftw.h>
 #include <mutex>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/WIN_folders.h"
 
@@ -107,6 +111,64 @@ void remove_temp_folder()
 	s_temp_folder.clear();
 }
 
+// When process `pid` started, in clock ticks after boot (the 22nd field of
+// its stat file); 0 when there is no such process.
+unsigned long long process_start(long pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+	std::string text;
+	std::getline(f, text);
+	const size_t name_end = text.rfind(')'); // the name may hold blanks and parentheses
+	if (name_end == std::string::npos)
+		return 0;
+	std::istringstream fields(text.substr(name_end + 1));
+	std::string field;
+	for (int i = 3; i <= 22 && fields >> field; ++i)
+		if (i == 22)
+			return strtoull(field.c_str(), nullptr, 10);
+	return 0;
+}
+
+const char k_temp_prefix[] = "aviorel-installer-";
+
+// Takes away the temporary folders of earlier runs that ended without
+// removing theirs (killed, or crashed): those named for a process that is
+// gone. Only folders of this user's, never through a link, and never the
+// one this program runs from (a copy started from the disc runs from the
+// folder of the process that copied it, which is gone).
+void remove_orphaned_temp_folders(const std::string& base)
+{
+	char exe[PATH_MAX];
+	const std::string running = realpath("/proc/self/exe", exe) ? std::string(exe) : std::string();
+	DIR* dir = opendir(base.empty() ? "/" : base.c_str());
+	if (!dir)
+		return;
+	std::vector<std::string> orphans;
+	while (const dirent* e = readdir(dir)) {
+		const std::string name = e->d_name;
+		if (name.compare(0, sizeof k_temp_prefix - 1, k_temp_prefix) != 0)
+			continue;
+		long pid = 0;
+		unsigned long long start = 0;
+		int used = 0;
+		if (sscanf(name.c_str() + sizeof k_temp_prefix - 1, "%ld-%llu-%*6[A-Za-z0-9]%n", &pid, &start, &used) < 2 ||
+		    name.size() != sizeof k_temp_prefix - 1 + size_t(used) || pid <= 0)
+			continue;
+		if (process_start(pid) == start)
+			continue; // its run is still going
+		const std::string path = base + "/" + name;
+		struct stat st;
+		char real[PATH_MAX];
+		if (realpath(path.c_str(), real) && running.rfind(std::string(real) + "/", 0) == 0)
+			continue;
+		if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
+			orphans.push_back(path);
+	}
+	closedir(dir);
+	for (const std::string& path : orphans)
+		nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 } // namespace
 
 std::string WIN_app_folder()
@@ -138,7 +200,13 @@ std::string WIN_temp_folder()
 	std::string base = env_or("TMPDIR", "/tmp");
 	while (base.size() > 1 && base.back() == '/')
 		base.pop_back();
-	std::string templ = (base == "/" ? "" : base) + "/aviorel-installer-XXXXXX";
+	if (base == "/")
+		base.clear();
+	remove_orphaned_temp_folders(base);
+	// Named for this process (its id and start time), so that a later run
+	// can tell when the process that made it is gone.
+	std::string templ = base + "/" + k_temp_prefix + std::to_string(getpid()) + "-" +
+			    std::to_string(process_start(getpid())) + "-XXXXXX";
 	if (!mkdtemp(templ.data())) // mode 0700
 		return std::string();
 	static bool s_registered = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <thread>
 #include <sys/stat.h>
@@ -219,6 +220,24 @@ TEST_F(ChecksumPass, KillMidwayLeavesNoThreadAndAFreshPassWorks)
 	ASSERT_EQ(drive(next, 0, progress), 1);
 	EXPECT_EQ(current(399).sig_have, md5sum(dest / "399"));
 	EXPECT_EQ(thread_count(), threads);
+}
+
+// A stop ends the pass within a second, however much it still had to read
+// and hash (here sixteen files of 64 MiB).
+TEST_F(ChecksumPass, AStopEndsThePassWithinASecond)
+{
+	for (int i = 0; i < 16; ++i) {
+		const std::string name = "big/" + std::to_string(i) + ".bin";
+		run_command("mkdir -p " + shell_quote(dest / "big") + " && truncate -s 64M " + shell_quote(dest / name));
+		add_file(name, "0123456789abcdef0123456789abcdef");
+	}
+	int next = 0;
+	float progress = 0;
+	ASSERT_EQ(checksum_directory(next, 0, progress), 0);
+	ASSERT_EQ(next, 16); // every request is queued
+	const auto t0 = std::chrono::steady_clock::now();
+	EXPECT_EQ(checksum_directory_kill(), 1);
+	EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 }
 
 } // namespace

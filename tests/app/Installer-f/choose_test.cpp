@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/Installer-f/engine_fixture.h"
 #include "core/files/UTL_file.h"
@@ -152,13 +153,16 @@ TEST_F(Engine, MakeDirsCreatesTheChainTheFileFoldersAndTheStandardOnes)
 	EXPECT_TRUE(dir_exists(dest_dir_path + "Resources/plugins/QORN.framework/Versions/_Current"));
 }
 
-TEST_F(Engine, MakeDirsNeverFollowsALinkOutOfTheDestination)
+// The user's own folder link (scenery on another disk) is the copy's: its
+// folders are made where it leads.
+TEST_F(Engine, MakeDirsFollowsTheUsersLinkedFolder)
 {
 	TempDir outside;
 	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "A").c_str()), 0);
 	add_file("A/B/x", "aaaa", "NONE").download = 1;
-	EXPECT_NE(make_dirs(), k_no_err);
-	EXPECT_FALSE(dir_exists(outside / "B"));
+	EXPECT_EQ(make_dirs(), k_no_err);
+	EXPECT_TRUE(dir_exists(outside / "B"));
+	EXPECT_TRUE(is_sim_link(dest / "A", nullptr));
 }
 
 TEST_F(Engine, MakeDirsRefusesAnEmptyDestination)
@@ -184,14 +188,82 @@ TEST_F(Engine, DeleteFilesRemovesFilesAndTheFoldersTheyLeaveEmpty)
 	EXPECT_EQ(current(1).match, 0);
 }
 
-TEST_F(Engine, DeleteFilesNeverReachesThroughALink)
+// A product file the release removed goes from the user's linked folder
+// too; the link itself, and the folder it leads to, stay.
+TEST_F(Engine, DeleteFilesDeletesInTheUsersLinkedFolder)
 {
 	TempDir outside;
-	write_file(outside / "precious", "p");
+	write_file(outside / "old.dsf", "p");
 	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "L").c_str()), 0);
-	add_file("L/precious", "GONE", "h").delete_ = 1;
+	add_file("L/old.dsf", "GONE", "h").delete_ = 1;
 	delete_files();
-	EXPECT_TRUE(file_exists(outside / "precious"));
+	EXPECT_FALSE(file_exists(outside / "old.dsf"));
+	EXPECT_TRUE(is_sim_link(dest / "L", nullptr));
+	EXPECT_TRUE(dir_exists(outside.path()));
+}
+
+// One update run (folders, deletions, then the writer) always ends with the
+// exact tree, whatever deleting old files does to the folders new ones need.
+struct ReshapeCase {
+	const char* name;
+	std::vector<std::string> before;   // files in the copy
+	std::vector<std::string> gone;	   // files the release removed
+	std::vector<std::string> added;	   // files it adds
+	std::vector<std::string> absent;   // paths that must not exist afterwards
+};
+
+TEST_F(Engine, OneUpdateRunEndsWithTheExactTree)
+{
+	const ReshapeCase cases[] = {
+		{"the only file of a folder is replaced by another", {"Resources/solo/a.txt"}, {"Resources/solo/a.txt"},
+		 {"Resources/solo/b.txt"}, {"Resources/solo/a.txt"}},
+		{"a file becomes a folder", {"x"}, {"x"}, {"x/y/z.txt"}, {}},
+		{"a folder becomes a file", {"p/q/r.txt"}, {"p/q/r.txt"}, {"p/q"}, {"p/q/r.txt"}},
+		{"a deep folder becomes a file", {"m/n/o/r.txt"}, {"m/n/o/r.txt"}, {"m/n"}, {"m/n/o"}},
+	};
+	for (const ReshapeCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		TempDir copy;
+		dest_dir_path = copy.path();
+		sim_info = sim_info_struct();
+		for (const std::string& f : c.before) {
+			run_command("mkdir -p " + shell_quote(copy / f.substr(0, f.rfind('/') + 1)));
+			write_file(copy / f, "old " + f);
+		}
+		for (const std::string& f : c.gone)
+			add_file(f, "GONE", UTL_md5_hex(("old " + f).data(), f.size() + 4)).delete_ = 1;
+		for (const std::string& f : c.added) {
+			file_version_struct& v = add_file_holding(f, "new " + f);
+			v.download = 1;
+			v.sig_have = "NONE";
+		}
+		ASSERT_EQ(make_dirs(), k_no_err);
+		delete_files();
+		for (int i = int(c.gone.size()); i < int(sim_info.files.size()); ++i) {
+			const std::string content = "new " + current(size_t(i)).path;
+			const auto r = unpack_and_write(make_blob({i}, std::vector<char>(content.begin(), content.end())));
+			ASSERT_EQ(r->files.size(), 1u);
+			EXPECT_FALSE(r->files[0].err.is_set()) << current(size_t(i)).path << ": " << error_str(r->files[0].err.code);
+		}
+		for (const std::string& f : c.added)
+			EXPECT_EQ(read_file(copy / f), "new " + f) << f;
+		for (const std::string& f : c.absent)
+			EXPECT_NE(access((copy / f).c_str(), F_OK), 0) << f << " is still there";
+	}
+}
+
+// A file of the user's where a folder is needed is not the installer's to
+// remove: making the folders fails at once, naming it.
+TEST_F(Engine, MakeDirsRefusesAUsersFileWhereAFolderIsNeeded)
+{
+	write_file(dest / "mine", "the user's");
+	add_file("mine/new.txt", "aaaa", "NONE").download = 1;
+	static std::string alerted;
+	alerted.clear();
+	set_alert_hook([](const std::string& text) { alerted += text; });
+	EXPECT_EQ(make_dirs(), err_from_errno(ENOTDIR));
+	EXPECT_NE(alerted.find(dest / "mine"), std::string::npos) << alerted;
+	EXPECT_EQ(read_file(dest / "mine"), "the user's");
 }
 
 } // namespace

@@ -168,15 +168,23 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 			   std::string(data.back().begin(), data.back().end()));
 		add_sized("Aircraft/part " + std::to_string(i) + ".bin", data.back().size());
 	}
-	// Slow enough (about 50 ms a file) that both readers get work.
-	NginxServer a(files.path(), "limit_rate 2m;"), b(files.path(), "limit_rate 2m;");
+	// Both servers hold every request until each reader has taken one from
+	// the queue: each then has work, however the threads are scheduled.
+	FaultServer a(files.path()), b(files.path());
+	a.set_control("hold");
+	b.set_control("hold");
+	const std::string base_a = a.base_url() + "ok/", base_b = b.base_url() + "ok/";
 	shared_readers readers;
-	ins_url_reader& ra = readers.add(&in, &out, a.base_url(), &budget);
-	ins_url_reader& rb = readers.add(&in, &out, b.base_url(), &budget);
+	ins_url_reader& ra = readers.add(&in, &out, base_a, &budget);
+	ins_url_reader& rb = readers.add(&in, &out, base_b, &budget);
 	EXPECT_EQ(ra.get_dl_rate(), 0.0f);
 
 	for (int i = 0; i < 12; ++i)
 		request(folder + "part " + std::to_string(i) + ".bin", {i});
+	ASSERT_TRUE(a.wait_for_requests(1, k_wait_ms));
+	ASSERT_TRUE(b.wait_for_requests(1, k_wait_ms));
+	a.set_control("");
+	b.set_control("");
 	int from_a = 0, from_b = 0;
 	uint64_t held = 0;
 	std::vector<std::unique_ptr<ins_encoded_file>> blobs;
@@ -191,8 +199,8 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 		EXPECT_EQ(blob->data, data[size_t(t)]);
 		EXPECT_EQ(blob->budget_bytes, expected_budget({t}));
 		const std::string rel = UTL_url_encode_path(folder + "part " + std::to_string(t) + ".bin");
-		from_a += blob->source == a.base_url() + rel;
-		from_b += blob->source == b.base_url() + rel;
+		from_a += blob->source == base_a + rel;
+		from_b += blob->source == base_b + rel;
 	}
 	// The chain holds the bytes until the writer gives them back.
 	EXPECT_EQ(budget.in_flight(), held);
@@ -201,11 +209,7 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 	EXPECT_EQ(from_a + from_b, 12);
 	EXPECT_GT(from_a, 0);
 	EXPECT_GT(from_b, 0);
-	// nginx logs a request once it has sent the response, which can be a
-	// moment after the reader has it.
-	for (int i = 0; i < 250 && a.access_log().size() + b.access_log().size() < 12; ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	EXPECT_EQ(a.access_log().size() + b.access_log().size(), 12u);
+	EXPECT_EQ(a.requests().size() + b.requests().size(), 12u);
 	EXPECT_GT(ra.get_dl_rate(), 0.0f);
 	EXPECT_GT(rb.get_dl_rate(), 0.0f);
 }
@@ -401,9 +405,12 @@ TEST_F(FetchTest, AStalledTransferIsGivenUpAfterAMinute)
 	request("stall-headers/a.bin", {ticket});
 	ASSERT_TRUE(server.wait_for_requests(1, k_wait_ms));
 
-	// Some 56 s without data is not yet a stall; some 66 s is.
+	// Some 56 s without data is not yet a stall; some 66 s is. The reader
+	// looks at the clock again (its progress call) before it is asked.
+	const uint64_t reads = UTL_microseconds_reads();
 	UTL_microseconds_advance(55000000);
-	EXPECT_FALSE(next_blob(1000));
+	ASSERT_TRUE(wait_until([&] { return UTL_microseconds_reads() >= reads + 2; }));
+	EXPECT_FALSE(next_blob(0));
 	UTL_microseconds_advance(10000000);
 	auto blob = next_blob();
 	ASSERT_TRUE(blob);
@@ -452,12 +459,12 @@ TEST_F(FetchTest, CancelAbortsATransferInProgress)
 	ins_url_reader reader(&in, &out, server.base_url(), &budget);
 	request("trickle/1/500/a.bin", {ticket});
 	ASSERT_TRUE(server.wait_for_requests(1, k_wait_ms));
-	std::this_thread::sleep_for(ms(200));
+	// The transfer ends at once, not at libcurl's next progress call.
 	const auto t0 = std::chrono::steady_clock::now();
 	reader.cancel();
 	auto blob = next_blob(5000);
 	ASSERT_TRUE(blob);
-	EXPECT_LT(std::chrono::steady_clock::now() - t0, ms(5000));
+	EXPECT_LT(std::chrono::steady_clock::now() - t0, ms(500));
 	EXPECT_EQ(blob->err.code, k_err_cancelled);
 	EXPECT_TRUE(blob->data.empty());
 	EXPECT_EQ(blob->tickets, std::vector<int>{ticket});
@@ -528,7 +535,7 @@ TEST_F(FetchTest, BytesAreTakenFromTheBudgetBeforeTheTransfer)
 	ins_url_reader reader(&in, &out, server.base_url() + "ok/", &tight);
 	const uint64_t held = tight.acquire(1); // the chain is full
 	request("a.bin", {ticket});
-	std::this_thread::sleep_for(ms(300));
+	ASSERT_TRUE(wait_until([&] { return tight.waiting() == 1; })); // the reader waits for room
 	EXPECT_TRUE(server.requests().empty());
 	tight.release(held);
 	ins_encoded_file* blob = nullptr;
@@ -537,6 +544,40 @@ TEST_F(FetchTest, BytesAreTakenFromTheBudgetBeforeTheTransfer)
 	EXPECT_EQ(tight.in_flight(), blob->budget_bytes);
 	tight.release(blob->budget_bytes);
 	delete blob;
+}
+
+// A folder archive holds the whole folder, whichever of its files are
+// wanted: its download is bounded by the folder's packed size, so an update
+// that needs one big file of the folder gets it.
+TEST_F(FetchTest, AFolderArchiveIsBoundedByTheWholeFolder)
+{
+	TempDir files;
+	fs::create_directories(files / "packed");
+	std::vector<int> tickets;
+	std::string script = "import zipfile, os\nz = zipfile.ZipFile('" + files / "packed.zip" + "', 'w')\n";
+	for (int i = 0; i < 5; ++i)
+		script += "z.writestr('f" + std::to_string(i) + ".bin', os.urandom(3 << 20))\n";
+	script += "z.close()\n";
+	write_file(files / "make.py", script);
+	ASSERT_EQ(run_command("python3 " + shell_quote(files / "make.py")).status, 0);
+	const double packed_kb = double(fs::file_size(files / "packed.zip")) / 1000.0;
+	add_sized("other/before.bin", 10);
+	for (int i = 0; i < 5; ++i) {
+		file_version_struct& v = add_file("packed/f" + std::to_string(i) + ".bin");
+		v.packing = k_pack_folder;
+		v.download_kb = float(packed_kb / 5); // the archive's size, shared out
+		v.install_kb = float(3 << 20) / 1000.0f;
+	}
+	add_sized("other/after.bin", 10);
+	NginxServer server(files.path());
+	ins_url_reader reader(&in, &out, server.base_url(), &budget);
+	request("packed.zip", {3}); // only the third file of the folder is wanted
+	auto blob = next_blob();
+	ASSERT_TRUE(blob);
+	EXPECT_EQ(bits(blob->err.code), 0u) << error_str(blob->err.code);
+	EXPECT_EQ(blob->data.size(), fs::file_size(files / "packed.zip"));
+	EXPECT_EQ(ins_expected_download_bytes({3}), ins_expected_download_bytes({1, 2, 3, 4, 5}));
+	EXPECT_LT(ins_expected_download_bytes({3}), uint64_t(packed_kb * 1000) + (2u << 20));
 }
 
 // ---------------------------------------------------------------------------

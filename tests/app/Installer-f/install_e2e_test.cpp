@@ -279,8 +279,10 @@ TEST_F(EngineEndToEnd, WrongBytesAreRequestedAgainThenTheInstallHalts)
 	CommandResult r = drive("--lookup_host=" + shell_quote(base.substr(0, base.size() - 1)) + " --server=" + shell_quote(base));
 	EXPECT_EQ(r.status, 1) << r.out;
 	// A damaged file fails its MD5 check; a damaged archive cannot be opened.
-	EXPECT_TRUE(r.out.find("error=The downloaded file has corrupt contents.") != std::string::npos ||
-		    r.out.find("error=Error 5:20001") != std::string::npos)
+	// Either way the message names what failed.
+	EXPECT_TRUE(r.out.find("error=The downloaded file has corrupt contents. (") != std::string::npos ||
+		    r.out.find("error=We were unable to open a zip file. It may be missing or damaged (http://") !=
+			    std::string::npos)
 		<< r.out;
 	const std::string log = read_file(home / "log.txt");
 	EXPECT_NE(log.find("We will retry the file to see if we can get a clean download."), std::string::npos);
@@ -300,11 +302,12 @@ TEST_F(EngineEndToEnd, AServerGoingDownMidwayLeavesTheOtherToFinish)
 	const pid_t pid = start_driver({"--lookup_host=" + lookup, "--server=" + strip_scheme(a->base_url()),
 					"--add_server=" + strip_scheme(b.base_url())});
 	ASSERT_GT(pid, 0);
+	// The install is under way once both servers have sent product files.
 	const auto t0 = std::chrono::steady_clock::now();
-	while (child_running(pid) && !fs::exists(dest + "Output") &&
-	       std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+	const auto served = [&] { return std::min(a->access_log().size(), b.access_log().size()); };
+	while (child_running(pid) && served() < 5 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	ASSERT_GE(served(), 5u);
 	a.reset(); // one server goes down
 	int st = 0;
 	for (int i = 0; i < 3000 && child_running(pid); ++i)
@@ -321,23 +324,30 @@ TEST_F(EngineEndToEnd, KilledAtAnyPointTheNextUpdateEndsExactlyRight)
 	Release rel("--files 120 --total-mb 10");
 	NginxServer a(rel.www(), "limit_rate 2m;");
 	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.old()) + ". " + shell_quote(dest));
-	for (int kill_after_ms : {300, 1200, 2500}) {
+	// Killed before any file came, a third of the way and two thirds of the
+	// way through the files it fetches (counted in requests the server
+	// answered: the server list and the directory, then one per archive).
+	for (size_t kill_after : {2u, 40u, 80u}) {
+		const size_t before = a.access_log().size();
 		const pid_t pid = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
 						"--answer=overwrite"});
 		ASSERT_GT(pid, 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(kill_after_ms));
+		const auto t0 = std::chrono::steady_clock::now();
+		while (child_running(pid) && a.access_log().size() < before + kill_after &&
+		       std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 		kill(pid, SIGKILL);
 		stop_child(pid, 1000);
 		// Every file holds its old content, its new content, or is absent;
 		// a write in progress is only ever a temporary file beside it.
 		for (const auto& [path, md5] : items_below(dest)) {
 			const std::string leaf = fs::path(path).filename().string();
-			if (leaf.rfind(".aviorel-", 0) == 0)
+			if (leaf.rfind(".aviorel-partial-", 0) == 0)
 				continue;
 			auto f = rel.files.find(path);
 			ASSERT_NE(f, rel.files.end()) << "stray file " << path;
 			EXPECT_TRUE(md5 == f->second.md5 || md5 == f->second.old_md5)
-				<< path << " holds neither its old nor its new content (killed after " << kill_after_ms << " ms)";
+				<< path << " holds neither its old nor its new content (killed after " << kill_after << " requests)";
 		}
 	}
 	CommandResult r = drive(server_args({a.base_url()}) + " --answer=overwrite");
@@ -365,6 +375,147 @@ TEST_F(EngineEndToEnd, TwoDiscSetAsksForTheSecondDisc)
 	CommandResult r = drive("--dvd --mountinfo=" + shell_quote(mounts));
 	ASSERT_EQ(r.status, 0) << r.out;
 	EXPECT_NE(r.out.find("Insert disc 2"), std::string::npos) << r.out;
+	expect_exactly_the_release(rel, dest);
+}
+
+// An update that needs one file of a folder archive: the archive holds the
+// whole folder (five files of 3 MiB), far more than the one file needed.
+TEST_F(EngineEndToEnd, AnUpdateNeedingOneFileOfABigFolderArchive)
+{
+	Release rel("--files 20 --total-mb 1 --big-folder 5:3");
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.tree()) + ". " + shell_quote(dest));
+	fs::remove(dest + "packed/big/big_4.bin");
+	NginxServer a(rel.www());
+	CommandResult r = drive(server_args({a.base_url()}));
+	ASSERT_EQ(r.status, 0) << r.out;
+	EXPECT_NE(r.out.find("result=OK files=1 bytes=3145728 "), std::string::npos) << r.out;
+	expect_exactly_the_release(rel, dest);
+}
+
+// A folder of the copy the user moved to another disk, with a link in its
+// place: the update works through the link, and the link stays.
+TEST_F(EngineEndToEnd, AnUpdateWorksThroughTheUsersLinkedFolder)
+{
+	Release rel("--files 60 --total-mb 2");
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.old()) + ". " + shell_quote(dest));
+	const std::string moved = home / "other disk/data 3";
+	fs::create_directories(home / "other disk");
+	fs::create_directories(dest + "Resources/data 3");
+	fs::rename(dest + "Resources/data 3", moved);
+	fs::create_directory_symlink(moved, dest + "Resources/data 3");
+	NginxServer a(rel.www());
+	CommandResult r = drive(server_args({a.base_url()}) + " --answer=overwrite");
+	ASSERT_EQ(r.status, 0) << r.out;
+	EXPECT_TRUE(fs::is_symlink(dest + "Resources/data 3"));
+	// Seen through the link, the copy is exactly the release.
+	std::map<std::string, std::string> through;
+	for (const auto& [path, md5] : items_below(dest))
+		if (path.rfind("../", 0) != 0) // the link itself, named by where it leads
+			through[path] = md5;
+	for (const auto& [path, md5] : items_below(moved))
+		through["Resources/data 3/" + path] = md5;
+	std::map<std::string, std::string> want;
+	for (const auto& [path, f] : rel.files)
+		if (f.md5 != "GONE")
+			want[path] = f.md5;
+	EXPECT_EQ(through, want);
+}
+
+// The installer started twice on one copy: the second is refused with a
+// message that says why, and the first ends with the exact release.
+TEST_F(EngineEndToEnd, ASecondInstallerIntoTheSameCopyIsRefused)
+{
+	Release rel("--files 60 --total-mb 6");
+	NginxServer a(rel.www());
+	// The first install's second server holds the request it takes: that
+	// install cannot end before the test lets it, however slow this machine.
+	FaultServer held(rel.www());
+	held.set_control("hold");
+	const pid_t first = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
+					  "--add_server=" + strip_scheme(held.base_url()) + "ok/"});
+	ASSERT_GT(first, 0);
+	// Fetching product files: past making the folders, holding the copy.
+	ASSERT_TRUE(held.wait_for_requests(1, 120000));
+	ASSERT_TRUE(child_running(first));
+	CommandResult second = drive(server_args({a.base_url()}));
+	EXPECT_EQ(second.status, 1) << second.out;
+	EXPECT_NE(second.out.find("error=making the folders: Error: Another installer is already installing or updating this "
+				  "copy of Aviorel"),
+		  std::string::npos)
+		<< second.out;
+	held.set_control("");
+	for (int i = 0; i < 6000 && child_running(first); ++i)
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	stop_child(first, 1000);
+	EXPECT_NE(read_file(home / "driver.out").find("result=OK"), std::string::npos) << read_file(home / "driver.out");
+	expect_exactly_the_release(rel, dest);
+}
+
+// The driver as a user meets it: its help, a bad argument, and a failure
+// that names the URL it concerns.
+TEST_F(EngineEndToEnd, TheDriverExplainsItself)
+{
+	CommandResult r = run_command(shell_quote(driver_path()) + " --help", true);
+	EXPECT_EQ(r.status, 0);
+	EXPECT_NE(r.out.find("usage: engine_driver --dest=DIR"), std::string::npos) << r.out;
+	r = drive("--fps=fast");
+	EXPECT_EQ(r.status, 3) << r.out;
+	EXPECT_NE(r.out.find("--fps takes a whole number"), std::string::npos) << r.out;
+	r = drive("--fps=0");
+	EXPECT_EQ(r.status, 3) << r.out;
+	const std::string lookup = "127.0.0.1:" + std::to_string(free_local_port());
+	r = drive("--lookup_host=" + lookup);
+	EXPECT_EQ(r.status, 1) << r.out;
+	EXPECT_NE(r.out.find("error=server list: Download failed with error: Couldn't connect to server for URL http://" +
+			     lookup + "/_lookup_10_/server_list_10.txt"),
+		  std::string::npos)
+		<< r.out;
+	EXPECT_NE(r.out.find("result=ERROR files=0 bytes=0 "), std::string::npos) << r.out;
+}
+
+// Durability: every file is renamed into place only after its data reached
+// the disk (fdatasync of the temporary file), so a power cut leaves each file
+// old or new, never empty. Seen in the system calls the driver makes.
+TEST_F(EngineEndToEnd, EveryFileReachesTheDiskBeforeItIsRenamedIn)
+{
+	Release rel("--files 40 --total-mb 2");
+	NginxServer a(rel.www());
+	ASSERT_EQ(run_command("command -v strace").status, 0) << "strace is needed (the CI installs it)";
+	const std::string trace = home / "trace.txt";
+	// (Leak checking cannot run under a tracer.)
+	CommandResult r = run_command("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o " + shell_quote(trace) +
+					      " -e trace=fdatasync,rename,renameat,renameat2 " + shell_quote(driver_path()) +
+					      " --dest=" + shell_quote(dest) + " --log_path=" + shell_quote(home / "log.txt") + " " +
+					      server_args({a.base_url()}),
+				      true);
+	ASSERT_EQ(r.status, 0) << r.out;
+	std::set<std::string> synced;
+	size_t renamed = 0;
+	std::istringstream lines(read_file(trace));
+	for (std::string line; std::getline(lines, line);) {
+		const size_t sync = line.find("fdatasync(");
+		if (sync != std::string::npos) {
+			const size_t open = line.find('<', sync), close = line.find(">)", sync);
+			if (open != std::string::npos && close != std::string::npos)
+				synced.insert(line.substr(open + 1, close - open - 1));
+			continue;
+		}
+		const size_t from = line.find("rename(\"");
+		if (from == std::string::npos || line.find(" = 0") == std::string::npos)
+			continue;
+		const size_t from_end = line.find('"', from + 8);
+		const std::string tmp = line.substr(from + 8, from_end - from - 8);
+		const size_t to = line.find('"', from_end + 1);
+		const std::string dst = line.substr(to + 1, line.find('"', to + 1) - to - 1);
+		if (dst.rfind(dest, 0) != 0)
+			continue; // the installer's own files in its temporary folder
+		const auto f = rel.files.find(dst.substr(dest.size()));
+		if (f == rel.files.end() || f->second.link)
+			continue; // a link has no data to flush
+		++renamed;
+		EXPECT_TRUE(synced.count(tmp)) << dst << " was renamed in before its data was flushed";
+	}
+	EXPECT_GT(renamed, 30u);
 	expect_exactly_the_release(rel, dest);
 }
 

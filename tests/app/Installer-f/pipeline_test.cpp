@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -184,12 +186,83 @@ TEST(FifoProcessor, OnlyOneWorkerPausesAndStopWakesIt)
 	delete v;
 	ASSERT_TRUE(out.read(v, 5000)); // the second worker did not pause behind the first
 	delete v;
-	auto t0 = clock_type::now();
-	while (!stage->is_sleeping() && clock_type::now() - t0 < std::chrono::seconds(5))
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	t0 = clock_type::now();
-	delete stage; // must not wait out the 310 s pause
-	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(30));
+	// Wherever the workers are (about to pause, or in the pause), the stop
+	// does not wait it out.
+	const auto t0 = clock_type::now();
+	delete stage;
+	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(1));
+}
+
+// A stage whose one worker is held inside `process` until the test opens the
+// gate; it then asks for a long pause.
+class gated : public UTL_fifo_processor<int*, int*> {
+public:
+	gated(UTL_atomic_fifo<int*>* in, UTL_atomic_fifo<int*>* out)
+		: UTL_fifo_processor(1, in, out, nullptr, "Gated")
+	{
+		start();
+	}
+	~gated() override { stop(); }
+	void open()
+	{
+		std::lock_guard<std::mutex> l(m_);
+		open_ = true;
+		cv_.notify_all();
+	}
+	std::atomic<bool> inside{false};
+
+protected:
+	float process(int* const& in, int*& out) override
+	{
+		inside = true;
+		std::unique_lock<std::mutex> l(m_);
+		cv_.wait(l, [&] { return open_; });
+		out = in;
+		return 310.0f;
+	}
+
+private:
+	std::mutex m_;
+	std::condition_variable cv_;
+	bool open_ = false;
+};
+
+// The stop comes after the worker's last look at its pause flag and before
+// its pause: it still does not wait the pause out.
+TEST(FifoProcessor, AStopJustBeforeAPauseEndsThePause)
+{
+	UTL_atomic_fifo<int*> in(1), out(4);
+	auto* stage = new gated(&in, &out);
+	ASSERT_TRUE(in.write(item(1), -1));
+	const auto t0 = clock_type::now();
+	while (!stage->inside && clock_type::now() - t0 < std::chrono::seconds(20))
+		std::this_thread::yield();
+	ASSERT_TRUE(stage->inside);
+	std::atomic<bool> stopped{false};
+	std::thread stopper([&] {
+		delete stage;
+		stopped = true;
+	});
+	// The stop has been through its wake once its end marker fills the
+	// one-place input queue.
+	int probe = 0;
+	for (;;) {
+		if (!in.write(&probe, 0))
+			break;
+		int* back = nullptr;
+		ASSERT_TRUE(in.read(back, 0));
+		std::this_thread::yield();
+	}
+	const auto t1 = clock_type::now();
+	stage->open();
+	int* v = nullptr;
+	ASSERT_TRUE(out.read(v, 5000));
+	delete v;
+	while (!stopped && clock_type::now() - t1 < std::chrono::seconds(5))
+		std::this_thread::yield();
+	EXPECT_TRUE(stopped.load()) << "the stop waits out the worker's 310 s pause";
+	stopper.join();
+	EXPECT_LT(clock_type::now() - t1, std::chrono::seconds(1));
 }
 
 TEST(FifoProcessor, CleanupRunsOnEveryWorker)
@@ -210,8 +283,9 @@ TEST(ByteBudget, BoundsBytesInFlightAndGrantsAnOversizedRequestAlone)
 		budget.acquire(50);
 		granted = true;
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	EXPECT_FALSE(granted.load());
+	while (budget.waiting() == 0)
+		std::this_thread::yield();
+	EXPECT_FALSE(granted.load()); // 60 + 50 do not fit: it waits
 	budget.release(60);
 	t.join();
 	EXPECT_TRUE(granted.load());

@@ -49,6 +49,9 @@ TEST_F(UnpackAndWrite, WrongMd5IsAnErrorForThatFileAndNothingIsWritten)
 	ASSERT_EQ(r->files.size(), 1u);
 	EXPECT_EQ(r->files[0].err.code, k_err_ins_corrupt);
 	EXPECT_EQ(r->files[0].err.name, "plain.txt-" + UTL_md5_hex("jello", 5));
+	// The engine's error line names where in the sources, as the repository
+	// does, never the build machine's own folders.
+	EXPECT_STREQ(r->files[0].err.file, "source_code/app/Installer-f/ins_unpack_tasks.cpp");
 	EXPECT_EQ(read_file(dest / "plain.txt"), "old");
 	EXPECT_EQ(current(t).match, 0);
 }
@@ -142,14 +145,43 @@ TEST_F(UnpackAndWrite, ReplacingKeepsTheOldModeWhenTheArchiveHasNone)
 	EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
 
-TEST_F(UnpackAndWrite, NeverWritesThroughALinkOutOfTheDestination)
+// A link the archive itself brings that would lead out is refused, and the
+// file behind it goes nowhere outside; a link of the user's own that leads out
+// (a folder moved to another disk) is written through.
+TEST_F(UnpackAndWrite, WritesThroughTheUsersLinkButNeverALinkOfItsOwnLeadingOut)
 {
 	TempDir outside;
-	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "escape").c_str()), 0);
-	const int t = add("escape/evil.txt", "evil", k_pack_plain);
-	auto r = unpack_and_write(make_blob({t}, {'e', 'v', 'i', 'l'}));
+	int t = add("escape", outside.path(), k_pack_zip);
+	auto r = unpack_and_write(make_blob({t}, make_zip_bytes(work, {{"escape@", outside.path()}})));
+	EXPECT_TRUE(r->files.at(0).err.is_set());
+	t = add("escape/evil.txt", "evil", k_pack_plain);
+	r = unpack_and_write(make_blob({t}, {'e', 'v', 'i', 'l'}));
 	EXPECT_TRUE(r->files.at(0).err.is_set());
 	EXPECT_FALSE(file_exists(outside / "evil.txt"));
+
+	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "moved").c_str()), 0);
+	t = add("moved/tile.dsf", "tile", k_pack_plain);
+	r = unpack_and_write(make_blob({t}, {'t', 'i', 'l', 'e'}));
+	EXPECT_FALSE(r->files.at(0).err.is_set());
+	EXPECT_EQ(read_file(outside / "tile.dsf"), "tile");
+}
+
+// An archive entry whose mode holds only its type bits has no permissions of
+// its own: the file gets ordinary ones, as with no mode at all.
+TEST_F(UnpackAndWrite, AModeWithOnlyTypeBitsGivesOrdinaryPermissions)
+{
+	const int t = add("typed.txt", "typed", k_pack_zip);
+	std::string script = "import zipfile\nz = zipfile.ZipFile('" + work / "t.zip" +
+			     "', 'w')\ni = zipfile.ZipInfo('typed.txt')\ni.create_system = 3\n"
+			     "i.external_attr = 0o100000 << 16\nz.writestr(i, 'typed')\nz.close()\n";
+	write_file(work / "t.py", script);
+	ASSERT_EQ(run_command("python3 " + shell_quote(work / "t.py")).status, 0);
+	const std::string bytes = read_file(work / "t.zip");
+	auto r = unpack_and_write(make_blob({t}, std::vector<char>(bytes.begin(), bytes.end())));
+	ASSERT_FALSE(r->files.at(0).err.is_set());
+	struct stat st;
+	ASSERT_EQ(stat((dest / "typed.txt").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 } // namespace

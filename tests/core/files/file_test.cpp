@@ -115,7 +115,8 @@ TEST_P(CopyFileSizes, CopiesContentAndPermissionBits)
 	EXPECT_EQ(entries(t.path()), "dst\nsrc\n"); // no temporary file left
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, CopyFileSizes, testing::Values(0, 1, 1048576, 3 * 1048576 + 7));
+INSTANTIATE_TEST_SUITE_P(Sizes, CopyFileSizes, testing::Values(0, 1, 1048576, 3 * 1048576 + 7),
+			 [](const testing::TestParamInfo<size_t>& info) { return std::to_string(info.param) + "_bytes"; });
 
 TEST(CopyFile, UnreadableSourceLeavesTheDestinationAlone)
 {
@@ -457,6 +458,25 @@ TEST(Trees, CopyFollowsLinksAndStopsOnLoops)
 
 	symlink("..", (src + "/sub/loop").c_str());
 	EXPECT_EQ(copy_file_recursive(src, t / "dst2"), errno_code(ELOOP));
+}
+
+// Every name is copied, whatever it holds, and what cannot be copied fails
+// the copy rather than leaving it short.
+TEST(Trees, CopyTakesEveryNameOrFails)
+{
+	TempDir t;
+	const std::string src = t / "src";
+	ASSERT_EQ(run_command("mkdir -p " + src + "/sub && echo a > '" + src + "/a:b.txt' && echo c > '" + src +
+			      "/sub/c\\d.txt' && echo h > " + src + "/.hidden")
+			  .status,
+		  0);
+	ASSERT_EQ(copy_file_recursive(src, t / "dst"), k_no_err);
+	EXPECT_EQ(run_command("diff -r " + src + " " + t / "dst").status, 0);
+	EXPECT_EQ(read_file(t / "dst/a:b.txt"), "a\n");
+
+	// A name that is not there to copy (a dangling link) fails the copy.
+	symlink("nowhere", (src + "/sub/broken").c_str());
+	EXPECT_EQ(copy_file_recursive(src, t / "dst3"), errno_code(ENOENT));
 }
 
 TEST(Trees, DeleteNeverFollowsALinkOutOfTheTree)

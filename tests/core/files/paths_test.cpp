@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
@@ -252,8 +256,15 @@ TEST(SystemFolders, TemporaryFolderIsPrivateToTheRunAndRemovedAtExit)
 						std::to_string(is_folder(first + "sub"))};
 	});
 	ASSERT_EQ(r.size(), 4u);
+	// Named for the process that made it: its id and start time.
 	EXPECT_EQ(r[0].compare(0, tmp.size() + 18, tmp + "aviorel-installer-"), 0) << r[0];
-	EXPECT_EQ(r[0].size(), tmp.size() + 25) << r[0];
+	long pid = 0;
+	unsigned long long start = 0;
+	char rest[16] = {};
+	EXPECT_EQ(sscanf(r[0].c_str() + tmp.size() + 18, "%ld-%llu-%15s", &pid, &start, rest), 3) << r[0];
+	EXPECT_GT(pid, 0);
+	EXPECT_GT(start, 0u);
+	EXPECT_EQ(strlen(rest), 7u) << r[0]; // six random characters and the final '/'
 	EXPECT_EQ(r[0].back(), '/');
 	EXPECT_EQ(r[1], r[0]);
 	EXPECT_EQ(r[2], std::to_string(0700));
@@ -264,6 +275,45 @@ TEST(SystemFolders, TemporaryFolderIsPrivateToTheRunAndRemovedAtExit)
 	r = in_child(t, {{"TMPDIR", nullptr}}, [] { return std::vector<std::string>{os_path(os_dir_temp)}; });
 	ASSERT_EQ(r.size(), 1u);
 	EXPECT_EQ(r[0].compare(0, 23, "/tmp/aviorel-installer-"), 0) << r[0];
+}
+
+// When the process's clock ticks after boot (the 22nd field of its stat file).
+unsigned long long start_of(pid_t pid)
+{
+	const std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
+	std::istringstream fields(text.substr(text.rfind(')') + 1));
+	std::string field;
+	for (int i = 3; i <= 22 && fields >> field; ++i)
+		if (i == 22)
+			return std::stoull(field);
+	return 0;
+}
+
+// A killed run leaves its temporary folder behind: the next run's removes
+// those of runs whose process is gone, and nothing else.
+TEST(SystemFolders, TemporaryFoldersOfRunsThatAreGoneAreRemoved)
+{
+	TempDir t;
+	const std::string tmp = t / "tmp/";
+	mkdir(tmp.c_str(), 0755);
+	const std::string alive = "aviorel-installer-" + std::to_string(getpid()) + "-" +
+				  std::to_string(start_of(getpid())) + "-AbC123";
+	const std::string reused = "aviorel-installer-" + std::to_string(getpid()) + "-1-AbC123"; // an earlier process of this id
+	const std::string gone = "aviorel-installer-999999999-77-xYz789";
+	for (const std::string& name : {alive, reused, gone, std::string("aviorel-installer-Q1w2E3"),
+					std::string("aviorel-installer-notes")}) {
+		mkdir((tmp + name).c_str(), 0700);
+		write_file(tmp + name + "/inside.txt", "x");
+	}
+	write_file(tmp + "aviorel-installer-999999998-5-fIlE00", "a file, not a run's folder");
+	auto r = in_child(t, {{"TMPDIR", tmp.c_str()}}, [] { return std::vector<std::string>{os_path(os_dir_temp)}; });
+	ASSERT_EQ(r.size(), 1u);
+	EXPECT_FALSE(is_folder(tmp + gone));
+	EXPECT_FALSE(is_folder(tmp + reused));
+	EXPECT_TRUE(is_folder(tmp + alive));
+	EXPECT_TRUE(is_folder(tmp + "aviorel-installer-Q1w2E3"));
+	EXPECT_TRUE(is_folder(tmp + "aviorel-installer-notes"));
+	EXPECT_EQ(read_file(tmp + "aviorel-installer-999999998-5-fIlE00"), "a file, not a run's folder");
 }
 
 TEST(SystemFolders, ApplicationFolderHoldsTheRunningProgram)

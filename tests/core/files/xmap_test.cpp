@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 			HeaderCase{"I", 0, ""},			  // nothing after the letter
 			HeaderCase{bom, 0, ""},			  // only a byte-order mark: not skipped, not a letter
 			HeaderCase{"I\n99999999999999999999999\nTRANSLATION\n", 0, ""},
-			HeaderCase{"I\n4294968196\nTRANSLATION\n", 0, ""})); // 2^32 + 900 must not wrap to 900
+			HeaderCase{"I\n4294968196\nTRANSLATION\n", 0, ""}),
+	[](const testing::TestParamInfo<HeaderCase>& info) { return test_support::param_name(info.param.text, info.index); }); // 2^32 + 900 must not wrap to 900
 
 struct VersionCase {
 	std::string version_line;
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmapVersion,
 					 VersionCase{"1a", 59, 59}, VersionCase{"   1000 version", 1000, 1000},
 					 VersionCase{"2147483647", 2147483647, 2147483647},
 					 VersionCase{"-2147483647", -2147483647, -2147483647},
-					 VersionCase{"2147483648", 5, 0}, VersionCase{"1000", 1004, 0}));
+					 VersionCase{"2147483648", 5, 0}, VersionCase{"1000", 1004, 0}),
+	[](const testing::TestParamInfo<VersionCase>& info) { return test_support::param_name(info.param.version_line, info.index); });
 
 TEST_F(Xmap, VersionLineRemainder)
 {
@@ -225,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmapMatch,
 					 MatchCase{"FIL", "FILE", 1, 0, false, "FIL"},
 					 MatchCase{"FILE=x", "FILE", 0, '=', true, "=x"},
 					 MatchCase{"FILE=x", "FILE", 1, 0, false, "FILE=x"},
-					 MatchCase{"", "FILE", 1, 0, false, ""}));
+					 MatchCase{"", "FILE", 1, 0, false, ""}),
+	[](const testing::TestParamInfo<MatchCase>& info) { return test_support::param_name(info.param.text, info.index); });
 
 TEST_F(Xmap, ScanToEndOfLine)
 {

@@ -190,6 +190,7 @@ TEST_F(Directory, HeaderFaults)
 // Entries that could make a later step reach outside the install folder, or
 // that the engine cannot install, fail the whole read.
 struct RefusedCase {
+	const char* name;
 	std::string lines;
 	int line; // the line named in the log
 	const char* reason;
@@ -197,7 +198,7 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
 {
-	*os << testing::PrintToString(c.lines);
+	*os << c.name;
 }
 
 class DirectoryRefuses : public Directory, public testing::WithParamInterface<RefusedCase> {};
@@ -213,24 +214,38 @@ TEST_P(DirectoryRefuses, Entry)
 	EXPECT_NE(text.find(GetParam().reason), std::string::npos) << text;
 }
 
+const std::string k_long_name(PATH_MAX, 'n');
+
 INSTANTIATE_TEST_SUITE_P(
 	Cases, DirectoryRefuses,
-	testing::Values(RefusedCase{"FILE 0 0 0 0 0 0 0 0 x ../outside\n", 5, "\"..\""},
-			RefusedCase{"FILE 0 0 0 0 0 0 0 0 x a/../../outside\n", 5, "\"..\""},
-			RefusedCase{"FILE 0 0 0 0 0 0 0 0 x a/..\n", 5, "\"..\""},
-			RefusedCase{"FILE 0 0 0 0 0 0 0 0 GONE /etc/passwd\n", 5, "absolute"},
-			RefusedCase{"FILE 0 0 0 0 0 0 0 0 x a\\..\\b\n", 5, "NUL, '\\' or ':'"},
-			RefusedCase{"FILE 0 0 0 0 0 0 0 0 x c:name\n", 5, "NUL, '\\' or ':'"},
-			RefusedCase{"FILE 0 0 0 0 0 0 0 0 x Resources/plugins/\n", 5, "names a folder"},
-			RefusedCase{"FILE 0 0 0 0 0 0 0 0 x\n", 5, "empty"},
-			RefusedCase{"FILE\t8\n", 5, "empty"},
-			RefusedCase{"DIR ../\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "\"..\""},
-			RefusedCase{"DIR /tmp/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "absolute"},
-			RefusedCase{"FILE 8 0 36 0 36 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"FILE 8 0 0 -1 0 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"FILE 8 0 0 0 0 18 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"FILE 8 0 0 0 0 99999999999 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"FILE 192 0 0 0 0 0 0 0 x file.txt\n", 5, "no folder"}));
+	testing::Values(RefusedCase{"parent", "FILE 0 0 0 0 0 0 0 0 x ../outside\n", 5, "\"..\""},
+			RefusedCase{"deep_parent", "FILE 0 0 0 0 0 0 0 0 x a/../../outside\n", 5, "\"..\""},
+			RefusedCase{"trailing_parent", "FILE 0 0 0 0 0 0 0 0 x a/..\n", 5, "\"..\""},
+			RefusedCase{"absolute", "FILE 0 0 0 0 0 0 0 0 GONE /etc/passwd\n", 5, "absolute"},
+			RefusedCase{"backslash", "FILE 0 0 0 0 0 0 0 0 x a\\..\\b\n", 5, "NUL, '\\' or ':'"},
+			RefusedCase{"colon", "FILE 0 0 0 0 0 0 0 0 x c:name\n", 5, "NUL, '\\' or ':'"},
+			RefusedCase{"folder", "FILE 0 0 0 0 0 0 0 0 x Resources/plugins/\n", 5, "names a folder"},
+			RefusedCase{"no_path", "FILE 0 0 0 0 0 0 0 0 x\n", 5, "empty"},
+			RefusedCase{"no_fields", "FILE\t8\n", 5, "empty"},
+			RefusedCase{"parent_prefix", "DIR ../\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "\"..\""},
+			RefusedCase{"absolute_prefix", "DIR /tmp/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "absolute"},
+			// Components that name no folder of their own: the folders
+			// made for the file would not be where it is written.
+			RefusedCase{"dot", "FILE 0 0 0 0 0 0 0 0 x a/./b\n", 5, "\".\" component"},
+			RefusedCase{"leading_dot", "FILE 0 0 0 0 0 0 0 0 x ./a\n", 5, "\".\" component"},
+			RefusedCase{"empty_component", "FILE 0 0 0 0 0 0 0 0 x a//b\n", 5, "empty component"},
+			RefusedCase{"empty_by_prefix", "DIR a/\nFILE 0 0 0 0 0 0 0 0 x /b\n", 6, "empty component"},
+			// Longer than the system's limit: refused before it is built,
+			// however long a DIR prefix would make it.
+			RefusedCase{"long_path", "FILE 0 0 0 0 0 0 0 0 x " + k_long_name + "\n", 5, "longer than the system"},
+			RefusedCase{"long_prefix", "DIR " + std::string(1 << 20, 'd') + "/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6,
+				    "longer than the system"},
+			RefusedCase{"tile_lon", "FILE 8 0 36 0 36 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+			RefusedCase{"tile_lat", "FILE 8 0 0 -1 0 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+			RefusedCase{"tile_lat_end", "FILE 8 0 0 0 0 18 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+			RefusedCase{"tile_huge", "FILE 8 0 0 0 0 99999999999 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+			RefusedCase{"folder_pack_no_folder", "FILE 192 0 0 0 0 0 0 0 x file.txt\n", 5, "no folder"}),
+	[](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Directory, AcceptsUnusualButSafePaths)
 {

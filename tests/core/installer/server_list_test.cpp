@@ -153,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
 			OptionCase{{"--server_clone=x2"}, {one, two}, nullptr},
 			OptionCase{{"--server_clone=-4"}, {one, two}, nullptr},
 			OptionCase{{"--server=h/p/", "--server_clone=1"}, {"h|/p/|h/p/", "h|/p/|h/p/"}, nullptr},
-			OptionCase{{"--install_name=x"}, {one, two}, "x"}));
+			OptionCase{{"--install_name=x"}, {one, two}, "x"}),
+	[](const testing::TestParamInfo<OptionCase>& info) { return test_support::param_name(info.param.options.empty() ? std::string("no_options") : std::string(info.param.options[0]), info.index); });
 
 TEST_F(ServerList, CloneCountIsBounded)
 {

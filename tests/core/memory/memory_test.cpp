@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 #include "core/memory/UTL_memory.h"
 #include "core/utils/UTL_cmdline.h"
@@ -122,6 +125,35 @@ TEST(MemoryReport, MeasuresTheProcess)
 	dump_mem_stats(f, &s); // closes f
 	EXPECT_GT(s.page_size, 0u);
 	EXPECT_GT(s.total_rsize, 0u);
+}
+
+// Pages of a file mapped by this process alone, read and never written, are
+// its private clean memory: the report counts them as private.
+TEST(MemoryReport, CountsPrivateCleanPages)
+{
+	const size_t size = 16u << 20;
+	char path[] = "/tmp/aviorel-memory-XXXXXX";
+	const int fd = mkstemp(path);
+	ASSERT_GE(fd, 0);
+	unlink(path);
+	ASSERT_EQ(ftruncate(fd, off_t(size)), 0);
+	const std::vector<char> block(1 << 20, 'x');
+	for (size_t at = 0; at < size; at += block.size())
+		ASSERT_EQ(pwrite(fd, block.data(), block.size(), off_t(at)), ssize_t(block.size()));
+	ASSERT_EQ(fsync(fd), 0); // written back: its pages are clean
+	memory_stat_struct before;
+	dump_mem_stats(tmpfile(), &before);
+	void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+	ASSERT_NE(map, MAP_FAILED);
+	unsigned sum = 0;
+	for (size_t at = 0; at < size; at += 4096)
+		sum += static_cast<const unsigned char*>(map)[at];
+	EXPECT_EQ(sum, unsigned('x') * unsigned(size / 4096));
+	memory_stat_struct after;
+	dump_mem_stats(tmpfile(), &after);
+	EXPECT_GE(after.private_rsize, before.private_rsize + size * 3 / 4);
+	munmap(map, size);
+	close(fd);
 }
 
 } // namespace

@@ -183,8 +183,13 @@ TEST_F(HttpTest, EachFaultEndsWithItsCodeAndLogLine)
 		}
 		if (c.stalls) {
 			// Some 26 s without progress is not yet a stall; some 36 s is.
+			// The transfer looks at the clock again (its progress call)
+			// before it is asked whether it ended.
+			const uint64_t reads = UTL_microseconds_reads();
 			UTL_microseconds_advance(25000000);
-			std::this_thread::sleep_for(ms(1000));
+			for (int i = 0; i < 20000 && UTL_microseconds_reads() < reads + 2; ++i)
+				std::this_thread::sleep_for(ms(1));
+			EXPECT_GE(UTL_microseconds_reads(), reads + 2);
 			EXPECT_FALSE(t.block_until_done(0));
 			EXPECT_FALSE(t.is_done());
 			UTL_microseconds_advance(10000000);
@@ -253,14 +258,67 @@ TEST_F(HttpTest, ProgressWithAndWithoutALength)
 	EXPECT_EQ(n.get_progress(), -1.0f);
 	EXPECT_EQ(bytes_of(body_of(n)), data);
 
-	// An announced length is never trusted for memory: 1 TB announced, the
-	// reservation stays small (and the body, cut short, is a partial file).
-	UTL_http_get_file h(server.base_url() + "huge-length/t.bin", nullptr, "", nullptr);
-	ASSERT_TRUE(h.block_until_done(k_wait_ms));
-	EXPECT_EQ(bits(h.get_error()), 0x10000012u);
-	std::vector<char> v;
-	h.swap_data(v);
-	EXPECT_LE(v.capacity(), size_t(64) << 20);
+}
+
+// Bodies stay in memory: one larger than any file fetched this way (128 MiB)
+// is refused, announced or not, and takes no more memory than that.
+TEST_F(HttpTest, ABodyBeyondTheCapIsRefused)
+{
+	FaultServer server;
+	write_file(server.root() + "t.bin", "small");
+	for (const char* path : {"huge-length/t.bin", "endless/x"}) {
+		SCOPED_TRACE(path);
+		UTL_http_get_file h(server.base_url() + path, nullptr, "", nullptr);
+		ASSERT_TRUE(h.block_until_done(k_wait_ms));
+		EXPECT_EQ(bits(h.get_error()), 0x1000003Fu); // CURLE_FILESIZE_EXCEEDED
+		EXPECT_EQ(error_str(h.get_error()), "Maximum file size exceeded");
+		std::vector<char> v;
+		h.swap_data(v);
+		EXPECT_LE(v.capacity(), size_t(128) << 20);
+		EXPECT_TRUE(log.contains("Download failed with error: 63 for URL " + server.base_url() + path)) << log.text();
+	}
+}
+
+// A URL no server takes (a megabyte long) fails at once, saying so, rather
+// than with libcurl's "Out of memory".
+TEST_F(HttpTest, AnAbsurdlyLongUrlFailsAsABadUrl)
+{
+	FaultServer server;
+	const std::string url = server.base_url() + "ok/" + std::string(1 << 20, 'a');
+	UTL_http_get_file t(url, nullptr, "", nullptr);
+	ASSERT_TRUE(t.block_until_done(k_wait_ms));
+	EXPECT_EQ(bits(t.get_error()), 0x10000003u); // CURLE_URL_MALFORMAT
+	EXPECT_NE(error_str(t.get_error()), "Out of memory");
+}
+
+// An archive unpacked into a folder: what an earlier transfer left under the
+// destination's name goes first, and an archive that would fill the disk
+// (more than 256 MiB unpacked) is refused before anything is written.
+TEST_F(HttpTest, UnpackingLeavesNoStaleFileAndIsBounded)
+{
+	TempDir files;
+	write_file(files / "other.txt", "not the directory");
+	ASSERT_EQ(run_command("cd " + shell_quote(files.path()) + " && zip -q wrong.zip other.txt").status, 0);
+	const std::string bomb = "import zipfile\nz = zipfile.ZipFile('" + files / "bomb.zip" +
+				 "', 'w', zipfile.ZIP_DEFLATED)\nz.writestr('directory.txt', bytes(300 << 20))\nz.close()\n";
+	write_file(files / "bomb.py", bomb);
+	ASSERT_EQ(run_command("python3 " + shell_quote(files / "bomb.py")).status, 0);
+	NginxServer server(files.path());
+
+	fs::create_directories(dir / "tmp");
+	write_file(dir / "tmp/directory.txt", "stale, from an earlier run");
+	UTL_http_get_file wrong(server.base_url() + "wrong.zip", dir / "tmp/directory.txt", true, "", nullptr);
+	ASSERT_TRUE(wrong.block_until_done(k_wait_ms));
+	EXPECT_TRUE(wrong.is_ok());
+	EXPECT_FALSE(fs::exists(dir / "tmp/directory.txt"));
+	EXPECT_EQ(read_file(dir / "tmp/other.txt"), "not the directory");
+
+	UTL_http_get_file big(server.base_url() + "bomb.zip", dir / "tmp/directory.txt", true, "", nullptr);
+	ASSERT_TRUE(big.block_until_done(k_wait_ms));
+	EXPECT_FALSE(big.is_ok());
+	EXPECT_EQ(big.get_error(), err_from_errno(EFBIG));
+	EXPECT_FALSE(fs::exists(dir / "tmp/directory.txt"));
+	EXPECT_TRUE(log.contains("Decompression error: File too large for URL")) << log.text();
 }
 
 // ---------------------------------------------------------------------------
@@ -275,11 +333,12 @@ TEST_F(HttpTest, DeletingARunningTransferCancelsAndJoinsIt)
 		const size_t before = server.requests().size();
 		auto* t = new UTL_http_get_file(server.base_url() + path, nullptr, "", nullptr);
 		ASSERT_TRUE(server.wait_for_requests(before + 1, k_wait_ms));
-		std::this_thread::sleep_for(ms(200));
 		EXPECT_FALSE(t->is_done());
+		// Whatever the transfer is doing, the deletion ends it at once, not
+		// at libcurl's next progress call (as late as a second on).
 		const auto t0 = std::chrono::steady_clock::now();
 		delete t;
-		EXPECT_LT(std::chrono::steady_clock::now() - t0, ms(5000));
+		EXPECT_LT(std::chrono::steady_clock::now() - t0, ms(500));
 	}
 }
 

@@ -136,7 +136,8 @@ TEST(MessageQueue, PostedNullWakesExactlyOneReader)
 	UTL_message_queue_write(h.q, static_cast<int*>(nullptr));
 	for (int i = 0; i < 2000 && returned.load() == 0; ++i)
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	// The other reader is still owed its unit: it waits on.
+	EXPECT_EQ(UTL_semaphore_count(h.q->count), -1);
 	EXPECT_EQ(returned.load(), 1);
 
 	UTL_message_queue_write(h.q, static_cast<int*>(nullptr));

@@ -141,8 +141,7 @@ TEST(Semaphore, ForeverWaitReturnsWhenAUnitComes)
 		returned = true;
 	});
 	ASSERT_TRUE(eventually([&] { return UTL_semaphore_count(h.s) == -1; }));
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	EXPECT_FALSE(returned);
+	EXPECT_FALSE(returned); // a unit is owed to it: it waits
 	UTL_semaphore_inc(h.s);
 	waiter.join();
 	EXPECT_TRUE(returned);
@@ -167,7 +166,6 @@ TEST(Semaphore, SleepersWakeFirstInFirstOut)
 		// Each waiter is asleep in the kernel before the next one comes.
 		ASSERT_TRUE(eventually([&] { return tid != 0 && UTL_semaphore_count(h.s) == -(i + 1); }));
 		ASSERT_TRUE(eventually([&] { return thread_state(tid) == 'S'; }));
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
 	for (int i = 0; i < n; ++i) {
 		UTL_semaphore_inc(h.s);

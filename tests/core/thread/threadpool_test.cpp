@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/thread/UTL_threadpool.h"
+#include "core/utils/UTL_stat.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ TEST(ThreadPool, DestroyStopsWorkersBeforeWaitingTasks)
 		delete pool;
 		destroyed = true;
 	});
-	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	// The three waiting tasks, and the two stop signals in front of them.
+	ASSERT_TRUE(eventually([&] { return UTL_semaphore_count(pool->m_queue->count) == 5; }));
 	EXPECT_FALSE(destroyed.load()) << "returned before joining its busy workers";
 	gate = true;
 	destroyer.join();
@@ -146,6 +148,19 @@ TEST(ThreadPool, WithoutWorkersTasksNeverRun)
 	EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)); // no hang
 	EXPECT_EQ(runs.load(), 0);
 	EXPECT_EQ(g_deleted.load(), 0);
+}
+
+// The pool's source file registers its two statistics (which nothing
+// updates) under the names and types the registry's readers know.
+TEST(ThreadPool, RegistersItsStatistics)
+{
+	UTL_stat::init_stats();
+	const UTL_stat* sync_wait = UTL_stat::find("time/thread_sync_wait");
+	const UTL_stat* wait_workers = UTL_stat::find("time/wait_workers");
+	ASSERT_NE(sync_wait, nullptr);
+	ASSERT_NE(wait_workers, nullptr);
+	EXPECT_EQ(sync_wait->type, 4);
+	EXPECT_EQ(wait_workers->type, 5);
 }
 
 TEST(RunLoop, ShutdownOfAnEmptyRunLoopPrintsNothing)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/utils/UTL_cmdline.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 			ParseCase{{"=ignored"}, "", false, ""},		  // an empty key is ignored
 			ParseCase{{""}, "", false, ""},
 			ParseCase{{"-path", "/some/folder/"}, "/some/folder/", true, ""},
-			ParseCase{{}, "--absent", false, ""}));
+			ParseCase{{}, "--absent", false, ""}),
+	[](const testing::TestParamInfo<ParseCase>& info) { return test_support::param_name(info.param.args.empty() ? std::string("no_arguments") : std::string(info.param.args[0]), info.index); });
 
 TEST(Cmdline, GetOptionsCopiesAll)
 {

@@ -8,6 +8,7 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
 #include "platform/WIN_system.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 		SubCase{"%1:a% %2:b% %3:c% %4:d%", {"1", "2", "3", "4"}, "1 2 3 4"},
 		SubCase{"%6:f%%5:e%%4:d%%3:c%%2:b%%1:a%", {"1", "2", "3", "4", "5", "6"}, "654321"},
 		SubCase{"%%%%%%%%%%%%%%%%%%%%", {"x"}, "%%%%%%%%%%%%%%%%%%%%"},
-		SubCase{"", {"x", "y", "z"}, ""}));
+		SubCase{"", {"x", "y", "z"}, ""}),
+	[](const testing::TestParamInfo<SubCase>& info) { return test_support::param_name(info.param.text, info.index); });
 
 TEST(Lang, CheckListsPlaceholderNumbersInOrder)
 {
@@ -161,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 		DefaultCase{"d", nullptr, nullptr, nullptr, nullptr, all8, -1},	   // too short to match
 		DefaultCase{"de:fr", nullptr, nullptr, nullptr, nullptr, {1, 2}, 2},	   // the user's order
 		DefaultCase{"pt", nullptr, nullptr, nullptr, nullptr, {1, 2}, -1},	   // not available
-		DefaultCase{"de", nullptr, nullptr, nullptr, "--lang=fr", {7}, 7}));	   // the only one
+		DefaultCase{"de", nullptr, nullptr, nullptr, "--lang=fr", {7}, 7}),
+	[](const testing::TestParamInfo<DefaultCase>& info) { return test_support::param_name(std::string(info.param.language ? info.param.language : "none") + " " + (info.param.lang ? info.param.lang : "") + " " + (info.param.option ? info.param.option : ""), info.index); });	   // the only one
 
 TEST(Lang, AvailableLanguages)
 {

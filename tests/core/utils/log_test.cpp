@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +139,41 @@ TEST(Log, FullRingPassesTheOldestBlockOnFlushesWriteEachByteOnce)
 	const std::string text = read_file(log);
 	EXPECT_EQ(text.size(), size_t(65536 + 100 + 15 * 1000 + 1284 + 50));
 	EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 64 + 1 + 16 + 1);
+}
+
+// A run that is killed keeps what it logged up to a second before, and one
+// that dies of an uncaught exception keeps all of it.
+TEST(Log, LinesReachTheFileWithinASecondAndBeforeAnAbort)
+{
+	TempDir dir;
+	const std::string log = dir / "log.txt";
+	ASSERT_EQ(in_child(log,
+			   [&] {
+				   aviorel_log_start();
+				   write_line_of(100);
+				   if (file_size(log) != 0)
+					   return 10; // the ring still holds it
+				   // A frame loop's call lets it out once the second is up.
+				   const auto t0 = std::chrono::steady_clock::now();
+				   while (file_size(log) == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+					   aviorel_log_flush_if_due();
+					   std::this_thread::sleep_for(std::chrono::milliseconds(5));
+				   }
+				   const auto took = std::chrono::steady_clock::now() - t0;
+				   if (file_size(log) != 100 || took > std::chrono::milliseconds(1500))
+					   return 11;
+				   return 0;
+			   }),
+		  0);
+	const int status = run_in_child([&] {
+		xer.open(log, std::ios::out | std::ios::trunc);
+		aviorel_log_start();
+		write_line_of(100);
+		// Escaping a thread, nothing catches it.
+		std::thread([] { throw std::runtime_error("uncaught"); }).join();
+	});
+	EXPECT_NE(status, 0);
+	EXPECT_EQ(file_size(log), 100u);
 }
 
 TEST(Log, WritesBeforeTheRingStartsAreDropped)

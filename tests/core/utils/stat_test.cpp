@@ -3,6 +3,8 @@
 #include "core/types/hl_math.h"
 #include "core/utils/UTL_stat.h"
 
+#include <cstddef>
+
 namespace {
 
 int g_published = 0;
@@ -68,6 +70,45 @@ TEST(IntRand, RangeAndFixedPoint)
 TEST(IntRandDeathTest, ReversedRangeIsFatal)
 {
 	EXPECT_EXIT(int_rand(5, 1), testing::ExitedWithCode(1), "int rand range negative!");
+}
+
+struct inner_rec {
+	int a;
+};
+struct outer_rec {
+	int count;
+	inner_rec inner;
+};
+const fieldinfo_t k_inner_fields[] = {{"a", ti_int, offsetof(inner_rec, a), sizeof(int), 0, nullptr, 0, 9, 0, 0}};
+const typeinfo_t k_inner_info = {"inner_rec", sizeof(inner_rec), 1, k_inner_fields};
+const fieldinfo_t k_outer_fields[] = {
+	{"count", ti_int, offsetof(outer_rec, count), sizeof(int), 0, nullptr, 0, 100, 0, 0},
+	{"inner", ti_struct, offsetof(outer_rec, inner), sizeof(inner_rec), 0, &k_inner_info, 0, 0, 0, 0}};
+const typeinfo_t k_outer_info = {"outer_rec", sizeof(outer_rec), 2, k_outer_fields};
+
+struct resolving_pod : UTL_pod_interface {
+	using UTL_pod_interface::UTL_pod_interface;
+	bool resolve_nested(const fieldinfo_t&, void*, UTL_property_info& out) override
+	{
+		out.name += " (resolved)";
+		return true;
+	}
+};
+
+// A nested record is a property only where the interface can resolve it.
+TEST(Stat, NestedRecordsArePropertiesOnlyWhenResolved)
+{
+	outer_rec rec{3, {4}};
+	UTL_property_info info;
+	UTL_pod_interface plain(&k_outer_info, &rec);
+	EXPECT_TRUE(plain.get_nth_property(0, 0, info));
+	EXPECT_EQ(info.kind, 1);
+	EXPECT_EQ(info.value, &rec.count);
+	EXPECT_FALSE(plain.get_nth_property(1, 0, info));
+	resolving_pod resolving(&k_outer_info, &rec);
+	EXPECT_TRUE(resolving.get_nth_property(1, 0, info));
+	EXPECT_EQ(info.name, "inner (resolved)");
+	EXPECT_FALSE(resolving.get_nth_property(2, 0, info));
 }
 
 } // namespace
