@@ -11,6 +11,14 @@ Writes into OUT:
                                 and files the new release no longer has
   dvd1/AVIOREL10/, dvd2/AVIOREL10/   (with --dvd) the same release on two discs
   manifest.json, manifest.tsv   every file: path, md5, size, packing, old md5
+  scenery.tsv                   (with --scenery) each scenery file and its tile:
+                                path, longitude index, latitude index
+
+With --scenery the release also carries global scenery: files of a few
+10-degree tiles (SCENERY_TILES), some inside the installer's default regions,
+each tile's files under "Global Scenery/<pack>/Earth nav data/<tile>/" and
+"Global Scenery/<pack>/terrain/<tile>/", marked scenery and global in the
+directory with the tile as their range. The tree holds every tile.
 
 Packing codes: 0x00 the file itself, 0x40 the file alone in a zip, 0xC0 one zip
 per folder (the files of "packed/..." folders). A few files are symbolic links
@@ -32,6 +40,32 @@ import stat
 import zipfile
 
 SERVER_LIST_HEADER = "I\n1000 version\nSERVERS\n"
+
+# Scenery tiles (longitude index, latitude index) of --scenery. The first three
+# lie in the default regions (North America, Europe, Australia), the others
+# outside them (Africa, Mexico, India).
+SCENERY_TILES = [(10, 13), (18, 14), (31, 6), (20, 9), (7, 11), (25, 11)]
+SCENERY_PACK = "Global Scenery/Aviorel Global Scenery"
+FLAG_SCENERY = 0x08
+FLAG_GLOBAL = 0x20
+
+
+def tile_name(i, j):
+    """The folder name of a tile: its south-west corner, latitude first."""
+    return "%+03d%+04d" % (10 * j - 90, 10 * i - 180)
+
+
+def scenery_files(rng):
+    out = []
+    for i, j in SCENERY_TILES:
+        name = tile_name(i, j)
+        for path in ("%s/Earth nav data/%s/%s.dsf" % (SCENERY_PACK, name, name),
+                     "%s/Earth nav data/%s/%+03d%+04d.dsf" % (SCENERY_PACK, name, 10 * j - 89, 10 * i - 175),
+                     "%s/terrain/%s/ground.ter" % (SCENERY_PACK, name)):
+            out.append({"path": path, "data": content(rng, rng.randint(20 << 10, 120 << 10)), "packing": 0x40,
+                        "link": False, "old": None, "disk": 0, "tile": (i, j),
+                        "flags": FLAG_SCENERY | FLAG_GLOBAL})
+    return out
 
 
 def content(rng, size):
@@ -78,6 +112,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--release", default="Aviorel_10_final")
     ap.add_argument("--dvd", action="store_true", help="also lay the release out on two discs")
+    ap.add_argument("--scenery", action="store_true", help="add global scenery files over a few tiles")
     ap.add_argument("--big-folder", metavar="COUNT:MIB",
                     help="add COUNT files of MIB MiB in one folder archive; old/ lacks only the last")
     args = ap.parse_args()
@@ -120,6 +155,9 @@ def main():
         if i % 5 == 0:
             old = content(rng, rng.randint(1, 8192)) if not link else b"old_target"
         files.append({"path": path, "data": data, "packing": packing, "link": link, "old": old, "disk": 0})
+
+    if args.scenery:
+        files += scenery_files(random.Random(args.seed + 1000))
 
     for k in range(big_count):
         files.append({"path": "packed/big/big_%d.bin" % k, "data": rng.randbytes(big_mib << 20), "packing": 0xC0,
@@ -199,8 +237,9 @@ def main():
             lines.append("DISK %d" % disk)
         md5 = hashlib.md5(f["data"]).hexdigest()
         f["md5"] = md5
-        fields = "%d %d 0 0 0 0 %.3f %.3f" % (f["packing"], len(f["data"]), download_kb[f["path"]],
-                                             len(f["data"]) / 1000.0)
+        i, j = f.get("tile", (0, 0))
+        fields = "%d %d %d %d %d %d %.3f %.3f" % (f["packing"] | f.get("flags", 0), len(f["data"]), i, j, i, j,
+                                                 download_kb[f["path"]], len(f["data"]) / 1000.0)
         if f["old"] is not None:
             lines.append("FILE %s %s %s" % (fields, hashlib.md5(f["old"]).hexdigest(), f["path"]))
         lines.append("FILE %s %s %s" % (fields, md5, f["path"]))
@@ -238,6 +277,11 @@ def main():
     with open(os.path.join(out, "manifest.tsv"), "w", encoding="utf-8") as f:
         for m in manifest:
             f.write("%s\t%s\t%s\t%d\t%d\n" % (m["path"], m["md5"], m["old_md5"] or "-", m["link"], m["disk"]))
+    if args.scenery:
+        with open(os.path.join(out, "scenery.tsv"), "w", encoding="utf-8") as f:
+            for sf in files:
+                if "tile" in sf:
+                    f.write("%s\t%d\t%d\n" % (sf["path"], sf["tile"][0], sf["tile"][1]))
 
 
 if __name__ == "__main__":

@@ -59,7 +59,6 @@ int choose_files(int ask)
 		if (!ins_passes_filter(v))
 			continue;
 
-		const std::string full = dest_dir_path + v.path;
 		bool gone = v.sig_want == "GONE";
 		const bool present = v.sig_have != "NONE";
 		const bool unwanted_tile = v.scenery && !in_wanted_tile(v);
@@ -75,6 +74,9 @@ int choose_files(int ask)
 		} else if (matches_any_version(h, v.sig_have) || !ask) {
 			d = 1; // an unchanged copy of something the product shipped, or no questions
 		} else {
+			// Built only here: the map recomputes the choice over the whole
+			// directory at every change, and most files never get this far.
+			const std::string full = dest_dir_path + v.path;
 			std::string folder;
 			get_path_with_path(folder, full);
 			if (listed(overwrite_every, folder)) {

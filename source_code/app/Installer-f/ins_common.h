@@ -139,5 +139,15 @@ void new_format(int demo);
 // functions restore the prompts.
 void ins_set_prompt_answers(std::function<int(const std::string& path, int is_delete)> select,
 			    std::function<int(const std::string& title)> abort);
+// The drawn prompts. The wizard, which sits above the engine and draws them
+// in its window, installs them at start-up; select_alert and abort_alert
+// forward to them unless answers were set above. A null member (and a prompt
+// that finds no window) answers 3.
+struct ins_prompt_handlers {
+	int (*select)(const std::string& path, int is_delete) = nullptr;
+	int (*abort)(const std::string& title, const std::string& label1, const std::string& text1,
+		     const std::string& label2, const std::string& text2) = nullptr;
+};
+void ins_set_prompt_handlers(const ins_prompt_handlers& handlers);
 
 #endif

@@ -2,10 +2,12 @@
 // stop-or-continue for a failed install, and the notice that this installer
 // is too old for the server's data.
 //
-// The two prompts are modal sub-windows drawn with the widget kit. Until the
-// window layer can draw them, a prompt that cannot be shown counts as its
-// strongest answer (3), as when the user leaves a prompt without answering.
-// Unattended drivers and tests answer through ins_set_prompt_answers.
+// The two prompts are modal sub-windows drawn with the widget kit, which sits
+// above the engine: the wizard installs the drawing (ins_set_prompt_handlers)
+// and the entries here forward to it. A prompt that cannot be shown counts as
+// its strongest answer (3), as when the user leaves a prompt without
+// answering. Unattended drivers and tests answer through
+// ins_set_prompt_answers, which comes first.
 
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@ namespace {
 
 std::function<int(const std::string&, int)> s_select_answer;
 std::function<int(const std::string&)> s_abort_answer;
+ins_prompt_handlers s_drawn;
 
 } // namespace
 
@@ -31,18 +34,27 @@ void ins_set_prompt_answers(std::function<int(const std::string& path, int is_de
 	s_abort_answer = std::move(abort);
 }
 
+void ins_set_prompt_handlers(const ins_prompt_handlers& handlers)
+{
+	s_drawn = handlers;
+}
+
 int select_alert(const std::string& path, int is_delete)
 {
 	if (s_select_answer)
 		return s_select_answer(path, is_delete);
+	if (s_drawn.select)
+		return s_drawn.select(path, is_delete);
 	return k_select_cancel;
 }
 
-int abort_alert(const std::string& title, const std::string&, const std::string&, const std::string&,
-		const std::string&)
+int abort_alert(const std::string& title, const std::string& label1, const std::string& text1,
+		const std::string& label2, const std::string& text2)
 {
 	if (s_abort_answer)
 		return s_abort_answer(title);
+	if (s_drawn.abort)
+		return s_drawn.abort(title, label1, text1, label2, text2);
 	return k_abort_unanswered;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Installer-f/wizard_driver.h"
 #include "app/Installer-f/wizard_entry.h"
 #include "app/Installer-f/wizard_playback.h"
+#include "app/Installer-f/wizard_prompts.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/playback.h"
@@ -14,6 +15,7 @@ int main(int argc, const char** argv)
 {
 	entry_leave_dvd(argc, argv);
 	MACIBM_init(argc, argv);
+	wizard_install_prompts();
 	entry_start_wizard(argc, argv);
 	// The test harness: a playback file drives the program; its state line
 	// shows the page the driver drew last, and the wizard's walks wait for

@@ -24,12 +24,14 @@ std::string UTIL_locate_dvd_by_root_file(const std::string& file)
 	return UTL_locate_dvd(wizard_dvd::dvd_has_file);
 }
 
-void UTIL_scan_dvd()
+int UTIL_scan_dvd()
 {
-	if (UTL_read_dvd_directory(sim_info) != k_read_ok)
-		return;
+	const int result = UTL_read_dvd_directory(sim_info);
+	if (result != k_read_ok)
+		return result;
 	current_disk = 0;
 	init_directory();
+	return result;
 }
 
 int UTIL_verify_disk()

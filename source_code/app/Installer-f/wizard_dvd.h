@@ -32,8 +32,9 @@ std::string UTIL_locate_dvd_by_root_file(const std::string& file);
 
 // Reads the mounted disc's version file and file directory into sim_info; on
 // success current_disk = 0 and the directory's scenery tiles are marked
-// offered (init_directory). On failure nothing else changes.
-void UTIL_scan_dvd();
+// offered (init_directory). On failure nothing else changes. Returns what
+// UTL_read_dvd_directory returned (k_read_ok, k_dvd_no_disc without a disc).
+int UTIL_scan_dvd();
 
 // Whether the disc holding the file at want_file_disk is mounted. A file that
 // does not come from a disc switches the pipeline to the network (1). Else the

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/Installer-f/full_install_wizard.h"
 #include "app/Installer-f/wizard_dvd.h"
+#include "app/Installer-f/wizard_scenery.h"
+#include "app/Installer-f/wizard_update.h"
 #include "core/installer/UTL_installer.h"
 #include "core/ui/hl_globals.h"
 #include "core/utils/APP_settings.h"
@@ -302,6 +305,79 @@ TEST_F(WizardDvd, RunsFromTheDvdByWholePathComponents)
 		SCOPED_TRACE(r.app + " on " + r.dvd);
 		EXPECT_EQ(UTIL_runs_from_dvd(r.app, r.dvd), r.on_disc);
 	}
+}
+
+// The full-install welcome page over the same discs: it reads a disc the
+// frame it comes, and one that cannot be read is left alone until another
+// disc comes (not read and logged every frame).
+TEST_F(WizardDvd, TheWelcomePageReadsADiscOnceUntilTheNextOneComes)
+{
+	full_install_wizard wizard(nullptr);
+	dvd_start* start = dynamic_cast<dvd_start*>(wizard.pages.front());
+	ASSERT_NE(start, nullptr);
+	all_aerocases.clear();
+
+	const std::string root = dir / "media/AVIOREL10";
+	disc(root, {});
+	write_file(root + "/dvd_version.txt", "not a version file\n");
+	mount({root});
+	EXPECT_EQ(UTIL_scan_dvd(), int(k_dvd_bad_version));
+	sim_info = sim_info_struct();
+
+	wizard_screen screen;
+	EXPECT_EQ(start->go(screen), start);
+	EXPECT_EQ(sim_info.src, ins_src_none);
+	EXPECT_EQ(start->scan_failed, 1);
+	// No release to name: the plain welcome, and Next leads on.
+	EXPECT_EQ(screen.body, "Welcome to the Aviorel 10 Installer.  I will guide you through the process of installing "
+			       "Aviorel 10.");
+	EXPECT_EQ(screen.next, wizard.pages[1]);
+	EXPECT_EQ(screen.back, nullptr);
+	EXPECT_EQ(screen.show_prefs, 1);
+
+	// The disc is mended in place: not looked at again ...
+	write_file(root + "/dvd_version.txt", "I\n1000 version\nDVD\nVERSION 10.36\n");
+	const std::string stage = dir / "stage/";
+	fs::create_directories(stage);
+	fs::create_directories(root + "/10.36");
+	write_file(stage + "directory.txt", "I\n1004 version\nINSTALLER\nFILE 0 10 0 0 0 0 1 2 " + md5a + " Resources/a.txt\n");
+	const CommandResult z = run_command("cd " + shell_quote(stage) + " && zip -q -X " +
+						    shell_quote(root + "/10.36/directory.txt.zip") + " directory.txt",
+					    true);
+	ASSERT_EQ(z.status, 0) << z.out;
+	for (int frame = 0; frame < 3; ++frame) {
+		wizard_screen again;
+		start->go(again);
+	}
+	EXPECT_EQ(sim_info.src, ins_src_none);
+
+	// ... until a disc comes: read in the same frame, its release named.
+	mnw.new_disc = 1;
+	wizard_screen read;
+	start->go(read);
+	EXPECT_EQ(mnw.new_disc, 0);
+	EXPECT_EQ(start->scan_failed, 0);
+	EXPECT_EQ(sim_info.src, ins_src_dvd);
+	EXPECT_EQ(sim_info.files.size(), 1u);
+	EXPECT_EQ(read.body, "Welcome to the Aviorel 10 Installer.  I will guide you through the process of installing "
+			     "10.36.");
+	EXPECT_EQ(read.next, wizard.pages[1]);
+
+	// Copies installed: the four choices, Next disabled.
+	all_aerocases = {"/home/u/Aviorel 10/"};
+	wizard_screen menu;
+	start->go(menu);
+	EXPECT_EQ(menu.next, nullptr);
+	EXPECT_EQ(menu.body, "You already have Aviorel 10 installed on this computer.  What would you like to do?");
+	EXPECT_EQ(menu.choice_labels, (std::vector<std::string>{"Run Aviorel Now", "Add Or Remove Scenery",
+								 "Update Aviorel", "Install A Second Copy of Aviorel"}));
+	ASSERT_EQ(menu.choice_targets.size(), 4u);
+	// A sub-wizard's first page; one without pages leaves the user here.
+	auto first = [&](const wizard_collection* w) { return w->pages.empty() ? start : w->pages.front(); };
+	EXPECT_EQ(menu.choice_targets[1], first(wizard.scenery));
+	EXPECT_EQ(menu.choice_targets[2], first(wizard.update));
+	EXPECT_EQ(menu.choice_targets[3], wizard.pages[1]);
+	all_aerocases.clear();
 }
 
 } // namespace

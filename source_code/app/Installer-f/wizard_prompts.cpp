@@ -1,0 +1,134 @@
+// The engine's keep-or-overwrite and stop-or-continue prompts, drawn in
+// their modal sub-windows with the widget kit.
+
+#include "app/Installer-f/wizard_prompts.h"
+
+#include "app/Installer-f/ins_common.h"
+#include "core/OGL/OGL_2d.h"
+#include "core/OGL/OGL_text.h"
+#include "core/ui/butn.h"
+#include "core/ui/hl_frame.h"
+#include "core/ui/hl_globals.h"
+#include "core/utils/UTL_shell_globals.h"
+#include "core/utils/UTL_translate.h"
+#include "platform/WIN_app.h"
+
+namespace {
+
+enum { k_select_win = 996, k_abort_win = 997 };
+
+// A prompt is drawn only in the program's window while it runs.
+bool window_up()
+{
+	return ogl_inited && cons.con_window[0] != nullptr && !WIN_is_app_done();
+}
+
+bool still_current(int id)
+{
+	return wins.cur_win == id && !WIN_is_app_done();
+}
+
+// The way out of a loop that ended without an answer: a sub-window left
+// current by a quitting application goes back to the full window.
+void leave_unanswered(int id)
+{
+	if (wins.cur_win == id)
+		wins.start_win(0);
+}
+
+} // namespace
+
+void wizard_install_prompts()
+{
+	ins_prompt_handlers h;
+	h.select = wizard_select_alert;
+	h.abort = wizard_abort_alert;
+	ins_set_prompt_handlers(h);
+}
+
+select_alert_texts UTIL_select_alert_texts(int is_delete)
+{
+	auto tr = [](const char* english) { return UTL_translate_string(english, 0); };
+	select_alert_texts t;
+	if (is_delete) {
+		t.first = tr("I am about to DELETE:");
+		t.second = tr("because we no longer use this file, but it appears you have modified it. What to do?");
+		t.replace = tr("DELETE THE OLD FILE");
+		t.replace_every = tr("DELETE EVERY OLD FILE IN THIS DIRECTORY");
+	} else {
+		t.first = tr("I am about to install:");
+		t.second = tr("but it appears you have modified this file. What to do?");
+		t.replace = tr("OVERWRITE THE OLD FILE");
+		t.replace_every = tr("OVERWRITE EVERY OLD FILE IN THIS DIRECTORY");
+	}
+	t.keep = tr("KEEP THE OLD FILE");
+	t.keep_every = tr("KEEP EVERY OLD FILE IN THIS DIRECTORY");
+	t.cancel = tr("CANCEL THE WHOLE INSTALLATION!");
+	return t;
+}
+
+int wizard_select_alert(const std::string& path, int is_delete)
+{
+	if (!window_up())
+		return k_select_cancel;
+	wins.start_win(k_select_win);
+	while (still_current(k_select_win)) {
+		const select_alert_texts t = UTIL_select_alert_texts(is_delete);
+		OGL_plot_back_col();
+		BTN_fillwin(1, 24);
+		const float wrap = wins.win_w - 40;
+		float y = OGL_string(52, 20, 110, t.first, wrap, 0, 0, 1);
+		y = OGL_string(52, 20, y - 10, path, wrap, 0, 0, 1);
+		OGL_string(52, 20, y - 10, t.second, wrap, 0, 0, 1);
+
+		struct button {
+			int answer;
+			float x, y, width;
+			const std::string& label;
+		};
+		const button buttons[] = {
+			{k_select_replace, 90, 40, 160, t.replace},
+			{k_select_keep, 90, 20, 160, t.keep},
+			{k_select_replace_folder, 310, 40, 280, t.replace_every},
+			{k_select_keep_folder, 310, 20, 280, t.keep_every},
+			{k_select_cancel, 590, 20, 220, t.cancel},
+		};
+		for (const button& b : buttons) {
+			if (BTN_action(b.x, b.y, b.width, 0, 1, b.label, "-")) {
+				wins.start_win(0);
+				return b.answer;
+			}
+		}
+		MACIBM_event_proc_once();
+	}
+	leave_unanswered(k_select_win);
+	return k_select_cancel;
+}
+
+int wizard_abort_alert(const std::string& title, const std::string& label1, const std::string& text1,
+		       const std::string& label2, const std::string& text2)
+{
+	if (!window_up())
+		return k_abort_unanswered;
+	wins.start_win(k_abort_win);
+	if (wins.cur_win != k_abort_win)
+		return k_abort_unanswered;
+	while (still_current(k_abort_win)) {
+		OGL_plot_back_col();
+		BTN_fillwin(1, 24);
+		OGL_string(52, 20, 160, title, wins.win_w - 40, 0, 0, 1);
+		OGL_string(52, 150, 53, text1, wins.win_w - 210, 0, 0, 1);
+		OGL_string(52, 150, 28, text2, wins.win_w - 210, 0, 0, 1);
+		if (BTN_action(96, 56, 100, 0, 1, label1, "-")) {
+			wins.start_win(0);
+			return k_abort_first;
+		}
+		if (BTN_action(96, 31, 100, 0, 1, label2, "-")) {
+			wins.start_win(0);
+			return k_abort_second;
+		}
+		MACIBM_event_proc_once();
+	}
+	leave_unanswered(k_abort_win);
+	return k_abort_unanswered;
+}
