@@ -184,7 +184,9 @@ int wizard_driver_frames()
 
 int wizard_page_frames()
 {
-	return s_frames - s_page_since;
+	// A page that became current at the end of the last frame has not been
+	// drawn yet.
+	return g_wizard != s_page_seen ? -1 : s_frames - s_page_since;
 }
 
 std::string wizard_state_fields(const wizard_screen& s)

@@ -26,14 +26,18 @@ enum {
 	k_text = 16,
 	k_key = 17,
 	k_advance = 18,
+	k_next_page = 19,
 };
 
 std::string s_mountinfo;
 bool s_failed = false;
+// The page the walk's last next_page hold found.
+const wizard_func* s_walk_page = nullptr;
 
 // The hold in progress: when it started, and its input's progress.
 float s_since = 0;
 bool s_pushed = false;
+bool s_moved = false; // a click's pointer move is pushed
 int s_pushed_frame = 0;
 
 float value(const interaction& r, size_t i, float otherwise = 0)
@@ -114,6 +118,7 @@ bool hold(const interaction& r, bool first)
 	if (first) {
 		s_since = xtim.elapsed.load();
 		s_pushed = false;
+		s_moved = false;
 		s_pushed_frame = xtim.frame_count;
 	}
 	switch (r.type) {
@@ -121,6 +126,12 @@ bool hold(const interaction& r, bool first)
 		if (page_is_step(int(value(r, 0, -1))) && wins.cur_win == int(value(r, 1)))
 			return true;
 		return timed_out(r, 2);
+	case k_next_page:
+		if (wins.cur_win == 0 && wizard_is_page(g_wizard) && g_wizard != s_walk_page && wizard_page_frames() >= 2) {
+			s_walk_page = g_wizard;
+			return true;
+		}
+		return timed_out(r, 0);
 	case k_ready:
 		if (page_ready())
 			return true;
@@ -131,6 +142,10 @@ bool hold(const interaction& r, bool first)
 		if (!s_pushed) {
 			float x = 0, y = 0;
 			bool found = false;
+			// A page that went on by itself since next_page found it: the
+			// walk goes on with the page it went to.
+			if (r.type == k_advance && s_walk_page && g_wizard != s_walk_page)
+				return true;
 			if (r.type == k_advance) {
 				// Next (or the Quit in its place) when enabled, else the
 				// first choice.
@@ -147,7 +162,6 @@ bool hold(const interaction& r, bool first)
 					}
 				}
 			} else if (r.type == k_press) {
-
 				for (const wizard_bar_box& b : wizard_last_bar())
 					if (b.image == int(value(r, 0, -1)) && b.enabled && wins.cur_win == 0) {
 						x = (b.box[0] + b.box[2]) / 2;
@@ -162,13 +176,27 @@ bool hold(const interaction& r, bool first)
 					found = true;
 				}
 			}
+			const size_t seconds_at = r.type == k_advance ? 0 : 1;
 			if (!found)
-				return timed_out(r, 1);
-			push_click(x, window_y(y));
+				return timed_out(r, seconds_at);
+			// The pointer goes there first; the press follows once a frame
+			// has run with it, and only while the target is still there, so
+			// a page that goes on by itself meanwhile is not clicked.
+			WIN_ogl_window* w = main_window();
+			if (!s_moved) {
+				WIN_test_push_mouse_move(w, int(x), int(window_y(y)));
+				s_moved = true;
+				s_pushed_frame = xtim.frame_count;
+				return false;
+			}
+			if (!input_taken())
+				return timed_out(r, seconds_at);
+			WIN_test_push_mouse_button(w, int(x), int(window_y(y)), 0, 1);
+			WIN_test_push_mouse_button(w, int(x), int(window_y(y)), 0, 0);
 			s_pushed = true;
 			s_pushed_frame = xtim.frame_count;
 		}
-		return input_taken() || timed_out(r, 1);
+		return input_taken() || timed_out(r, r.type == k_advance ? 0 : 1);
 	case k_click:
 	case k_text:
 	case k_key:
@@ -224,7 +252,7 @@ std::string page_fields()
 void wizard_playback_install(const std::string& mountinfo)
 {
 	s_mountinfo = mountinfo;
-	for (int type : {k_wait, k_ready, k_press, k_choose, k_click, k_text, k_key, k_advance})
+	for (int type : {k_wait, k_ready, k_press, k_choose, k_click, k_text, k_key, k_advance, k_next_page})
 		playback_add_hold_type(type, hold);
 	playback_add_type(k_disc, disc);
 	playback_set_state_texts(page_title, nullptr, page_fields);

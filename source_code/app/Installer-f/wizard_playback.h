@@ -30,7 +30,11 @@
 //   18 advance( seconds )        when the page is ready, a click on Next (or
 //                                the Quit in its place) when enabled, else on
 //                                the first choice: a walk through whatever
-//                                pages a wizard has
+//                                pages a wizard has; nothing when the page
+//                                went on by itself since 19 found it
+//   19 next_page( seconds )      hold until a page other than the one this
+//                                type found last is current (two frames, on
+//                                the main screen)
 //
 // Every input record holds until the window system's queue is empty and a
 // frame has run after it. A hold that runs out of time prints the state line
