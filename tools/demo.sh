@@ -13,6 +13,7 @@
 #                 preference file and its list of installed copies stay here
 #   log.txt       the installer's log
 #   screens/      (without a display) one screenshot per page, NN-Title.png
+#   walk-output.txt   (without a display) what the walk printed
 #
 # With a display the wizard opens in a window for you to click through.
 # Without one (or with --headless) it runs under xvfb-run and walks the wizard
