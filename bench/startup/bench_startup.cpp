@@ -1,8 +1,8 @@
-// Start-up to the first presented frame, and CPU per idle frame, of the
-// program's own loop against a bare SDL program that draws the same
-// full-window background with plain GL at the same frame interval. The
-// parent runs each side in a fresh process (its time starts at the spawn)
-// and prints both, the CPU ratio ours/bare and each side's peak RSS.
+// Start-up to the first drawn wizard page, and CPU per frame while the page
+// waits, of the program (its entry and frame loop) against a bare SDL program
+// that draws the same full-window background with plain GL at the same frame
+// interval. The parent runs each side in a fresh process (its time starts at
+// the spawn) and prints both, the ratios ours/bare and each side's peak RSS.
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/Installer-f/wizard_driver.h"
+#include "app/Installer-f/wizard_entry.h"
 #include "core/files/UTL_paths.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
@@ -63,9 +64,17 @@ int run_ours(double spawned, int frames)
 {
 	const std::string log = "/tmp/bench_startup_log_" + std::to_string(getpid()) + ".txt";
 	const std::string log_arg = "--log_path=" + log;
-	const char* argv[] = {"bench_startup", "--lang=en", "--script=bench", log_arg.c_str()};
+	// The entry as main runs it, on the update wizard for an empty folder:
+	// its first page waits for Next.
+	char folder[] = "/tmp/bench_startup_copy_XXXXXX";
+	if (!mkdtemp(folder))
+		return 1;
+	const std::string path = std::string(folder) + "/";
+	const char* argv[] = {"bench_startup", "-path", path.c_str(), "--lang=en", "--script=bench", log_arg.c_str()};
 	UTL_set_resource_folder(k_resources);
-	MACIBM_init(4, argv);
+	entry_leave_dvd(6, argv);
+	MACIBM_init(6, argv);
+	entry_start_wizard(6, argv);
 	MACIBM_set_app_update(APP_update);
 	auto turn = [] { WIN_event_loop_once([] { MACIBM_pre_event_proc(); }, MACIBM_post_event_proc); };
 	turn();
@@ -76,6 +85,7 @@ int run_ours(double spawned, int frames)
 	const double cpu = (cpu_ms() - cpu0) / frames;
 	MACIBM_finishup(1);
 	unlink(log.c_str());
+	rmdir(folder);
 	report(spawned, first, cpu);
 	return 0;
 }
@@ -225,11 +235,14 @@ int main(int argc, char** argv)
 		return run_bare(atof(argv[2]), frames);
 	const Figures ours = spawn(argv[0], "--ours", frames);
 	const Figures bare = spawn(argv[0], "--bare", frames);
-	printf("%d idle frames each, 800 x 600, the same background at the same frame interval\n", frames);
+	printf("%d idle frames each, 800 x 600, the same background at the same frame interval; ours draws the update "
+	       "wizard's first page\n",
+	       frames);
 	printf("ours: first frame %.1f ms after spawn, CPU %.3f ms/frame, peak RSS %ld KiB\n", ours.first_ms, ours.cpu_ms,
 	       ours.rss_kb);
 	printf("bare: first frame %.1f ms after spawn, CPU %.3f ms/frame, peak RSS %ld KiB\n", bare.first_ms, bare.cpu_ms,
 	       bare.rss_kb);
 	printf("CPU per frame ours/bare: %.2f (target <= 2)\n", bare.cpu_ms > 0 ? ours.cpu_ms / bare.cpu_ms : -1.0);
+	printf("first frame ours/bare: %.2f (target <= 2)\n", bare.first_ms > 0 ? ours.first_ms / bare.first_ms : -1.0);
 	return ours.cpu_ms < 0 || bare.cpu_ms < 0;
 }

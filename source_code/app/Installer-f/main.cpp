@@ -3,7 +3,7 @@
 
 #include "app/Installer-f/wizard_driver.h"
 #include "app/Installer-f/wizard_entry.h"
-#include "app/Installer-f/wizard_framework.h"
+#include "app/Installer-f/wizard_playback.h"
 #include "app/Installer-f/wizard_prompts.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
@@ -18,11 +18,11 @@ int main(int argc, const char** argv)
 	wizard_install_prompts();
 	entry_start_wizard(argc, argv);
 	// The test harness: a playback file drives the program; its state line
-	// shows the page the driver drew last.
+	// shows the page the driver drew last, and the wizard's walks wait for
+	// pages.
 	const std::string playback = cmdline.get_option("--playback");
 	if (!playback.empty()) {
-		playback_set_state_texts([]() -> std::string { return wizard_last_screen().title; }, nullptr,
-					 []() -> std::string { return wizard_state_fields(wizard_last_screen()); });
+		wizard_playback_install(entry_mountinfo_option(argc, argv));
 		if (!MACIBM_start_playback(playback)) {
 			MACIBM_finishup(0);
 			return 1;
@@ -32,5 +32,6 @@ int main(int argc, const char** argv)
 	wizard_driver_install_close_handler();
 	WIN_run_app([] { MACIBM_pre_event_proc(); }, MACIBM_post_event_proc);
 	MACIBM_finishup(1);
-	return 0;
+	// A walk that waited for a page in vain ends failing.
+	return wizard_playback_failed() ? 1 : 0;
 }

@@ -30,10 +30,12 @@
 
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/wizard_framework.h"
+#include "app/Installer-f/wizard_prefs.h"
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/tman.h"
+#include "core/ui/butn.h"
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
 #include "core/thread/UTL_thread.h"
@@ -182,7 +184,9 @@ int wizard_driver_frames()
 
 int wizard_page_frames()
 {
-	return s_frames - s_page_since;
+	// A page that became current at the end of the last frame has not been
+	// drawn yet.
+	return g_wizard != s_page_seen ? -1 : s_frames - s_page_since;
 }
 
 std::string wizard_state_fields(const wizard_screen& s)
@@ -211,6 +215,12 @@ std::string wizard_state_fields(const wizard_screen& s)
 	return "back=" + target(s.back) + " next=" + target(s.next) + " prefs=" + std::to_string(s.show_prefs) +
 	       " progress=" + (s.progress < 0 ? std::string("-") : std::string(progress)) + " choices=[" + choices +
 	       "] body=" + one_line(s.body);
+}
+
+void wizard_choice_centre(int index, float& x, float& y)
+{
+	x = 500;
+	y = 350 - 25 * float(index);
 }
 
 void wizard_driver_request_close()
@@ -378,11 +388,14 @@ void wizard_frame_io::sleep_ms(int ms)
 void wizard_frame_io::draw_backdrop()
 {
 	colr.col_assign(112, 1, 1, 1);
-	// Start-up loads the background; a start that failed to has said so.
-	if (!tman.tex_loaded(1009))
-		return;
+	// Start-up loads the background (a start that failed to has said so).
 	const float W = float(wins.pix_w), H = float(wins.pix_h);
-	OGL_2dquad(1009, 112, 1, 0, H, 0, H / 1024, W, H, W / 1024, H / 1024, W, 0, W / 1024, 0, 0, 0, 0, 0, 1, 0);
+	if (tman.tex_loaded(1009))
+		OGL_2dquad(1009, 112, 1, 0, H, 0, H / 1024, W, H, W / 1024, H / 1024, W, 0, W / 1024, 0, 0, 0, 0, 0, 1,
+			   0);
+	// The step list's panel and the page's.
+	BTN_frame2(23, 10, 50, 190, 453, "", 1);
+	BTN_frame2(23, 210, 50, 580, 453, "", 1);
 }
 
 void wizard_frame_io::draw_steps(wizard_func* current)
@@ -405,13 +418,18 @@ void wizard_frame_io::draw_texts(const wizard_screen& screen)
 	OGL_string(52, 230, 440, screen.body, 540, 0, 0, 1);
 }
 
-int wizard_frame_io::choice(int, const std::string&)
+int wizard_frame_io::choice(int index, const std::string& label)
 {
-	return 0;
+	float x, y;
+	wizard_choice_centre(index, x, y);
+	return BTN_action(x, y, 250, 0, 1, label, "-");
 }
 
-void wizard_frame_io::draw_progress(float, const std::string& caption)
+void wizard_frame_io::draw_progress(float progress, const std::string& caption)
 {
+	const float e = wizard_progress_end(progress);
+	BTN_frame1(5, 500 - wins.win_x, 155 - wins.win_y, 520, 0, 1);
+	BTN_frame1(6, (240 + e) / 2 - wins.win_x, 155 - wins.win_y, e - 240, 0, 1);
 	OGL_string(52, 242, 120, caption, 520, 0, 0, 1);
 }
 
@@ -421,7 +439,10 @@ int wizard_frame_io::button(float x, float y, interface_rect_t image, int align,
 	return interface_rect(x, y, image, align, out_width, enabled, col);
 }
 
-void wizard_frame_io::prefs() {}
+void wizard_frame_io::prefs()
+{
+	handle_prefs();
+}
 
 void wizard_frame_io::quit()
 {
@@ -450,6 +471,8 @@ int interface_rect(float x, float y, interface_rect_t button, int align, int* ou
 	const float v0 = k_label_rows[r.row][0], v1 = k_label_rows[r.row][1];
 	const float s0 = r.u0 / 1024, s1 = r.u1 / 1024;
 	const float alpha = col == k_col_disabled ? 0.5f : 1.0f;
+	// The body, 10 units wider than the label on each side.
+	BTN_frame1(r.frame_type, (r.left + r.right) / 2, (r.bottom + r.top) / 2 - 0.5f, float(r.width), 0, 1);
 	OGL_2dquad(990, 112, alpha, r.left, r.bottom, s0, v0, r.left, r.top, s0, v1, r.right, r.top, s1, v1, r.right,
 		   r.bottom, s1, v0, 1, 1);
 	return r.fired;

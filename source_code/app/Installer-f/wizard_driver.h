@@ -74,8 +74,11 @@ struct wizard_bar_box {
 	int enabled;
 };
 const std::vector<wizard_bar_box>& wizard_last_bar();
+// Where the i-th choice button of a page stands (BTN_action's x and y).
+void wizard_choice_centre(int index, float& x, float& y);
 // Frames the driver has run, and how many of them the current page has been
-// current for (0 in the frame it became current).
+// current for (0 in the frame it became current; -1 before the driver has
+// drawn it).
 int wizard_driver_frames();
 int wizard_page_frames();
 // A screen as the test harness's state line shows it, on one line:

@@ -18,6 +18,12 @@ std::map<int, playback_action>& extra_types()
 	return types;
 }
 
+std::map<int, playback_hold>& hold_types()
+{
+	static std::map<int, playback_hold> types;
+	return types;
+}
+
 playback_state_text s_title = nullptr;
 playback_state_text s_focus = nullptr;
 playback_state_text s_more = nullptr;
@@ -35,13 +41,32 @@ public:
 	playback_source() : interaction_recording_source(k_playback_source) {}
 
 	void start_playback(std::list<interaction> list) override { pending = std::move(list); }
-	void stop_playback() override { pending.clear(); }
+	void stop_playback() override
+	{
+		pending.clear();
+		holding = false;
+	}
 	bool playback_pending() const override { return !pending.empty(); }
 	void playback_per_frame() override
 	{
 		const float now = xtim.elapsed.load();
 		while (!pending.empty() && now >= pending.front().time - 0.01f) {
 			const interaction i = pending.front();
+			const auto hold = hold_types().find(i.type);
+			if (hold != hold_types().end()) {
+				const bool first = !holding;
+				if (first) {
+					holding = true;
+					held_since = now;
+				}
+				if (!hold->second(i, first))
+					return; // the rest waits
+				holding = false;
+				pending.pop_front();
+				for (interaction& later : pending)
+					later.time += now - held_since;
+				continue;
+			}
 			pending.pop_front();
 			play(i);
 			// A screenshot reads the frame this turn draws: nothing after it
@@ -76,9 +101,16 @@ private:
 	}
 
 	std::list<interaction> pending;
+	bool holding = false; // the first record is a hold that is not done
+	float held_since = 0;
 };
 
 } // namespace
+
+void playback_add_hold_type(int type, playback_hold hold)
+{
+	hold_types()[type] = hold;
+}
 
 void playback_add_type(int type, playback_action action)
 {

@@ -39,6 +39,14 @@ bool MACIBM_start_playback(const std::string& path);
 typedef void (*playback_action)(const interaction& record);
 void playback_add_type(int type, playback_action action);
 
+// A record type that holds the harness's later records back until it is
+// done: `hold` is called once a frame from the frame the record is due
+// (`first` in that frame) until it answers true; the records after it then
+// play as much later as it held. Only the harness's own records wait: walks
+// that hold give their input through the harness's types too.
+typedef bool (*playback_hold)(const interaction& record, bool first);
+void playback_add_hold_type(int type, playback_hold hold);
+
 // What the state line shows of the program above the shell: the current
 // page's title and the focused widget ("-" while null or empty), and more
 // fields of the program's own after them (nothing while null or empty).

@@ -41,8 +41,10 @@ struct ProgramRun {
 	}
 };
 
-// `playback` is the file's text; `args` more options.
-inline void run_playback(ProgramRun& r, const std::string& playback, const std::string& args = "", int seconds = 120)
+// `playback` is the file's text; `args` more options; `first_args` go first
+// ("-path" is read only as the first argument pair).
+inline void run_playback(ProgramRun& r, const std::string& playback, const std::string& args = "", int seconds = 120,
+			 const std::string& first_args = "")
 {
 	using namespace test_support;
 	const std::string file = r.work / "walk.playback";
@@ -50,7 +52,7 @@ inline void run_playback(ProgramRun& r, const std::string& playback, const std::
 	const std::string err = r.home / "stderr.txt";
 	const std::string cmd = "cd " + shell_quote(r.work.path()) + " && HOME=" + shell_quote(r.home.path()) +
 				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " timeout -s KILL " +
-				std::to_string(seconds) + " " + shell_quote(program_path()) +
+				std::to_string(seconds) + " " + shell_quote(program_path()) + " " + first_args +
 				" --lang=en --log_path=" + shell_quote(r.log_path()) +
 				" --playback=" + shell_quote(file) + " " + args + " 2>" + shell_quote(err);
 	const CommandResult c = run_command(cmd);

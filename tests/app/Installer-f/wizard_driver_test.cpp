@@ -348,6 +348,7 @@ TEST_F(WizardDriver, CountsFramesAndHowLongThePageIsCurrent)
 	EXPECT_GE(wizard_page_frames(), 1);
 	press_at(k_next_x, 20);
 	frame();
+	EXPECT_EQ(wizard_page_frames(), -1); // B is current, not drawn yet
 	frame(); // B's first frame
 	EXPECT_EQ(name_of(*this, g_wizard), "B");
 	EXPECT_EQ(wizard_page_frames(), 0);

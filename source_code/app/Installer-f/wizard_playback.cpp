@@ -1,0 +1,264 @@
+// The wizard's record types for the "--playback" test harness.
+
+#include "app/Installer-f/wizard_playback.h"
+
+#include <cstdio>
+
+#include "app/Installer-f/wizard_driver.h"
+#include "app/Installer-f/wizard_framework.h"
+#include "core/ui/playback.h"
+#include "core/utils/APP_settings.h"
+#include "core/utils/UTL_shell.h"
+#include "core/utils/UTL_shell_globals.h"
+#include "platform/WIN_app.h"
+#include "platform/WIN_folders.h"
+#include "platform/WIN_test_seam.h"
+
+namespace {
+
+enum {
+	k_wait = 10,
+	k_disc = 11,
+	k_ready = 12,
+	k_press = 13,
+	k_choose = 14,
+	k_click = 15,
+	k_text = 16,
+	k_key = 17,
+	k_advance = 18,
+	k_next_page = 19,
+};
+
+std::string s_mountinfo;
+bool s_failed = false;
+// The page the walk's last next_page hold found.
+const wizard_func* s_walk_page = nullptr;
+
+// The hold in progress: when it started, and its input's progress.
+float s_since = 0;
+bool s_pushed = false;
+bool s_moved = false; // a click's pointer move is pushed
+int s_pushed_frame = 0;
+
+float value(const interaction& r, size_t i, float otherwise = 0)
+{
+	return i < r.values.size() ? r.values[i] : otherwise;
+}
+
+WIN_ogl_window* main_window()
+{
+	return cons.con_window[0];
+}
+
+// Out of time: say where the run stands and end it failing.
+bool timed_out(const interaction& r, size_t seconds_at)
+{
+	const float limit = value(r, seconds_at, 30);
+	if (xtim.elapsed.load() - s_since < limit)
+		return false;
+	std::string line = "AVIOREL_TIMEOUT " + std::to_string(r.type);
+	for (float v : r.values) {
+		char b[32];
+		snprintf(b, sizeof b, " %g", double(v));
+		line += b;
+	}
+	printf("%s\n%s\n", playback_state_line().c_str(), line.c_str());
+	fflush(stdout);
+	s_failed = true;
+	WIN_quit_app();
+	return true;
+}
+
+// Input pushed into the window system's queue is taken when the queue is
+// empty and a frame ran after the one that took the last event.
+bool input_taken()
+{
+	if (WIN_test_pending_events() > 0) {
+		s_pushed_frame = xtim.frame_count;
+		return false;
+	}
+	return xtim.frame_count > s_pushed_frame + 1;
+}
+
+void push_click(float x, float y_down)
+{
+	WIN_ogl_window* w = main_window();
+	WIN_test_push_mouse_move(w, int(x), int(y_down));
+	WIN_test_push_mouse_button(w, int(x), int(y_down), 0, 1);
+	WIN_test_push_mouse_button(w, int(x), int(y_down), 0, 0);
+}
+
+// A point of sub-window 0 (y up) as a window pixel (y down).
+float window_y(float y_up)
+{
+	return float(wins.pix_h) - y_up;
+}
+
+bool page_is_step(int step)
+{
+	if (!wizard_is_page(g_wizard))
+		return false;
+	if (step < 0)
+		return true;
+	const wizard_collection* w = g_wizard->owner;
+	return w && step < int(w->pages.size()) && w->pages[size_t(step)] == g_wizard;
+}
+
+// The page is ready for the walk: the main screen, the page current for two
+// frames, and Next (or the Quit in its place) enabled or a choice offered.
+bool page_ready()
+{
+	const wizard_screen& s = wizard_last_screen();
+	return wins.cur_win == 0 && wizard_is_page(g_wizard) && wizard_page_frames() >= 2 &&
+	       (s.next != nullptr || !s.choice_labels.empty());
+}
+
+bool hold(const interaction& r, bool first)
+{
+	if (first) {
+		s_since = xtim.elapsed.load();
+		s_pushed = false;
+		s_moved = false;
+		s_pushed_frame = xtim.frame_count;
+	}
+	switch (r.type) {
+	case k_wait:
+		if (page_is_step(int(value(r, 0, -1))) && wins.cur_win == int(value(r, 1)))
+			return true;
+		return timed_out(r, 2);
+	case k_next_page:
+		if (wins.cur_win == 0 && wizard_is_page(g_wizard) && g_wizard != s_walk_page && wizard_page_frames() >= 2) {
+			s_walk_page = g_wizard;
+			return true;
+		}
+		return timed_out(r, 0);
+	case k_ready:
+		if (page_ready())
+			return true;
+		return timed_out(r, 0);
+	case k_press:
+	case k_choose:
+	case k_advance:
+		if (!s_pushed) {
+			float x = 0, y = 0;
+			bool found = false;
+			// A page that went on by itself since next_page found it: the
+			// walk goes on with the page it went to.
+			if (r.type == k_advance && s_walk_page && g_wizard != s_walk_page)
+				return true;
+			if (r.type == k_advance) {
+				// Next (or the Quit in its place) when enabled, else the
+				// first choice.
+				if (page_ready()) {
+					for (const wizard_bar_box& b : wizard_last_bar())
+						if (b.box[2] == 770 && b.enabled) {
+							x = (b.box[0] + b.box[2]) / 2;
+							y = (b.box[1] + b.box[3]) / 2;
+							found = true;
+						}
+					if (!found && !wizard_last_screen().choice_labels.empty()) {
+						wizard_choice_centre(0, x, y);
+						found = true;
+					}
+				}
+			} else if (r.type == k_press) {
+				for (const wizard_bar_box& b : wizard_last_bar())
+					if (b.image == int(value(r, 0, -1)) && b.enabled && wins.cur_win == 0) {
+						x = (b.box[0] + b.box[2]) / 2;
+						y = (b.box[1] + b.box[3]) / 2;
+						found = true;
+					}
+			} else {
+				const int i = int(value(r, 0, -1));
+				if (wins.cur_win == 0 && i >= 0 && size_t(i) < wizard_last_screen().choice_labels.size() &&
+				    wizard_page_frames() >= 2) {
+					wizard_choice_centre(i, x, y);
+					found = true;
+				}
+			}
+			const size_t seconds_at = r.type == k_advance ? 0 : 1;
+			if (!found)
+				return timed_out(r, seconds_at);
+			// The pointer goes there first; the press follows once a frame
+			// has run with it, and only while the target is still there, so
+			// a page that goes on by itself meanwhile is not clicked.
+			WIN_ogl_window* w = main_window();
+			if (!s_moved) {
+				WIN_test_push_mouse_move(w, int(x), int(window_y(y)));
+				s_moved = true;
+				s_pushed_frame = xtim.frame_count;
+				return false;
+			}
+			if (!input_taken())
+				return timed_out(r, seconds_at);
+			WIN_test_push_mouse_button(w, int(x), int(window_y(y)), 0, 1);
+			WIN_test_push_mouse_button(w, int(x), int(window_y(y)), 0, 0);
+			s_pushed = true;
+			s_pushed_frame = xtim.frame_count;
+		}
+		return input_taken() || timed_out(r, r.type == k_advance ? 0 : 1);
+	case k_click:
+	case k_text:
+	case k_key:
+		if (!s_pushed) {
+			WIN_ogl_window* w = main_window();
+			if (r.type == k_click) {
+				push_click(wins.win_x + value(r, 0), window_y(wins.win_y + value(r, 1)));
+			} else if (r.type == k_text) {
+				std::string t;
+				for (float v : r.values)
+					t += char(int(v));
+				WIN_test_push_text(w, t.c_str());
+			} else {
+				const int code = int(value(r, 0));
+				const char* name = code == 13 ? "Return" : code == 27 ? "Escape" : code == 9 ? "Tab"
+					: code == 8 ? "Backspace" : nullptr;
+				if (!name)
+					return true; // an unknown key: nothing to press
+				const int sc = WIN_test_scancode(name);
+				WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 1, 0);
+				WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 0, 0);
+			}
+			s_pushed = true;
+			s_pushed_frame = xtim.frame_count;
+		}
+		return input_taken() || timed_out(r, 99);
+	default:
+		return true;
+	}
+}
+
+void disc(const interaction& r)
+{
+	const int n = int(value(r, 0));
+	WIN_set_mountinfo_path(n == 0 || s_mountinfo.empty() ? s_mountinfo : s_mountinfo + std::to_string(n));
+	mnw.new_disc = 1;
+}
+
+std::string page_title()
+{
+	return wizard_is_page(g_wizard) ? wizard_last_screen().title : std::string();
+}
+
+// The settings General Preferences changes, then the page.
+std::string page_fields()
+{
+	return "os=" + std::to_string(stg.os) + " lang=" + std::to_string(mnw.lang) +
+	       (wizard_is_page(g_wizard) ? " " + wizard_state_fields(wizard_last_screen()) : std::string());
+}
+
+} // namespace
+
+void wizard_playback_install(const std::string& mountinfo)
+{
+	s_mountinfo = mountinfo;
+	for (int type : {k_wait, k_ready, k_press, k_choose, k_click, k_text, k_key, k_advance, k_next_page})
+		playback_add_hold_type(type, hold);
+	playback_add_type(k_disc, disc);
+	playback_set_state_texts(page_title, nullptr, page_fields);
+}
+
+bool wizard_playback_failed()
+{
+	return s_failed;
+}

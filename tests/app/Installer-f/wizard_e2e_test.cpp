@@ -1,0 +1,172 @@
+// The installer's wizard in the real program, driven by playback files under
+// Xvfb: each way of starting shows its wizard's first page, and the General
+// Preferences window over it. The walks use the wizard's record types
+// (app/Installer-f/wizard_playback.h).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "playback_fixture.h"
+
+using namespace playback_test;
+using namespace test_support;
+
+namespace {
+
+// Where the GL tests' screenshots go: <build>/test_screens/.
+std::string test_screens_folder()
+{
+	const std::string program = program_path();
+	return program.substr(0, program.rfind('/') + 1) + "test_screens/";
+}
+
+// The state line's field `key` ("title" runs to " focus=").
+std::string field(const std::string& state, const std::string& key)
+{
+	const size_t at = state.find(" " + key + "=");
+	if (at == std::string::npos)
+		return "?";
+	const size_t from = at + key.size() + 2;
+	const size_t end = key == "title" ? state.find(" focus=", from) : state.find(' ', from);
+	return state.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+void write_prefs(ProgramRun& r, const std::string& text)
+{
+	run_command("mkdir -p " + shell_quote(r.home / ".config/Aviorel"));
+	write_file(r.prefs_path(), text);
+}
+
+const char* const k_first_page = "99 0 10 3 wait( 0 0 60 )\n"
+				 "99 0 12 1 ready( 60 )\n"
+				 "99 0 1 0 state( )\n"
+				 "99 0 0 0 shot( )\n"
+				 "99 0 2 0 quit( )\n";
+
+TEST(WizardE2E, EachStartShowsItsWizardsFirstPage)
+{
+	TempDir copy;
+	const struct {
+		const char* name;
+		std::string first_args; // before the harness's options
+		const char* title;
+		const char* beta_after; // the preference file says 1 before
+	} cases[] = {
+		{"no arguments", "", "Aviorel 10 Installer / Updater", "1"},
+		{"a folder", "-path " + shell_quote(copy.path()), "Aviorel 10 Web Updater", "0"},
+		{"the scenery mark", "-path " + shell_quote("SCN" + copy.path()), "Aviorel 10 Installer", "0"},
+		{"the beta mark", "-path " + shell_quote("BTA" + copy.path()), "Aviorel 10 Web Updater", "1"},
+	};
+	for (const auto& c : cases) {
+		ProgramRun r;
+		write_prefs(r, "I\n10 version\n_get_beta 1\n");
+		run_playback(r, k_first_page, "", 120, c.first_args);
+		ASSERT_EQ(r.status, 0) << c.name << "\n" << r.out << r.err;
+		const std::vector<std::string> states = r.states();
+		ASSERT_EQ(states.size(), 1u) << c.name << "\n" << r.out;
+		EXPECT_EQ(field(states[0], "title"), c.title) << states[0];
+		EXPECT_EQ(field(states[0], "win"), "0") << states[0];
+		// A wizard the entry builds has no parent: Back is disabled.
+		EXPECT_EQ(field(states[0], "back"), "0") << states[0];
+		EXPECT_EQ(field(states[0], "prefs"), "1") << states[0];
+		EXPECT_NE(read_file(r.prefs_path()).find(std::string("_get_beta ") + c.beta_after + "\n"),
+			  std::string::npos)
+			<< c.name << ": " << read_file(r.prefs_path());
+		const Image shot = read_png(r.work / "Aerocase_1.png");
+		EXPECT_EQ(shot.width, 800) << c.name;
+		const std::string kept = "wizard_first_page_" + std::to_string(&c - cases) + ".png";
+		run_command("mkdir -p " + shell_quote(test_screens_folder()) + " && cp " +
+			    shell_quote(r.work / "Aerocase_1.png") + " " + shell_quote(test_screens_folder() + kept));
+	}
+}
+
+TEST(WizardE2E, GeneralPreferences)
+{
+	// The update wizard's first page offers Preferences.
+	TempDir copy;
+	ProgramRun r;
+	// "--os=ALL": the window shows Macintosh and the setting becomes 1. A
+	// language is clicked (French, the second radio button), a proxy host
+	// typed into the focused field; Escape closes the window.
+	run_playback(r,
+		     "99 0 10 3 wait( 0 0 60 )\n"
+		     "99 0 12 1 ready( 60 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 13 2 press( 6 30 )\n"
+		     "99 0 10 3 wait( -1 998 30 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 0 0 shot( )\n"
+		     "99 0 15 2 click( 50 230 )\n"
+		     "99 0 16 12 text( 112 114 111 120 121 46 116 101 115 116 58 49 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 0 0 shot( )\n"
+		     "99 0 17 1 key( 27 )\n"
+		     "99 0 10 3 wait( 0 0 30 )\n"
+		     "99 0 12 1 ready( 30 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 0 0 shot( )\n"
+		     "99 0 2 0 quit( )\n",
+		     "--os=ALL", 120, "-path " + shell_quote(copy.path()));
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	const std::vector<std::string> s = r.states();
+	ASSERT_EQ(s.size(), 4u) << r.out;
+	EXPECT_EQ(field(s[0], "os"), "0") << s[0];
+	EXPECT_EQ(field(s[1], "win"), "998") << s[1];
+	EXPECT_EQ(field(s[1], "os"), "1") << s[1];
+	EXPECT_EQ(field(s[2], "lang"), "1") << s[2];
+	// The page draws again.
+	EXPECT_EQ(field(s[3], "win"), "0") << s[3];
+	EXPECT_EQ(field(s[3], "title"), field(s[0], "title")) << s[3];
+	EXPECT_EQ(field(s[3], "os"), "1") << s[3];
+	EXPECT_NE(read_file(r.prefs_path()).find("_proxy_host proxy.test:1\n"), std::string::npos)
+		<< read_file(r.prefs_path());
+	for (int i = 1; i <= 3; ++i)
+		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
+			    shell_quote(test_screens_folder() + "wizard_prefs_" + std::to_string(i) + ".png"));
+}
+
+TEST(WizardE2E, AHoldThatRunsOutOfTimeEndsTheRunFailing)
+{
+	ProgramRun r;
+	run_playback(r, "99 0 10 3 wait( 5 0 1 )\n99 0 2 0 quit( )\n");
+	EXPECT_EQ(r.status, 1) << r.out << r.err;
+	EXPECT_NE(r.out.find("AVIOREL_TIMEOUT 10 5 0 1\n"), std::string::npos) << r.out;
+	EXPECT_EQ(r.states().size(), 1u) << r.out;
+}
+
+// A disc comes while the welcome page waits: the harness switches the mount
+// table and raises new_disc, and the page reads the disc.
+TEST(WizardE2E, ADiscArrivesWhileTheWelcomePageWaits)
+{
+	TempDir rel;
+	const CommandResult made = run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+					       shell_quote(rel / "r") + " --files 8 --total-mb 1 --dvd",
+					       true);
+	ASSERT_EQ(made.status, 0) << made.out;
+	const std::string none = rel / "mountinfo";
+	const std::string line = "501 1 11:0 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+	write_file(none, line);
+	write_file(none + "1", line + "502 1 11:1 / " + rel / "r/dvd1/AVIOREL10" +
+				       " ro,relatime shared:7 - iso9660 /dev/sr0 ro\n");
+	ProgramRun r;
+	run_playback(r,
+		     "99 0 10 3 wait( 0 0 60 )\n"
+		     "99 0 12 1 ready( 60 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0.1 11 1 disc( 1 )\n"
+		     "99 1.0 1 0 state( )\n"
+		     "99 1.1 0 0 shot( )\n"
+		     "99 1.2 2 0 quit( )\n",
+		     "--mountinfo=" + shell_quote(none));
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	const std::vector<std::string> s = r.states();
+	ASSERT_EQ(s.size(), 2u) << r.out;
+	EXPECT_NE(s[0].find("process of installing Aviorel 10."), std::string::npos) << s[0];
+	EXPECT_NE(s[1].find("process of installing Aviorel_10_final."), std::string::npos) << s[1];
+	run_command("cp " + shell_quote(r.work / "Aerocase_1.png") + " " +
+		    shell_quote(test_screens_folder() + "wizard_disc_arrived.png"));
+}
+
+} // namespace

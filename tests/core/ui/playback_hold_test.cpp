@@ -1,0 +1,65 @@
+// The playback harness's holds: a hold record keeps the records after it back
+// until it is done, and they then play as much later as it held.
+
+#include <gtest/gtest.h>
+
+#include "core/ui/hl_globals.h"
+#include "core/ui/hl_init.h"
+#include "core/ui/playback.h"
+#include "support/test_support.h"
+
+using namespace test_support;
+
+namespace {
+
+bool g_release = false;
+int g_asked = 0, g_first = 0;
+std::vector<float> g_marks;
+
+bool hold_until_released(const interaction&, bool first)
+{
+	++g_asked;
+	g_first += first;
+	return g_release;
+}
+
+void mark(const interaction&)
+{
+	g_marks.push_back(xtim.elapsed.load());
+}
+
+TEST(PlaybackHold, LaterRecordsWaitAndKeepTheirSpacing)
+{
+	MACIBM_install_handlers();
+	playback_add_hold_type(50, hold_until_released);
+	playback_add_type(51, mark);
+	TempDir dir;
+	write_file(dir / "p.txt", "99 0 51 0 mark( )\n99 0.25 50 0 hold( )\n99 0.75 51 0 mark( )\n");
+	xtim.elapsed = 10.0f;
+	ASSERT_TRUE(MACIBM_start_playback(dir / "p.txt"));
+	auto frame_at = [](float t) {
+		xtim.elapsed = t;
+		interaction_recorder::instance().per_frame();
+	};
+	for (int i = 0; i < 5; ++i)
+		frame_at(10.0f); // scheduled at the fifth frame, due from 11
+	frame_at(11.0f);
+	ASSERT_EQ(g_marks.size(), 1u);
+	frame_at(11.25f); // the hold is due and not done
+	frame_at(12.0f);
+	frame_at(14.0f);
+	EXPECT_EQ(g_marks.size(), 1u);
+	EXPECT_EQ(g_asked, 3);
+	EXPECT_EQ(g_first, 1);
+	g_release = true;
+	frame_at(15.25f); // held 4 s: the last record moves from 11.75 to 15.75
+	EXPECT_EQ(g_marks.size(), 1u);
+	frame_at(15.5f);
+	EXPECT_EQ(g_marks.size(), 1u);
+	frame_at(15.75f);
+	ASSERT_EQ(g_marks.size(), 2u);
+	EXPECT_FLOAT_EQ(g_marks[1], 15.75f);
+	EXPECT_FALSE(interaction_recorder::instance().playback_in_progress());
+}
+
+} // namespace
