@@ -23,4 +23,19 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1
 # running when LeakSanitizer stops the process at exit, now and then crash
 # LeakSanitizer's tracer ("Tracer caught signal 11").
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
-exec timeout -s KILL "$seconds" "${args[@]}"
+# LeakSanitizer's own tracer still crashes now and then while it stops the
+# process's threads at exit ("Tracer caught signal 11"); that says nothing of
+# the test, which then runs once more. Any other failure stands.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+run() {
+	timeout -s KILL "$seconds" "${args[@]}" 2>"$errors"
+	status=$?
+	cat "$errors" >&2
+}
+run
+if [ "$status" -ne 0 ] && grep -q "Tracer caught signal" "$errors"; then
+	echo "gl_test_run.sh: LeakSanitizer's tracer crashed; running the test once more" >&2
+	run
+fi
+exit "$status"

@@ -127,9 +127,14 @@ TEST_F(DrawnPages, AgreementNextOneFrameAfterTheTickKeptAcrossBack)
 	push_click(250, 329);
 	// The frames that take the press and the release: the tick lands in the
 	// release's frame, whose Next was decided before the box was drawn.
+	// One frame at a time: events the X server adds must not run two frames
+	// in one step and hide the frame the tick landed in.
 	int frames = 0;
 	while (!page->agreed && frames < 40) {
-		s = page_frames(page);
+		s = wizard_screen();
+		OGL_plot_back_col();
+		page->go(s);
+		turn();
 		++frames;
 	}
 	ASSERT_EQ(page->agreed, 1);

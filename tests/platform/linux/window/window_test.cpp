@@ -533,10 +533,15 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 	// The box is a dialog over the window; xdotool presses Return in it.
 	unsigned long box = 0;
 	CommandResult dismissed{-1, ""};
+	// On a loaded machine the box can be mapped before it listens to keys, and
+	// a Return sent then is lost: press again until the box is gone.
 	std::thread helper([&] {
-		box = wait_for_dialog(20000);
-		if (box)
+		box = wait_for_dialog(60000);
+		for (int tries = 0; box && tries < 30; ++tries) {
 			dismissed = run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
+			if (wait_for([] { return wait_for_dialog(0) == 0; }, 2000))
+				break;
+		}
 	});
 	WIN_standard_alert("A box for the test.\nSecond line");
 	helper.join();
