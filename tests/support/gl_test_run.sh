@@ -23,9 +23,11 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1
 # running when LeakSanitizer stops the process at exit, now and then crash
 # LeakSanitizer's tracer ("Tracer caught signal 11").
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
-# LeakSanitizer's own tracer still crashes now and then while it stops the
-# process's threads at exit ("Tracer caught signal 11"); that says nothing of
-# the test, which then runs once more. Any other failure stands.
+# LeakSanitizer's own tracer crashes now and then while it stops the
+# process's threads at exit ("Tracer caught signal 11": it reads the thread
+# data of a GL driver library already unloaded). That says nothing of the test:
+# it runs once more, and when the tracer crashes again, a third time without
+# the leak check, which cannot run in that process. Any other failure stands.
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 run() {
@@ -33,9 +35,14 @@ run() {
 	status=$?
 	cat "$errors" >&2
 }
+tracer_crashed() { [ "$status" -ne 0 ] && grep -q "Tracer caught signal" "$errors"; }
 run
-if [ "$status" -ne 0 ] && grep -q "Tracer caught signal" "$errors"; then
+if tracer_crashed; then
 	echo "gl_test_run.sh: LeakSanitizer's tracer crashed; running the test once more" >&2
 	run
+fi
+if tracer_crashed; then
+	echo "gl_test_run.sh: LeakSanitizer's tracer crashed again; running the test without the leak check" >&2
+	ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" run
 fi
 exit "$status"
