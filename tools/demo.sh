@@ -97,6 +97,9 @@ printf '#!/bin/sh\necho "Aviorel started from $0"\n' >"$copy/Aviorel"
 chmod 755 "$copy/Aviorel"
 
 # The run's own folders: Desktop and the preference folder inside FOLDER.
+# The Desktop starts empty, so the full wizard's new copy goes where it went
+# the first time.
+rm -rf "$demo/Desktop"
 mkdir -p "$demo/Desktop" "$demo/config/Aviorel"
 printf 'XDG_DESKTOP_DIR="%s"\n' "$demo/Desktop" >"$demo/config/user-dirs.dirs"
 printf '%s\n' "$copy/" >"$demo/config/Aviorel/aviorel_install_10.txt"
@@ -127,13 +130,26 @@ fi
 #                           first choice; nothing if the page went on itself
 #   1 state( ), 0 shot( ), 2 quit( )
 # A walk of particular pages uses wait, press, choose, click, text and key.
+# The full wizard's walk installs a second copy: its welcome page offers four
+# choices over the copy laid out above (the fourth is the new install), and its
+# agreement page wants "I agree" ticked (the box at 250, 325) before Next.
+page_record() { # <what to do on the page, after its state and screenshot>
+	echo "99 0 19 1 next_page( 300 )"
+	echo "99 0 1 0 state( )"
+	echo "99 0 0 0 shot( )"
+	printf '%s\n' "$@"
+}
 walk_file() {
-	local pages=${1:-16}
+	local pages=16
+	if [ "$wizard" = full ]; then
+		page_record "99 0 14 2 choose( 3 300 )"                  # welcome
+		page_record "99 0 18 1 advance( 300 )"                   # servers
+		page_record "99 0 18 1 advance( 300 )"                   # destination
+		page_record "99 0 15 2 click( 250 325 )" "99 0 18 1 advance( 300 )" # agreement
+		pages=12
+	fi
 	for _ in $(seq "$pages"); do
-		echo "99 0 19 1 next_page( 300 )"
-		echo "99 0 1 0 state( )"
-		echo "99 0 0 0 shot( )"
-		echo "99 0 18 1 advance( 300 )"
+		page_record "99 0 18 1 advance( 300 )"
 	done
 	echo "99 0 2 0 quit( )"
 }
