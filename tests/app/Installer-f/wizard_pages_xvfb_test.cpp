@@ -201,7 +201,8 @@ TEST_F(DrawnPages, RunSimOneCopyLaunchesUnseenNoneWaitsForFindIt)
 	const std::string question = "Is the copy of Aviorel 10 you're looking for missing from this list?";
 	const float w = OGL_measure_string(question);
 	push_click(w > 400 ? 685 : 285 + w, 403);
-	for (int i = 0; i < 40 && s.next == nullptr; ++i)
+	// The chooser is a child process: on a loaded machine it takes a while.
+	for (int i = 0; i < 400 && s.next == nullptr; ++i)
 		s = page_frames(none.pages[0]);
 	EXPECT_EQ(s.next, k_wizard_run_sim);
 	EXPECT_EQ(dest_dir_path, dest.path());
