@@ -16,6 +16,7 @@
 #include "app/Installer-f/engine_fixture.h"
 #include "app/Installer-f/wizard_framework.h"
 #include "app/Installer-f/wizard_prompts.h"
+#include "support/interface_art.h"
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_colr.h"
@@ -121,28 +122,10 @@ void scripted_swap(WIN_ogl_window* window)
 
 bool g_window = false;
 
-void load_interface_art()
+// The interface art, and the wizard's backdrop in slot 1009.
+void load_wizard_art()
 {
-	xmap_class map("RESOURCE:interface.png");
-	TEX_image_desc d{};
-	unsigned char* into = scratch_array;
-	ASSERT_EQ(TEX_load_png("RESOURCE:interface.png", &map, into, GL_RGBA, 0, 0, png_alpha_keep, 1, d, nullptr,
-			       k_scratch_array_bytes),
-		  1);
-	scratch_dx = d.width;
-	scratch_dy = d.height;
-	const auto assign = [](int entry, int offset) {
-		colr.col_assign(entry, scratch_array[offset] / 255.0f, scratch_array[offset + 1] / 255.0f,
-				scratch_array[offset + 2] / 255.0f);
-	};
-	for (int i = 0; i < 5; ++i)
-		assign(43 + i, 318716 - 16384 * i);
-	const int second[] = {49, 50, 51, 52, 54, 55, 56};
-	for (int i = 0; i < 7; ++i)
-		assign(second[i], 236796 - 16384 * i);
-	assign(53, 237100);
-	ASSERT_EQ(tman.load_texture(tex_fail_silent, 989, 0x200482, 2, "scratch_array-interface"), 989);
-	// The wizard's backdrop.
+	test_support::load_interface_art();
 	ASSERT_EQ(tman.load_texture(tex_fail_silent, 1009, 0x200482, 2, "RESOURCE:background.png"), 1009);
 }
 
@@ -169,7 +152,7 @@ protected:
 		reno.reno_init();
 		scratch_array = scratch_array_storage + (16 - reinterpret_cast<uintptr_t>(scratch_array_storage) % 16) % 16;
 		tman.TEX_init();
-		load_interface_art();
+		load_wizard_art();
 		mnw.lang = 0;
 		MACIBM_load_label_art(0);
 		last_lang = 0;
