@@ -17,17 +17,21 @@ for a in "$@"; do
 	*) args+=("$a") ;;
 	esac
 done
-export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# intercept_tls_get_addr=0: the sanitizer's bookkeeping of dynamic TLS guesses
+# a block's bounds from a header that glibc no longer writes; when a GL driver
+# library's block lands 16 bytes into a page, the guess reads garbage and the
+# leak check's tracer faults on it at exit ("Tracer caught signal 11", about
+# one run in 60 of the installer). Not tracking those blocks can only add leak
+# reports (their pointers stop being roots), never hide one. Programs the
+# tests start inherit this.
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0:intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1
-# llvmpipe rasterises on the test's own thread: its worker threads, still
-# running when LeakSanitizer stops the process at exit, now and then crash
-# LeakSanitizer's tracer ("Tracer caught signal 11").
+# llvmpipe rasterises on the test's own thread: fewer threads for the leak
+# check to stop at exit.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
-# LeakSanitizer's own tracer crashes now and then while it stops the
-# process's threads at exit ("Tracer caught signal 11": it reads the thread
-# data of a GL driver library already unloaded). That says nothing of the test:
-# it runs once more, and when the tracer crashes again, a third time without
-# the leak check, which cannot run in that process. Any other failure stands.
+# Should the leak check's tracer still crash at exit, that says nothing of the
+# test: it runs once more, and when the tracer crashes again, a third time
+# without the leak check. Any other failure stands.
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 run() {

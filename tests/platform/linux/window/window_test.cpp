@@ -9,6 +9,7 @@
 #include <SDL_thread.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -486,6 +487,28 @@ TEST(DisplayDepth, BytesPerPixelTimesEightForPackedFormatsAndThirtyForTenBits)
 	EXPECT_EQ(WIN_display_format_depth(SDL_PIXELFORMAT_UNKNOWN), 0);
 }
 
+// Other tests share the X server, so a window listed by XQueryTree can be gone
+// before it is asked about. Xlib's default handler exits the process on that
+// BadWindow; this one lets the scan skip the window and passes anything else on.
+XErrorHandler g_previous_x_error_handler = nullptr;
+
+int skip_vanished_windows(Display* dpy, XErrorEvent* e)
+{
+	const bool vanished = e->error_code == BadWindow &&
+			      (e->request_code == X_GetProperty || e->request_code == X_GetWindowAttributes ||
+			       e->request_code == X_QueryTree);
+	if (vanished || !g_previous_x_error_handler)
+		return 0;
+	return g_previous_x_error_handler(dpy, e);
+}
+
+// Installed for the life of the test; SDL saves and restores whatever handler
+// is current around its own temporary ones.
+struct VanishedWindowsSkipped {
+	VanishedWindowsSkipped() { g_previous_x_error_handler = XSetErrorHandler(skip_vanished_windows); }
+	~VanishedWindowsSkipped() { XSetErrorHandler(g_previous_x_error_handler); }
+};
+
 // The X window of a dialog shown on the screen; 0 when none shows within the
 // time.
 unsigned long wait_for_dialog(int ms)
@@ -531,6 +554,7 @@ unsigned long wait_for_dialog(int ms)
 TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 {
 	// The box is a dialog over the window; xdotool presses Return in it.
+	VanishedWindowsSkipped skipped;
 	unsigned long box = 0;
 	CommandResult dismissed{-1, ""};
 	// On a loaded machine the box can be mapped before it listens to keys, and
