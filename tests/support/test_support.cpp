@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +77,20 @@ std::string shell_quote(const std::string& s)
 			out += c;
 	}
 	return out + "'";
+}
+
+bool wait_until(const std::function<bool()>& done, double seconds, const std::function<void()>& between)
+{
+	const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+	while (!done()) {
+		if (std::chrono::steady_clock::now() >= end)
+			return false;
+		if (between)
+			between();
+		else
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return true;
 }
 
 CommandResult run_command(const std::string& command, bool merge_stderr)

@@ -34,6 +34,14 @@ struct CommandResult {
 	int status; // exit status, or 128 + signal
 	std::string out;
 };
+// Polls `done` until it holds or `seconds` pass, running `between` (a frame,
+// an event-loop turn; by default a 5 ms nap) between polls; true when it held.
+// What another process, a thread or the X server brings about takes its time
+// on a loaded machine: wait on it this way, bounded only against a fault.
+// `done` is asked at least once, so 0 seconds is a plain check.
+bool wait_until(const std::function<bool()>& done, double seconds = 60,
+		const std::function<void()>& between = {});
+
 // Runs a shell command line, capturing standard output (and standard error
 // when `merge_stderr`).
 CommandResult run_command(const std::string& command, bool merge_stderr = false);

@@ -108,13 +108,7 @@ protected:
 
 	static bool wait_until(const std::function<bool()>& done, int timeout_ms = k_wait_ms)
 	{
-		const auto deadline = std::chrono::steady_clock::now() + ms(timeout_ms);
-		while (!done()) {
-			if (std::chrono::steady_clock::now() > deadline)
-				return false;
-			std::this_thread::sleep_for(ms(5));
-		}
-		return true;
+		return test_support::wait_until(done, timeout_ms / 1000.0);
 	}
 
 	LogCapture log;
@@ -306,10 +300,7 @@ void fail_at(ins_url_reader& reader, float now, int ticket, UTL_atomic_fifo<ins_
 	EXPECT_EQ(bits(blob->err.code), 0x10000007u);
 	budget.release(blob->budget_bytes);
 	delete blob;
-	const auto deadline = std::chrono::steady_clock::now() + ms(k_wait_ms);
-	while (!reader.is_sleeping() && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(ms(1));
-	ASSERT_TRUE(reader.is_sleeping());
+	ASSERT_TRUE(test_support::wait_until([&] { return reader.is_sleeping(); }, k_wait_ms / 1000.0));
 	reader.wake_sleeper();
 }
 

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 #include "app/Installer-f/ins_common.h"
@@ -574,8 +572,7 @@ TEST_F(WizardDriver, RunLaunchesTheSimulatorAndEnds)
 		_exit(7); // not reached when the launch worked
 	});
 	EXPECT_EQ(status, 0);
-	for (int i = 0; i < 200 && read_file(marker).empty(); ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(25));
+	wait_until([&] { return !read_file(marker).empty(); });
 	EXPECT_EQ(read_file(marker), "launched\n");
 }
 

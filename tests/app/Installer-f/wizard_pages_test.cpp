@@ -683,8 +683,7 @@ TEST_F(WizardPages, UnknownListVersionOpensTheNewerInstallersPageAndQuits)
 	EXPECT_EQ(read_file(bin / "alert"), "This installer is too old; a newer one is available for download from "
 					    "www.aviorel.invalid.\n\nClick the button below to get the newest "
 					    "installer.\n[ Download Now ]");
-	for (int i = 0; i < 200 && !file_exists(bin / "opened"); ++i)
-		usleep(10000);
+	wait_until([&] { return file_exists(bin / "opened"); });
 	EXPECT_EQ(read_file(bin / "opened"), "http://" + host + "/_lookup_10_/new_full_installer_330.html\n");
 }
 

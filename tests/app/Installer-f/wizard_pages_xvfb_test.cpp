@@ -156,10 +156,10 @@ TEST_F(DrawnPages, AgreementNextOneFrameAfterTheTickKeptAcrossBack)
 	const std::string old_path = getenv("PATH");
 	setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
 	push_click(710, 185);
-	for (int i = 0; i < 300 && !file_exists(bin / "opened"); ++i) {
+	wait_until([&] { return file_exists(bin / "opened"); }, 60, [&] {
 		page_frames(page);
 		usleep(10000);
-	}
+	});
 	setenv("PATH", old_path.c_str(), 1);
 	EXPECT_EQ(read_file(bin / "opened"), "http://lookup.aviorel.invalid/_lookup_10_/installer_about_analytics.html\n");
 }
@@ -202,11 +202,14 @@ TEST_F(DrawnPages, RunSimOneCopyLaunchesUnseenNoneWaitsForFindIt)
 	const float w = OGL_measure_string(question);
 	push_click(w > 400 ? 685 : 285 + w, 403);
 	// The chooser is a child process: on a loaded machine it takes a while.
-	for (int i = 0; i < 400 && s.next == nullptr; ++i)
-		s = page_frames(none.pages[0]);
-	EXPECT_EQ(s.next, k_wizard_run_sim);
+	// The frame that takes its answer enables Next; a frame after it (one
+	// page_frames call may run several) finds the one copy and launches it.
+	wait_until([] { return !dest_dir_path.empty(); }, 60, [&] { s = page_frames(none.pages[0]); });
+	EXPECT_TRUE(s.next == k_wizard_run_sim || s.next == k_wizard_quit);
 	EXPECT_EQ(dest_dir_path, dest.path());
 	ASSERT_EQ(all_aerocases.size(), 1u);
+	wizard_screen after;
+	EXPECT_EQ(none.pages[0]->go(after), k_wizard_run_sim);
 
 	setenv("PATH", old_path.c_str(), 1);
 	unsetenv("XDG_CONFIG_HOME");

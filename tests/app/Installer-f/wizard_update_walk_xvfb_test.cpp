@@ -554,10 +554,10 @@ TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
 			WIN_test_push_mouse_move(window(), px(500), py(300));
 			WIN_test_push_mouse_button(window(), px(500), py(300), 0, 1);
 			WIN_test_push_mouse_button(window(), px(500), py(300), 0, 0);
-			for (int i = 0; i < 300 && !fs::exists(bin / "opened"); ++i) {
+			wait_until([&] { return fs::exists(bin / "opened"); }, 60, [&] {
 				frame();
 				usleep(10000);
-			}
+			});
 			setenv("PATH", old_path.c_str(), 1);
 			EXPECT_EQ(read_file(bin / "opened"), "http://" + r.lookup + "/_lookup_10_/installer_support_330.html\n");
 		}

@@ -140,8 +140,7 @@ TEST_F(HttpTest, MemoryFileAndUnzippedForms)
 	EXPECT_EQ(read_file(dir / "unz/sub/readme.txt"), "inside a folder\n");
 	EXPECT_FALSE(fs::exists(dir / "unz/directory.txt.zip"));
 	// The subscriber hears of the end on the transfer's thread, once.
-	for (int i = 0; i < 200 && told.calls == 0; ++i)
-		std::this_thread::sleep_for(ms(10));
+	wait_until([&] { return told.calls != 0; });
 	EXPECT_EQ(told.calls, 1);
 	EXPECT_TRUE(told.on_worker);
 }

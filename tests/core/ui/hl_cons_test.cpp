@@ -35,16 +35,13 @@ using namespace test_support;
 
 namespace {
 
+// Waits on the X server, turning the event loop meanwhile.
 template <typename F> bool wait_for(F done)
 {
-	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
+	return wait_until(done, 60, [] {
 		WIN_event_loop_once(nullptr, nullptr);
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
+	});
 }
 
 std::string rect_text(WIN_ogl_window* w)

@@ -612,8 +612,7 @@ protected:
 			return;
 		// The window at 1024 by 768, as a user would resize it.
 		WIN_ogl_window_set_size(window(), 1024, 768);
-		for (int i = 0; i < 300 && wins.pix_w != 1024; ++i)
-			turn();
+		wait_until([] { return wins.pix_w == 1024; }, 60, [&] { turn(); });
 		ASSERT_EQ(wins.pix_w, 1024);
 		ASSERT_EQ(wins.pix_h, 768);
 		settle();
@@ -629,8 +628,7 @@ TEST_F(Delegate, ResizeFollowsTheWindowAndCentresTheSubWindowAgain)
 	EXPECT_EQ(wins.win_w, 1024.0f);
 	wins.start_win(994);
 	WIN_ogl_window_set_size(window(), 1000, 700);
-	for (int i = 0; i < 300 && wins.pix_w != 1000; ++i)
-		turn();
+	wait_until([] { return wins.pix_w == 1000; }, 60, [&] { turn(); });
 	EXPECT_EQ(wins.cur_win, 994);
 	EXPECT_EQ(wins.win_x, 290.0f);
 	EXPECT_EQ(wins.win_y, 220.0f);

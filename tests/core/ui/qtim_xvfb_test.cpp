@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_draw_context.h"
@@ -18,6 +16,7 @@
 #include "core/ui/qtim.h"
 #include "core/utils/UTL_shell.h"
 #include "support/gl_window.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -54,16 +53,6 @@ public:
 	std::atomic<int> last_index{-1};
 };
 
-template <typename F>
-bool wait_for(F condition)
-{
-	for (int i = 0; i < 2000; ++i) {
-		if (condition())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return condition();
-}
 
 class MovieCapture : public testing::Test {
 protected:
@@ -126,7 +115,7 @@ TEST_F(MovieCapture, TheFirstDueFrameOnlyPresentsThenFramesReachTheWriter)
 	EXPECT_EQ(s_swaps, 1);
 	for (int i = 0; i < 3; ++i) {
 		qtim.mov_per_frame();
-		ASSERT_TRUE(wait_for([&] { return w->written.load() == i + 1; })) << i;
+		ASSERT_TRUE(test_support::wait_until([&] { return w->written.load() == i + 1; })) << i;
 	}
 	EXPECT_EQ(s_swaps, 4);
 	EXPECT_EQ(qtim.capture_attempts, 3);
@@ -149,7 +138,7 @@ TEST_F(MovieCapture, TheFirstDueFrameOnlyPresentsThenFramesReachTheWriter)
 	// Stopping: every task comes home, the writer finishes and is deleted.
 	qtim.recording = 2;
 	w->collected = 0;
-	ASSERT_TRUE(wait_for([&] {
+	ASSERT_TRUE(test_support::wait_until([&] {
 		qtim.mov_per_frame();
 		return qtim.recording == 0;
 	}));
@@ -163,16 +152,16 @@ TEST_F(MovieCapture, AWriterErrorHaltsTheRecordingOnce)
 	qtim.recording = 1;
 	qtim.mov_per_frame(); // only presented
 	qtim.mov_per_frame(); // frame 0 written
-	ASSERT_TRUE(wait_for([&] { return w->written.load() == 1; }));
+	ASSERT_TRUE(test_support::wait_until([&] { return w->written.load() == 1; }));
 	qtim.mov_per_frame(); // frame 1 fails
-	ASSERT_TRUE(wait_for([&] { return w->error.load() != 0; }));
+	ASSERT_TRUE(test_support::wait_until([&] { return w->error.load() != 0; }));
 	const int attempts = qtim.capture_attempts;
 	qtim.mov_per_frame();
 	EXPECT_EQ(s_alerts, 1);
 	EXPECT_NE(s_alert_text.find("Video recording has been halted due to an error:"), std::string::npos);
 	EXPECT_EQ(qtim.recording, 2);
 	EXPECT_EQ(qtim.capture_attempts, attempts); // nothing captured from then on
-	ASSERT_TRUE(wait_for([&] {
+	ASSERT_TRUE(test_support::wait_until([&] {
 		qtim.mov_per_frame();
 		return qtim.recording == 0;
 	}));

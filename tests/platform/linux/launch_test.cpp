@@ -26,8 +26,7 @@ bool exists(const std::string& path)
 
 std::string wait_for(const std::string& path)
 {
-	for (int i = 0; i < 500 && !exists(path); ++i)
-		usleep(10000);
+	wait_until([&] { return exists(path); });
 	return read_file(path);
 }
 

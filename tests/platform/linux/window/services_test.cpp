@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,7 +11,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/WIN_dialogs.h"
@@ -26,18 +24,6 @@ using namespace test_support;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Waits up to `ms` for `done`; true when it came.
-template <typename F> bool wait_for(F done, int ms = 10000)
-{
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
 
 std::string g_trace;
 void pre_hook() { g_trace += "pre "; }
@@ -235,13 +221,13 @@ protected:
 			WIN_open_url(url.c_str());
 			if (tool_present) {
 				const std::string pid_file = dir / "xdg-open.pid";
-				if (!wait_for([&] { return fs::exists(pid_file) && !read_file(pid_file).empty(); }))
+				if (!wait_until([&] { return fs::exists(pid_file) && !read_file(pid_file).empty(); }))
 					_exit(2);
 				const pid_t pid = pid_t(std::stol(read_file(pid_file)));
 				// Gone once the layer has collected its status.
-				if (!wait_for([&] { return kill(pid, 0) != 0; }))
+				if (!wait_until([&] { return kill(pid, 0) != 0; }))
 					_exit(3);
-				if (!wait_for([&] { return !read_file(out).empty() || !expect_failure; }, 2000))
+				if (!wait_until([&] { return !read_file(out).empty() || !expect_failure; }))
 					_exit(4);
 			}
 			_exit(0);

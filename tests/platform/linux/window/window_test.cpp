@@ -62,17 +62,6 @@ struct Recorder {
 	static void rec(void* r, Call c) { static_cast<Recorder*>(r)->calls.push_back(c); }
 };
 
-template <typename F> bool wait_for(F done, int ms = 5000)
-{
-	const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-	while (!done()) {
-		if (std::chrono::steady_clock::now() > end)
-			return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	}
-	return true;
-}
-
 class Window : public testing::Test {
 protected:
 	static void SetUpTestSuite()
@@ -114,7 +103,7 @@ protected:
 	}
 	bool rect_is(const int want[4])
 	{
-		return wait_for([&] {
+		return wait_until([&] {
 			int r[4];
 			WIN_test_window_rect(window, r);
 			return r[0] == want[0] && r[1] == want[1] && r[2] == want[2] && r[3] == want[3];
@@ -533,7 +522,7 @@ unsigned long wait_for_dialog(int ms)
 		return yes;
 	};
 	unsigned long found = 0;
-	wait_for(
+	wait_until(
 		[&] {
 			::Window root, parent, *children = nullptr;
 			unsigned n = 0;
@@ -546,7 +535,7 @@ unsigned long wait_for_dialog(int ms)
 				XFree(children);
 			return found != 0;
 		},
-		ms);
+		ms / 1000.0);
 	XCloseDisplay(dpy);
 	return found;
 }
@@ -563,7 +552,7 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 		box = wait_for_dialog(60000);
 		for (int tries = 0; box && tries < 30; ++tries) {
 			dismissed = run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
-			if (wait_for([] { return wait_for_dialog(0) == 0; }, 2000))
+			if (wait_until([] { return wait_for_dialog(0) == 0; }, 2))
 				break;
 		}
 	});
