@@ -20,8 +20,8 @@ done
 # intercept_tls_get_addr=0: the sanitizer's bookkeeping of dynamic TLS guesses
 # a block's bounds from a header that glibc no longer writes; when a GL driver
 # library's block lands 16 bytes into a page, the guess reads garbage and the
-# leak check's tracer faults on it at exit ("Tracer caught signal 11", about
-# one run in 60 of the installer). Not tracking those blocks can only add leak
+# leak check's tracer faults on it at exit ("Tracer caught signal 11", now and
+# then, more often under load). Not tracking those blocks can only add leak
 # reports (their pointers stop being roots), never hide one. Programs the
 # tests start inherit this.
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0:intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
