@@ -45,7 +45,7 @@ const wizard_func* s_walk_page = nullptr;
 float s_since = 0;
 bool s_pushed = false;
 bool s_moved = false; // a click's pointer move is pushed
-int s_drag_step = 0;  // the drag's events pushed so far
+int s_drag_step = 0;  // the drag's events given so far
 int s_pushed_frame = 0;
 
 float value(const interaction& r, size_t i, float otherwise = 0)

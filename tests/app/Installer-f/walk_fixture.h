@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -120,13 +121,15 @@ inline std::string advance_to_the_end()
 	return walk + "99 0 2 0 quit( )\n";
 }
 // The new install's pages up to the scenery page's Next: the welcome page's
-// Next (or, with copies, its fourth choice), the servers, the destination,
-// the agreement with its box ticked, and `scenery` on the scenery page.
+// Next (or, with copies, its fourth choice), the destination, the agreement
+// with its box ticked, and `scenery` on the scenery page; four screenshots.
+// The servers' page between the welcome and the destination goes on by
+// itself, on a loaded machine before it is drawn twice: the walk waits for
+// the destination by its place in the list.
 inline std::string new_install(bool second_copy, const std::string& scenery = "")
 {
 	std::string walk = page(second_copy ? "99 0 14 2 choose( 3 120 )\n" : "99 0 18 1 advance( 120 )\n");
-	walk += page("99 0 18 1 advance( 120 )\n"); // servers
-	walk += page("99 0 18 1 advance( 120 )\n"); // destination
+	walk += at_step(2, "99 0 13 2 press( 2 120 )\n");				// destination
 	walk += page("99 0 15 2 click( 250 325 )\n99 0 18 1 advance( 120 )\n"); // agreement
 	return walk + page("99 0 12 1 ready( 120 )\n" + scenery + "99 0 18 1 advance( 120 )\n");
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
 	const std::vector<std::string> titles = w.titles();
 	ASSERT_FALSE(titles.empty());
 	EXPECT_EQ(titles.back(), "Finished Installing Aviorel") << w.titles_text();
-	w.keep_shots("full_walk", 7);
+	w.keep_shots("full_walk", 5);
 	w.check_copy();
 	EXPECT_NE(read_file(w.copies).find(w.copy + "\n"), std::string::npos) << read_file(w.copies);
 	// Both servers were asked for files.
@@ -71,25 +72,26 @@ TEST(FullWalk, TheTilesPickedOnTheMapAreTheSceneryInstalled)
 	      w.server_args());
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	const std::vector<std::string> titles = w.titles();
-	ASSERT_GE(titles.size(), 7u) << w.titles_text();
+	ASSERT_GE(titles.size(), 6u) << w.titles_text();
 	EXPECT_EQ(titles.back(), "Finished Installing Aviorel") << w.titles_text();
-	EXPECT_EQ(titles[4], "Select Scenery");
-	EXPECT_EQ(titles[6], "Select Scenery");
-	// The tile is drawn wanted now: the page as it came (shot 5) against the
-	// page with the one tile (shot 6).
-	const Image before = read_png(w.shot_path(5)), after = read_png(w.shot_path(6));
+	EXPECT_EQ(titles[3], "Select Scenery");
+	EXPECT_EQ(titles[5], "Select Scenery");
+	// The tile is drawn wanted now: the page as it came (shot 4) against the
+	// page with the one tile (shot 5).
+	const Image before = read_png(w.shot_path(4)), after = read_png(w.shot_path(5));
 	ASSERT_EQ(before.width, 800);
 	ASSERT_EQ(after.width, 800);
 	EXPECT_GT(changed_in_tile(before, after, lon, lat), 50);
-	w.keep_shots("full_walk_scenery", 7);
+	w.keep_shots("full_walk_scenery", 6);
 	w.check_copy(w.scenery_but({{lon, lat}}));
 }
 
 // A new copy from the servers (no copy installed): on the map, Select None,
 // then a drag from the tile over Mexico to the tile over western Siberia,
 // whose rectangle covers four of the six offered tiles (Mexico, the eastern
-// United States, Europe, India). The sizes the page shows change with it,
-// and the scenery installed is those four tiles' files.
+// United States, Europe, India). The sizes the page shows change with it
+// (the report writes whole megabytes: the needed size goes from 2 MB to
+// 3 MB), and the scenery installed is those four tiles' files.
 TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
 {
 	Walk w("--scenery");
@@ -102,17 +104,17 @@ TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
 	      w.server_args());
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	const std::vector<std::string> titles = w.titles();
-	ASSERT_GE(titles.size(), 8u) << w.titles_text();
-	for (size_t i : {4, 5, 6})
+	ASSERT_GE(titles.size(), 7u) << w.titles_text();
+	for (size_t i : {3, 4, 5})
 		EXPECT_EQ(titles[i], "Select Scenery") << i;
 	const std::string done = w.r.states().back();
 	EXPECT_EQ(field(done, "title"), "Finished Installing Aviorel") << w.titles_text();
 	EXPECT_EQ(field(done, "body"), "Installation was successful.");
 	EXPECT_EQ(field(done, "choices"), "[Run Aviorel Now]");
 
-	// No tile (shot 6), then the dragged ones (shot 7): their overlays
+	// No tile (shot 5), then the dragged ones (shot 6): their overlays
 	// switch, the other offered tiles' do not.
-	const Image none = read_png(w.shot_path(6)), picked = read_png(w.shot_path(7));
+	const Image none = read_png(w.shot_path(5)), picked = read_png(w.shot_path(6));
 	ASSERT_EQ(none.width, 800);
 	ASSERT_EQ(picked.width, 800);
 	for (const auto& [tile, paths] : w.scenery()) {
@@ -124,7 +126,7 @@ TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
 	// The disk-space report's lines of the size needed and the download
 	// (the free space above them may change with other programs' files).
 	EXPECT_GT(changed_pixels(none, picked, 220, k_needed_top, 780, k_needed_bottom), 20);
-	w.keep_shots("full_walk_drag", 8);
+	w.keep_shots("full_walk_drag", 7);
 	w.check_copy(w.scenery_but(dragged));
 }
 
@@ -188,7 +190,7 @@ TEST_P(FullWalkFails, TheResultPageSaysWhyAndOnlyWhatTheInstallMadeIsGone)
 		EXPECT_TRUE(asked);
 	}
 	EXPECT_EQ(items_below(desktop, true), before);
-	w.keep_shots(std::string("full_walk_fails_") + c.name, c.file_fails ? 6 : 1);
+	w.keep_shots(std::string("full_walk_fails_") + c.name, c.file_fails ? 5 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,20 +36,20 @@ TEST(SceneryWalk, OneTileAddedOneRemoved)
 		run_command("mkdir -p " + shell_quote(w.copy + "Output/" + folder));
 	const std::map<std::string, std::string> before = items_below(w.copy, true);
 
-	std::string walk = page("99 0 18 1 advance( 120 )\n"); // welcome
-	walk += page("99 0 18 1 advance( 120 )\n");	       // servers
-	// The map (after the copy's scan, which may be too quick to show).
+	// The welcome page, then the map by its place in the list: the servers'
+	// page and the copy's scan between them go on by themselves, maybe
+	// before they are drawn twice.
+	std::string walk = page("99 0 18 1 advance( 120 )\n");
 	walk += at_step(4, click_tile(added.first, added.second) + "99 0 1 0 state( )\n" +
 				   click_tile(removed.first, removed.second) +
 				   "99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 13 2 press( 2 120 )\n");
 	w.run(walk + advance_to_the_end(), w.server_args(), "-path " + shell_quote("SCN" + w.copy));
 	ASSERT_EQ(w.r.status, 0) << w.report();
-	w.keep_shots("scenery_walk", 5);
+	w.keep_shots("scenery_walk", 3);
 
 	const std::vector<std::string> states = w.r.states();
-	ASSERT_GE(states.size(), 5u) << w.titles_text();
+	ASSERT_GE(states.size(), 4u) << w.titles_text();
 	EXPECT_EQ(field(states[0], "title"), "Aviorel 10 Installer");
-	EXPECT_EQ(field(states[1], "title"), "Search for Updates");
 	size_t map = 0;
 	EXPECT_FALSE(w.state_titled("Select Scenery", 0, &map).empty()) << w.titles_text();
 	for (size_t i = map; i < map + 3 && i < states.size(); ++i) {
