@@ -217,10 +217,12 @@ struct Walk {
 		return "";
 	}
 
-	// The screenshots, kept with the test screens as <name>_N.png.
+	// The screenshots, kept with the test screens as <name>_N.png (an
+	// earlier run's go first).
 	void keep_shots(const std::string& name, int at_least)
 	{
-		run_command("mkdir -p " + shell_quote(test_screens_folder()));
+		run_command("mkdir -p " + shell_quote(test_screens_folder()) + " && rm -f " +
+			    shell_quote(test_screens_folder() + name + "_") + "[0-9]*.png");
 		for (int i = 1;; ++i) {
 			const std::string shot = shot_path(i);
 			if (!file_exists_at(shot)) {
