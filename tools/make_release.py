@@ -25,6 +25,10 @@ per folder (the files of "packed/..." folders). A few files are symbolic links
 (stored in their zip with a link mode) and a few have blanks or non-ASCII
 letters in their names.
 
+--dvd-older N (with --dvd) puts an older version of N files on the discs than
+on the servers, whose directory lists it as their previous version: an update
+after a disc install fetches just those N files.
+
 --big-folder COUNT:MIB adds COUNT files of MIB MiB each (random bytes, which
 do not compress) in one folder archive, "packed/big/"; old/ holds all of them
 but the last, as they are now, so updating old/ needs just that one file of
@@ -112,6 +116,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--release", default="Aviorel_10_final")
     ap.add_argument("--dvd", action="store_true", help="also lay the release out on two discs")
+    ap.add_argument("--dvd-older", type=int, default=0, metavar="N",
+                    help="with --dvd: the discs hold an older version of N files than the servers")
     ap.add_argument("--scenery", action="store_true", help="add global scenery files over a few tiles")
     ap.add_argument("--big-folder", metavar="COUNT:MIB",
                     help="add COUNT files of MIB MiB in one folder archive; old/ lacks only the last")
@@ -124,6 +130,9 @@ def main():
             ap.error("--big-folder takes COUNT:MIB, such as 5:3")
         if big_count < 1 or big_mib < 0:
             ap.error("--big-folder needs at least one file and a size of 0 MiB or more")
+
+    if args.dvd_older and not args.dvd:
+        ap.error("--dvd-older needs --dvd")
 
     rng = random.Random(args.seed)
     out = os.path.abspath(args.out)
@@ -196,6 +205,15 @@ def main():
                 folder = f["path"].rsplit("/", 1)[0]
                 f["disk"] = first_disk.setdefault(folder, f["disk"])
 
+    # Files whose discs hold an older version (each alone in its zip, with
+    # no older version of its own), from a generator of their own so that
+    # the rest of the release stays as it is without the option.
+    if args.dvd_older:
+        older_rng = random.Random(args.seed + 2000)
+        alone = [f for f in files if f["packing"] == 0x40 and not f["link"] and f["old"] is None and "tile" not in f]
+        for f in alone[: args.dvd_older]:
+            f["dvd_data"] = content(older_rng, older_rng.randint(1, 8192))
+
     # Directories list the files of one folder together (folder archives rely
     # on it), disc by disc.
     files.sort(key=lambda f: (f["disk"], f["path"]))
@@ -214,11 +232,12 @@ def main():
             folders.setdefault(f["path"].rsplit("/", 1)[0], []).append(f)
             continue
         for root in archive_roots(f):
+            data = f["data"] if root == rel else f.get("dvd_data", f["data"])
             if f["packing"] == 0x00:
-                write(os.path.join(root, f["path"]), f["data"])
+                write(os.path.join(root, f["path"]), data)
             else:
                 zip_one(os.path.join(root, f["path"] + ".zip"),
-                        [(os.path.basename(f["path"]), f["data"], f["link"])])
+                        [(os.path.basename(f["path"]), data, f["link"])])
         src = os.path.join(rel, f["path"] + (".zip" if f["packing"] else ""))
         download_kb[f["path"]] = os.path.getsize(src) / 1000.0
     for folder, members in folders.items():
@@ -229,26 +248,39 @@ def main():
         for m in members:
             download_kb[m["path"]] = size / len(members)
 
-    lines = ["I", "1004 version", "INSTALLER", "PRODUCT_KEY 1"]
-    disk = None
     for f in files:
-        if args.dvd and f["disk"] != disk:
-            disk = f["disk"]
-            lines.append("DISK %d" % disk)
-        md5 = hashlib.md5(f["data"]).hexdigest()
-        f["md5"] = md5
-        i, j = f.get("tile", (0, 0))
-        fields = "%d %d %d %d %d %d %.3f %.3f" % (f["packing"] | f.get("flags", 0), len(f["data"]), i, j, i, j,
-                                                 download_kb[f["path"]], len(f["data"]) / 1000.0)
-        if f["old"] is not None:
-            lines.append("FILE %s %s %s" % (fields, hashlib.md5(f["old"]).hexdigest(), f["path"]))
-        lines.append("FILE %s %s %s" % (fields, md5, f["path"]))
-    for g in gone:
-        lines.append("FILE 64 0 0 0 0 0 0 0 %s %s" % (hashlib.md5(g["old"]).hexdigest(), g["path"]))
-        lines.append("FILE 64 0 0 0 0 0 0 0 GONE %s" % g["path"])
-    directory = ("\n".join(lines) + "\n").encode()
-    for root in [rel] + ([os.path.join(out, "dvd1", "AVIOREL10", args.release)] if args.dvd else []):
-        zip_one(os.path.join(root, "directory.txt.zip"), [("directory.txt", directory, False)])
+        f["md5"] = hashlib.md5(f["data"]).hexdigest()
+
+    def directory(on_disc):
+        """The servers' directory, or the discs' (their own version of a file
+        with --dvd-older, which the servers list as the previous one)."""
+        lines = ["I", "1004 version", "INSTALLER", "PRODUCT_KEY 1"]
+        disk = None
+        for f in files:
+            if args.dvd and f["disk"] != disk:
+                disk = f["disk"]
+                lines.append("DISK %d" % disk)
+            i, j = f.get("tile", (0, 0))
+
+            def line(data):
+                return "FILE %d %d %d %d %d %d %.3f %.3f %s %s" % (
+                    f["packing"] | f.get("flags", 0), len(data), i, j, i, j, download_kb[f["path"]],
+                    len(data) / 1000.0, hashlib.md5(data).hexdigest(), f["path"])
+            if f["old"] is not None:
+                lines.append(line(f["data"]).replace(f["md5"], hashlib.md5(f["old"]).hexdigest()))
+            if "dvd_data" in f:
+                lines.append(line(f["dvd_data"]))
+            if not (on_disc and "dvd_data" in f):
+                lines.append(line(f["data"]))
+        for g in gone:
+            lines.append("FILE 64 0 0 0 0 0 0 0 %s %s" % (hashlib.md5(g["old"]).hexdigest(), g["path"]))
+            lines.append("FILE 64 0 0 0 0 0 0 0 GONE %s" % g["path"])
+        return ("\n".join(lines) + "\n").encode()
+
+    zip_one(os.path.join(rel, "directory.txt.zip"), [("directory.txt", directory(False), False)])
+    if args.dvd:
+        zip_one(os.path.join(out, "dvd1", "AVIOREL10", args.release, "directory.txt.zip"),
+                [("directory.txt", directory(True), False)])
     if args.dvd:
         for n in (1, 2):
             write(os.path.join(out, "dvd%d" % n, "AVIOREL10", "dvd_version.txt"),
@@ -266,10 +298,11 @@ def main():
         return f["md5"] if f.get("same_in_old") else None
 
     manifest = [{"path": f["path"], "md5": f["md5"], "size": len(f["data"]), "packing": f["packing"],
-                 "link": f["link"], "disk": f["disk"], "old_md5": old_md5(f)}
+                 "link": f["link"], "disk": f["disk"], "old_md5": old_md5(f),
+                 "dvd_md5": hashlib.md5(f["dvd_data"]).hexdigest() if "dvd_data" in f else None}
                 for f in files]
     manifest += [{"path": g["path"], "md5": "GONE", "size": 0, "packing": 0x40, "link": False, "disk": 0,
-                  "old_md5": hashlib.md5(g["old"]).hexdigest()} for g in gone]
+                  "old_md5": hashlib.md5(g["old"]).hexdigest(), "dvd_md5": None} for g in gone]
     with open(os.path.join(out, "manifest.json"), "w") as f:
         json.dump({"release": args.release, "files": manifest}, f, indent=1)
     # The same as tab-separated lines for readers without a JSON parser:

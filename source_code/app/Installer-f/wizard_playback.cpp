@@ -2,10 +2,13 @@
 
 #include "app/Installer-f/wizard_playback.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Installer-f/wizard_driver.h"
 #include "app/Installer-f/wizard_framework.h"
+#include "app/Installer-f/wizard_pages.h"
+#include "core/ui/hl_delegate.h"
 #include "core/ui/playback.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_shell.h"
@@ -27,7 +30,11 @@ enum {
 	k_key = 17,
 	k_advance = 18,
 	k_next_page = 19,
+	k_drag = 20,
 };
+
+// A drag's moves between its press and its release.
+const int k_drag_moves = 4;
 
 std::string s_mountinfo;
 bool s_failed = false;
@@ -38,6 +45,7 @@ const wizard_func* s_walk_page = nullptr;
 float s_since = 0;
 bool s_pushed = false;
 bool s_moved = false; // a click's pointer move is pushed
+int s_drag_step = 0;  // the drag's events given so far
 int s_pushed_frame = 0;
 
 float value(const interaction& r, size_t i, float otherwise = 0)
@@ -104,13 +112,22 @@ bool page_is_step(int step)
 	return w && step < int(w->pages.size()) && w->pages[size_t(step)] == g_wizard;
 }
 
+// An install that waits for the user to change discs, with its question
+// drawn (the frame that found the disc wanting still shows the install).
+bool asks_for_disc()
+{
+	const auto* run = dynamic_cast<const any_run_install*>(g_wizard);
+	return run && run->running && run->waiting_for_disc && wizard_last_screen().title == run->msgs.disc_title;
+}
+
 // The page is ready for the walk: the main screen, the page current for two
-// frames, and Next (or the Quit in its place) enabled or a choice offered.
+// frames, and Next (or the Quit in its place) enabled, a choice offered or
+// another disc asked for.
 bool page_ready()
 {
 	const wizard_screen& s = wizard_last_screen();
 	return wins.cur_win == 0 && wizard_is_page(g_wizard) && wizard_page_frames() >= 2 &&
-	       (s.next != nullptr || !s.choice_labels.empty());
+	       (s.next != nullptr || !s.choice_labels.empty() || asks_for_disc());
 }
 
 bool hold(const interaction& r, bool first)
@@ -119,6 +136,7 @@ bool hold(const interaction& r, bool first)
 		s_since = xtim.elapsed.load();
 		s_pushed = false;
 		s_moved = false;
+		s_drag_step = 0;
 		s_pushed_frame = xtim.frame_count;
 	}
 	switch (r.type) {
@@ -223,6 +241,28 @@ bool hold(const interaction& r, bool first)
 			s_pushed_frame = xtim.frame_count;
 		}
 		return input_taken() || timed_out(r, 99);
+	case k_drag: {
+		// The press, the moves, then the release, each taken by a frame
+		// before the next. They go in as the window's played-back records
+		// do: live pointer moves are dropped while a playback runs.
+		if (s_drag_step > 0 && !input_taken())
+			return timed_out(r, 99);
+		if (s_drag_step > k_drag_moves + 1)
+			return true;
+		const float f = float(std::min(s_drag_step, k_drag_moves)) / k_drag_moves;
+		const int x = int(wins.win_x + value(r, 0) + f * (value(r, 2) - value(r, 0)));
+		const int y = int(window_y(wins.win_y + value(r, 1) + f * (value(r, 3) - value(r, 1))));
+		aviorel_window_delegate* d = cons.con_delegate[0];
+		if (s_drag_step == 0)
+			aviorel_window_delegate::mouse_down(d, x, y, 0);
+		else if (s_drag_step <= k_drag_moves)
+			d->mouse_move_internal(x, y, true);
+		else
+			aviorel_window_delegate::mouse_up(d, x, y, 0);
+		++s_drag_step;
+		s_pushed_frame = xtim.frame_count;
+		return false;
+	}
 	default:
 		return true;
 	}
@@ -252,7 +292,7 @@ std::string page_fields()
 void wizard_playback_install(const std::string& mountinfo)
 {
 	s_mountinfo = mountinfo;
-	for (int type : {k_wait, k_ready, k_press, k_choose, k_click, k_text, k_key, k_advance, k_next_page})
+	for (int type : {k_wait, k_ready, k_press, k_choose, k_click, k_text, k_key, k_advance, k_next_page, k_drag})
 		playback_add_hold_type(type, hold);
 	playback_add_type(k_disc, disc);
 	playback_set_state_texts(page_title, nullptr, page_fields);

@@ -15,8 +15,8 @@
 //                                followed by n; new_disc is raised
 //   12 ready( seconds )          hold until the page is ready: the main
 //                                screen, the page current for two frames,
-//                                Next (or the Quit in its place) enabled or
-//                                a choice offered
+//                                Next (or the Quit in its place) enabled, a
+//                                choice offered or another disc asked for
 //   13 press( button seconds )   a click on a bottom-bar button where the
 //                                last frame drew it (0 Quit, 1 Back, 2 Next,
 //                                6 Preferences); holds until it is drawn
@@ -35,6 +35,10 @@
 //   19 next_page( seconds )      hold until a page other than the one this
 //                                type found last is current (two frames, on
 //                                the main screen)
+//   20 drag( x0 y0 x1 y1 )       a drag in units of the current sub-window,
+//                                y up: a press at (x0, y0), the pointer
+//                                moved in four steps to (x1, y1), the release
+//                                there; each held like an input record
 //
 // Every input record holds until the window system's queue is empty and a
 // frame has run after it. A hold that runs out of time prints the state line

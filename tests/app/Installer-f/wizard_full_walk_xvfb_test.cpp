@@ -1,189 +1,58 @@
 // The full-install wizard walked in the real program by a playback file,
-// against a generated release served by two nginx on 127.0.0.1: with a copy
-// already listed, the welcome page's new-install choice installs a second
-// copy on the Desktop; every page is written to a screenshot, the new copy is
-// checked file by file against the release's tree and the copies list names it.
+// against a generated release served by two nginx on 127.0.0.1 (and its two
+// discs, named by a mount table of devices that do not exist): new copies
+// from the servers and from the discs, the tiles picked on the map, failures
+// and the update of the new copy. Every page is written to a screenshot; the
+// new copy is checked file by file against the release's tree.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <set>
-#include <sstream>
-#include <stdexcept>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "core/utils/UTL_md5.h"
-#include "playback_fixture.h"
-#include "support/nginx_server.h"
+#include "walk_fixture.h"
 
-using namespace playback_test;
-using namespace test_support;
-namespace fs = std::filesystem;
+using namespace walk_test;
 
 namespace {
 
-std::string test_screens_folder()
+// The tiles of make_release's scenery inside the default regions, which
+// the destination page wants for a new copy.
+const std::set<std::pair<int, int>> k_default_tiles{{10, 13}, {18, 14}, {31, 6}};
+
+// The rows (y down) of the disk-space report's lines of the size needed and
+// the download.
+const int k_needed_top = 484, k_needed_bottom = 508;
+
+// Pixels that differ between two screenshots inside a rectangle (y down).
+int changed_pixels(const Image& a, const Image& b, int left, int top, int right, int bottom)
 {
-	const std::string program = program_path();
-	return program.substr(0, program.rfind('/') + 1) + "test_screens/";
+	int changed = 0;
+	for (int y = top; y < bottom; ++y)
+		for (int x = left; x < right; ++x)
+			changed += memcmp(a.at(x, y), b.at(x, y), size_t(a.channels)) != 0;
+	return changed;
 }
-
-// The state line's field `key` ("title" runs to " focus=").
-std::string field(const std::string& state, const std::string& key)
+// Inside tile (lon, lat) of the map, its border left out.
+int changed_in_tile(const Image& a, const Image& b, int lon, int lat)
 {
-	const size_t at = state.find(" " + key + "=");
-	if (at == std::string::npos)
-		return "?";
-	const size_t from = at + key.size() + 2;
-	// "body" runs to the end of the line.
-	const size_t end = key == "title" ? state.find(" focus=", from)
-			   : key == "body"  ? std::string::npos
-					    : state.find(' ', from);
-	return state.substr(from, end == std::string::npos ? std::string::npos : end - from);
+	const int left = 248 + 14 * lon, top = 600 - (150 + 14 * (lat + 1));
+	return changed_pixels(a, b, left + 2, top + 2, left + 12, top + 12);
 }
-
-std::string item_md5(const fs::path& p)
-{
-	std::error_code ec;
-	if (fs::is_symlink(fs::symlink_status(p, ec))) {
-		const std::string target = fs::read_symlink(p, ec).string();
-		return UTL_md5_hex(target.data(), target.size());
-	}
-	const std::string data = read_file(p.string());
-	return UTL_md5_hex(data.data(), data.size());
-}
-
-// Every file and link below `root`, with its signature.
-std::map<std::string, std::string> items_below(const std::string& root)
-{
-	std::map<std::string, std::string> out;
-	std::error_code ec;
-	for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
-	     it.increment(ec))
-		if (it->is_symlink(ec) || it->is_regular_file(ec))
-			out[fs::relative(it->path(), root).string()] = item_md5(it->path());
-	return out;
-}
-
-// One page of the walk: wait for a new page, print its state, shoot it, then
-// do `then`.
-std::string page(const std::string& then)
-{
-	return "99 0 19 1 next_page( 120 )\n"
-	       "99 0 1 0 state( )\n"
-	       "99 0 0 0 shot( )\n" +
-	       then;
-}
-
-// A release, two nginx serving it, a copy of its older release listed and an
-// empty Desktop for the new copy.
-struct FullInstall {
-	explicit FullInstall(const std::string& release_options)
-	{
-		const CommandResult made =
-			run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
-					    shell_quote(rel.path()) + " --files 40 --total-mb 2 " + release_options,
-				    true);
-		if (made.status != 0)
-			throw std::runtime_error("make_release failed: " + made.out);
-		a = std::make_unique<NginxServer>(rel / "www/");
-		b = std::make_unique<NginxServer>(rel / "www/");
-		run_command("mkdir -p " + shell_quote(copy) + " " + shell_quote(r.home / "Desktop") + " " +
-			    shell_quote(r.home / ".config/Aviorel") + " && cp -a " + shell_quote(rel / "old/.") + " " +
-			    shell_quote(copy));
-		write_file(copy + "Aviorel", "#!/bin/sh\nexit 0\n");
-		run_command("chmod 755 " + shell_quote(copy + "Aviorel"));
-		write_file(r.home / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + (r.home / "Desktop") + "\"\n");
-		write_file(copies, copy + "\n");
-	}
-	// Welcome: the fourth choice installs another copy; the agreement wants
-	// its box ticked; `scenery` on the scenery page; then Next on every page
-	// until the last page's Quit.
-	void walk(const std::string& scenery)
-	{
-		std::string walk = page("99 0 14 2 choose( 3 120 )\n");
-		walk += page("99 0 18 1 advance( 120 )\n"); // servers
-		walk += page("99 0 18 1 advance( 120 )\n"); // destination
-		walk += page("99 0 15 2 click( 250 325 )\n99 0 18 1 advance( 120 )\n"); // agreement
-		walk += page("99 0 12 1 ready( 120 )\n" + scenery + "99 0 18 1 advance( 120 )\n");
-		for (int i = 0; i < 12; ++i)
-			walk += page("99 0 18 1 advance( 300 )\n");
-		walk += "99 0 2 0 quit( )\n";
-		const std::string args = "--lookup_host=127.0.0.1:" + std::to_string(a->port()) +
-					 " --server=127.0.0.1:" + std::to_string(a->port()) + "/" +
-					 " --add_server=127.0.0.1:" + std::to_string(b->port()) + "/";
-		run_playback(r, walk, args, 600);
-	}
-	// The screenshots, kept with the test screens as <name>_N.png.
-	void keep_shots(const std::string& name)
-	{
-		run_command("mkdir -p " + shell_quote(test_screens_folder()));
-		for (int i = 1;; ++i) {
-			const std::string shot = r.work / ("Aerocase_" + std::to_string(i) + ".png");
-			if (!file_exists_at(shot)) {
-				EXPECT_GE(i, 8) << "too few screenshots";
-				break;
-			}
-			EXPECT_EQ(read_png(shot).width, 800) << shot;
-			run_command("cp " + shell_quote(shot) + " " +
-				    shell_quote(test_screens_folder() + name + "_" + std::to_string(i) + ".png"));
-		}
-	}
-	// The new copy holds the release's tree but the scenery `left_out`, and
-	// the usage-data file.
-	void check_copy(const std::set<std::string>& left_out = {})
-	{
-		const std::map<std::string, std::string> got = items_below(fresh);
-		std::map<std::string, std::string> want = items_below(rel / "tree");
-		ASSERT_FALSE(want.empty());
-		for (const std::string& path : left_out)
-			ASSERT_EQ(want.erase(path), 1u) << path;
-		for (const auto& [path, md5] : want) {
-			const auto it = got.find(path);
-			if (it == got.end())
-				ADD_FAILURE() << "missing " << path;
-			else
-				EXPECT_EQ(it->second, md5) << path;
-		}
-		EXPECT_TRUE(got.count(k_usage_data));
-		for (const auto& [path, md5] : got)
-			if (!want.count(path) && path != k_usage_data)
-				ADD_FAILURE() << "not wanted: " << path;
-		// The copies list names both copies.
-		const std::string listed = read_file(copies);
-		EXPECT_NE(listed.find(copy + "\n"), std::string::npos) << listed;
-		EXPECT_NE(listed.find(fresh + "\n"), std::string::npos) << listed;
-	}
-	std::string titles() const
-	{
-		std::string out;
-		for (const std::string& s : r.states())
-			out += field(s, "title") + "\n";
-		return out;
-	}
-
-	static constexpr const char* k_usage_data = "Output/preferences/Aviorel Analytics.prf";
-	TempDir rel;
-	std::unique_ptr<NginxServer> a, b;
-	ProgramRun r;
-	const std::string copy = r.home / "Old Copy/";
-	const std::string fresh = r.home / "Desktop/Aviorel 10/";
-	const std::string copies = r.home / ".config/Aviorel/aviorel_install_10.txt";
-};
 
 TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
 {
-	FullInstall w("");
-	w.walk("");
-	ASSERT_EQ(w.r.status, 0) << w.r.out << w.r.err << "\nlog:\n" << read_file(w.r.log_path());
-	const std::vector<std::string> states = w.r.states();
-	ASSERT_FALSE(states.empty());
-	EXPECT_EQ(field(states.back(), "title"), "Finished Installing Aviorel") << w.titles();
-	w.keep_shots("full_walk");
+	Walk w("", true);
+	w.run(new_install(true) + advance_to_the_end(), w.server_args());
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	const std::vector<std::string> titles = w.titles();
+	ASSERT_FALSE(titles.empty());
+	EXPECT_EQ(titles.back(), "Finished Installing Aviorel") << w.titles_text();
+	w.keep_shots("full_walk", 5);
 	w.check_copy();
+	EXPECT_NE(read_file(w.copies).find(w.copy + "\n"), std::string::npos) << read_file(w.copies);
 	// Both servers were asked for files.
 	EXPECT_FALSE(w.a->access_log().empty());
 	EXPECT_FALSE(w.b->access_log().empty());
@@ -194,49 +63,249 @@ TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
 // tile's files, no other tile's.
 TEST(FullWalk, TheTilesPickedOnTheMapAreTheSceneryInstalled)
 {
-	FullInstall w("--scenery");
-	// The map's 10-degree tiles are 14 units square, tile (0, 0) at (248, 150)
-	// (y up); Select None is at (703, 133).
+	Walk w("--scenery", true);
+	// Select None is at (703, 133).
 	const int lon = 20, lat = 9;
-	w.walk("99 0 15 2 click( 703 133 )\n99 0 1 0 state( )\n"
-	       "99 0 15 2 click( " +
-	       std::to_string(248 + 14 * lon + 7) + " " + std::to_string(150 + 14 * lat + 7) +
-	       " )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n");
-	ASSERT_EQ(w.r.status, 0) << w.r.out << w.r.err << "\nlog:\n" << read_file(w.r.log_path());
-	const std::vector<std::string> states = w.r.states();
-	ASSERT_GE(states.size(), 7u) << w.titles();
-	EXPECT_EQ(field(states.back(), "title"), "Finished Installing Aviorel") << w.titles();
-	EXPECT_EQ(field(states[4], "title"), "Select Scenery");
-	EXPECT_EQ(field(states[6], "title"), "Select Scenery");
-	// The tile is drawn wanted now: the page as it came (shot 5) against the
-	// page with the one tile (shot 6), inside the tile's square (y down).
-	const Image before = read_png(w.r.work / "Aerocase_5.png"), after = read_png(w.r.work / "Aerocase_6.png");
+	w.run(new_install(true, "99 0 15 2 click( 703 133 )\n99 0 1 0 state( )\n" + click_tile(lon, lat) +
+					"99 0 1 0 state( )\n99 0 0 0 shot( )\n") +
+		      advance_to_the_end(),
+	      w.server_args());
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	const std::vector<std::string> titles = w.titles();
+	ASSERT_GE(titles.size(), 6u) << w.titles_text();
+	EXPECT_EQ(titles.back(), "Finished Installing Aviorel") << w.titles_text();
+	EXPECT_EQ(titles[3], "Select Scenery");
+	EXPECT_EQ(titles[5], "Select Scenery");
+	// The tile is drawn wanted now: the page as it came (shot 4) against the
+	// page with the one tile (shot 5).
+	const Image before = read_png(w.shot_path(4)), after = read_png(w.shot_path(5));
 	ASSERT_EQ(before.width, 800);
 	ASSERT_EQ(after.width, 800);
-	int changed = 0;
-	const int left = 248 + 14 * lon, top = 600 - (150 + 14 * (lat + 1));
-	for (int y = top + 2; y < top + 12; ++y)
-		for (int x = left + 2; x < left + 12; ++x)
-			changed += memcmp(before.at(x, y), after.at(x, y), size_t(before.channels)) != 0;
-	EXPECT_GT(changed, 50);
-	w.keep_shots("full_walk_scenery");
-
-	std::set<std::string> left_out;
-	int kept = 0;
-	std::istringstream lines(read_file(w.rel / "scenery.tsv"));
-	for (std::string line; std::getline(lines, line);) {
-		std::vector<std::string> cell;
-		std::istringstream cells(line);
-		for (std::string c; std::getline(cells, c, '\t');)
-			cell.push_back(c);
-		if (cell.at(1) == std::to_string(lon) && cell.at(2) == std::to_string(lat))
-			++kept;
-		else
-			left_out.insert(cell.at(0));
-	}
-	ASSERT_GT(kept, 0);
-	ASSERT_FALSE(left_out.empty());
-	w.check_copy(left_out);
+	EXPECT_GT(changed_in_tile(before, after, lon, lat), 50);
+	w.keep_shots("full_walk_scenery", 6);
+	w.check_copy(w.scenery_but({{lon, lat}}));
 }
+
+// A new copy from the servers (no copy installed): on the map, Select None,
+// then a drag from the tile over Mexico to the tile over western Siberia,
+// whose rectangle covers four of the six offered tiles (Mexico, the eastern
+// United States, Europe, India). The sizes the page shows change with it
+// (the report writes whole megabytes: the needed size goes from 2 MB to
+// 3 MB), and the scenery installed is those four tiles' files.
+TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
+{
+	Walk w("--scenery");
+	const std::set<std::pair<int, int>> dragged{{7, 11}, {10, 13}, {18, 14}, {25, 11}};
+	w.run(new_install(false, "99 0 15 2 click( 703 133 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n"
+				 "99 0 20 4 drag( " +
+					 tile_point(7, 11) + " " + tile_point(25, 14) +
+					 " )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n") +
+		      advance_to_the_end(),
+	      w.server_args());
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	const std::vector<std::string> titles = w.titles();
+	ASSERT_GE(titles.size(), 7u) << w.titles_text();
+	for (size_t i : {3, 4, 5})
+		EXPECT_EQ(titles[i], "Select Scenery") << i;
+	const std::string done = w.r.states().back();
+	EXPECT_EQ(field(done, "title"), "Finished Installing Aviorel") << w.titles_text();
+	EXPECT_EQ(field(done, "body"), "Installation was successful.");
+	EXPECT_EQ(field(done, "choices"), "[Run Aviorel Now]");
+
+	// No tile (shot 5), then the dragged ones (shot 6): their overlays
+	// switch, the other offered tiles' do not.
+	const Image none = read_png(w.shot_path(5)), picked = read_png(w.shot_path(6));
+	ASSERT_EQ(none.width, 800);
+	ASSERT_EQ(picked.width, 800);
+	for (const auto& [tile, paths] : w.scenery()) {
+		if (dragged.count(tile))
+			EXPECT_GT(changed_in_tile(none, picked, tile.first, tile.second), 50) << tile.first << "," << tile.second;
+		else
+			EXPECT_EQ(changed_in_tile(none, picked, tile.first, tile.second), 0) << tile.first << "," << tile.second;
+	}
+	// The disk-space report's lines of the size needed and the download
+	// (the free space above them may change with other programs' files).
+	EXPECT_GT(changed_pixels(none, picked, 220, k_needed_top, 780, k_needed_bottom), 20);
+	w.keep_shots("full_walk_drag", 7);
+	w.check_copy(w.scenery_but(dragged));
+}
+
+// ---------------------------------------------------------------------------
+// A new copy that fails: the result page's wording, and the Desktop (where
+// the new copy goes, with the user's own things) as it was.
+
+struct FailedInstall {
+	const char* name;
+	// Both servers answer 500 for one file of the release, and the walk
+	// stops the install in the error prompt; else nothing listens on the
+	// lookup host's port.
+	bool file_fails;
+	const char* body; // the result page's, up to the technical text
+};
+
+class FullWalkFails : public testing::TestWithParam<FailedInstall> {};
+
+const char* const k_failing_file = "Aviorel_10_final/Resources/data 1/file_00001.bin.zip";
+
+TEST_P(FullWalkFails, TheResultPageSaysWhyAndOnlyWhatTheInstallMadeIsGone)
+{
+	const FailedInstall& c = GetParam();
+	Walk w("", false,
+	       c.file_fails ? std::string("location = \"/") + k_failing_file + "\" { return 500; }" : std::string());
+	ASSERT_TRUE(file_exists_at(w.rel / "www/" + k_failing_file));
+	const std::string desktop = w.r.home / "Desktop";
+	write_file(desktop + "/notes.txt", "the user's own");
+	run_command("mkdir -p " + shell_quote(desktop + "/Photos") + " " + shell_quote(desktop + "/Empty"));
+	write_file(desktop + "/Photos/a.txt", "a photo");
+	const std::map<std::string, std::string> before = items_below(desktop, true);
+
+	if (c.file_fails)
+		w.run(new_install(false) +
+			      "99 0 10 3 wait( -1 997 200 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n"
+			      "99 0 15 2 click( 96 56 )\n" + // Cancel
+			      advance_to_the_end(),
+		      w.server_args());
+	else
+		w.run(page("99 0 18 1 advance( 120 )\n") + advance_to_the_end(), "--lookup_host=127.0.0.1:1");
+	ASSERT_EQ(w.r.status, 0) << w.report();
+
+	const std::vector<std::string> states = w.r.states();
+	ASSERT_FALSE(states.empty());
+	const std::string done = states.back();
+	EXPECT_EQ(field(done, "title"), "Finished Installing Aviorel") << w.titles_text();
+	const std::string body = field(done, "body");
+	EXPECT_EQ(body.rfind(std::string(c.body) + "\\n\\n(The technical problem was: ", 0), 0u) << body;
+	EXPECT_EQ(body.substr(body.size() - 2), ".)") << body;
+	EXPECT_EQ(field(done, "choices"), "[]");
+	EXPECT_EQ(field(done, "back"), "1");
+	EXPECT_EQ(field(done, "next"), "quit");
+	if (c.file_fails) {
+		// The error prompt was up over the install page.
+		const size_t prompt = states.size() - 2;
+		EXPECT_EQ(field(states[prompt], "win"), "997") << states[prompt];
+		EXPECT_EQ(field(states[prompt], "title"), "Installing Aviorel") << states[prompt];
+		bool asked = false;
+		for (const std::string& line : w.requests())
+			asked = asked || line.find("file_00001.bin.zip\" 500 ") != std::string::npos;
+		EXPECT_TRUE(asked);
+	}
+	EXPECT_EQ(items_below(desktop, true), before);
+	w.keep_shots(std::string("full_walk_fails_") + c.name, c.file_fails ? 5 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Walks, FullWalkFails,
+	testing::Values(FailedInstall{"file_stopped", true,
+				      "There was a problem installing Aviorel 10.  Please try the installer again later or "
+				      "contact Merovan tech support for help."},
+			FailedInstall{"lookup_down", false,
+				      "There was a problem installing Aviorel 10.  Please check your internet connection and "
+				      "try again, or contact Merovan tech support for help."}),
+	[](const testing::TestParamInfo<FailedInstall>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// A new copy from the discs: disc 1 mounted (a mount table naming a device
+// that does not exist), disc 2 switched in when the install asks for it. The
+// discs hold an older version of three files than the servers, so the
+// update after it has those to fetch: from the result page's Check For
+// Updates (with the beta box ticked), or from the welcome page's Update
+// Aviorel after Back. The servers hear nothing before that update, and the
+// program's working folder (an older copy laid out in it) stays as it was.
+
+struct DvdInstall {
+	const char* name;
+	bool check_for_updates; // else Back, then Update Aviorel
+};
+
+class FullWalkDvd : public testing::TestWithParam<DvdInstall> {};
+
+TEST_P(FullWalkDvd, DiscsThenTheUpdateOfTheNewCopy)
+{
+	const DvdInstall& c = GetParam();
+	Walk w("--scenery --dvd --dvd-older 3");
+	const std::string root = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/aviorel-test-no-such-root rw\n";
+	const std::string mounts = w.rel / "mountinfo";
+	write_file(mounts, root + mount_line(601, w.rel / "dvd1/AVIOREL10"));
+	write_file(mounts + "1", root + mount_line(602, w.rel / "dvd2/AVIOREL10"));
+	run_command("cp -a " + shell_quote(w.rel / "old/.") + " " + shell_quote(w.r.work.path()));
+	const std::map<std::string, std::string> work_before = items_below(w.r.work.path(), true);
+
+	std::string walk = page("99 0 18 1 advance( 120 )\n"); // welcome
+	walk += page("99 0 18 1 advance( 120 )\n");	       // destination
+	walk += page("99 0 15 2 click( 250 325 )\n99 0 18 1 advance( 120 )\n");
+	walk += page("99 0 12 1 ready( 120 )\n99 0 18 1 advance( 120 )\n"); // scenery
+	walk += at_step(5, "99 0 11 1 disc( 1 )\n");			     // the second disc asked for
+	if (c.check_for_updates)
+		walk += at_step(6, "99 0 15 2 click( 250 104 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n"
+				   "99 0 14 2 choose( 0 120 )\n");
+	else
+		walk += at_step(6, "99 0 13 2 press( 1 120 )\n") + at_step(0, "99 0 14 2 choose( 2 120 )\n");
+	w.run(walk + advance_to_the_end(), w.server_args() + " --mountinfo=" + shell_quote(mounts));
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	w.keep_shots(std::string("full_walk_dvd_") + c.name, 8);
+
+	const std::vector<std::string> states = w.r.states();
+	ASSERT_FALSE(states.empty());
+	EXPECT_EQ(field(states[0], "title"), "Aviorel 10 Installer / Updater");
+	EXPECT_EQ(field(states[0], "body"), "Welcome to the Aviorel 10 Installer.  I will guide you through the process of "
+					    "installing Aviorel_10_final.");
+	size_t disc = 0, done = 0, info = 0;
+	const std::string asked = w.state_titled("Installing Scenery - Please change DVDs", 0, &disc);
+	EXPECT_EQ(field(asked, "body"), "Please insert DVD number 2, then wait a few moments for the DVD to be recognized "
+					"by your computer.")
+		<< w.titles_text();
+	const std::string result = w.state_titled("Finished Installing Aviorel", disc, &done);
+	EXPECT_EQ(field(result, "body"), "Installation was successful.") << w.titles_text();
+	EXPECT_EQ(field(result, "choices"), "[Check For Updates|Run Aviorel Now]");
+	EXPECT_EQ(field(result, "back"), "1");
+	EXPECT_EQ(field(result, "next"), "quit");
+	// The install-information page never showed before the update.
+	EXPECT_FALSE(w.state_titled("Search for Updates", 0, &info).empty()) << w.titles_text();
+	EXPECT_GT(info, done);
+	if (!c.check_for_updates) {
+		const std::string welcome = w.state_titled("Aviorel 10 Installer / Updater", done);
+		EXPECT_EQ(field(welcome, "choices"),
+			  "[Run Aviorel Now|Add Or Remove Scenery|Update Aviorel|Install A Second Copy of Aviorel]");
+	}
+	const std::string updated = states.back();
+	EXPECT_EQ(field(updated, "title"), "Finshed Web Update") << w.titles_text();
+	EXPECT_EQ(field(updated, "body"), "I have finished updating " + w.fresh + ".");
+
+	// The servers' list and directory once, and the three files the discs
+	// hold older: all of them the update's. The list and the directory say
+	// in their user agent whether the beta box was ticked (the files' readers
+	// send none).
+	int lists = 0, directories = 0, files = 0;
+	const std::string agent = c.check_for_updates ? "-beta-" : "-final-";
+	for (const std::string& line : w.requests()) {
+		if (line.find(" \"/_lookup_10_/") != std::string::npos) {
+			++lists;
+			EXPECT_NE(line.find(agent), std::string::npos) << line;
+		} else if (line.find(" \"/Aviorel_10_final/directory.txt.zip\"") != std::string::npos) {
+			++directories;
+			EXPECT_NE(line.find(agent), std::string::npos) << line;
+		} else if (line.find(" \"/Aviorel_10_final/") != std::string::npos) {
+			++files;
+		} else {
+			ADD_FAILURE() << line;
+		}
+	}
+	EXPECT_EQ(lists, 1);
+	EXPECT_EQ(directories, 1);
+	EXPECT_EQ(files, 3);
+	w.check_copy(w.scenery_but(k_default_tiles));
+	if (c.check_for_updates) {
+		EXPECT_NE(read_file(w.r.prefs_path()).find("_get_beta 1\n"), std::string::npos) << read_file(w.r.prefs_path());
+	}
+
+	std::map<std::string, std::string> work_after = items_below(w.r.work.path(), true);
+	for (auto it = work_after.begin(); it != work_after.end();)
+		it = it->first.rfind("Aerocase_", 0) == 0 || it->first == "walk.playback" ? work_after.erase(it) : std::next(it);
+	EXPECT_EQ(work_after, work_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, FullWalkDvd,
+			 testing::Values(DvdInstall{"check_for_updates", true}, DvdInstall{"back_then_update", false}),
+			 [](const testing::TestParamInfo<DvdInstall>& i) { return std::string(i.param.name); });
 
 } // namespace
