@@ -92,13 +92,16 @@ protected:
 			WIN_event_loop_once(nullptr, nullptr);
 		rec.calls.clear();
 	}
-	// Turns until the queue is empty; the calls made.
+	// Turns until the queue is empty; the calls made. Repaints are left out:
+	// other tests' windows come and go over this one on the shared X server,
+	// and each exposure asks for one at any time.
 	std::vector<Call> turn_all()
 	{
 		for (int i = 0; i < 1000 && WIN_test_pending_events() > 0; ++i)
 			WIN_event_loop_once(nullptr, nullptr);
 		std::vector<Call> out;
 		out.swap(rec.calls);
+		std::erase_if(out, [](const Call& c) { return c.what == "repaint"; });
 		return out;
 	}
 	bool rect_is(const int want[4])
