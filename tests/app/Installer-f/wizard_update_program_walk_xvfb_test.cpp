@@ -212,11 +212,67 @@ TEST(UpdateProgramWalk, AnEmptyFolderGetsEveryFileThenTheUpToDateCopyFetchesNone
 	expect_finished(states.back(), "This copy of Aviorel (" + w.copy + ") is already up to date.");
 	const std::vector<std::string> again = requests_since(w, a_from, b_from);
 	std::vector<std::string> uris;
-	for (const std::string& line : again)
+	for (const std::string& line : again) {
 		uris.push_back(uri_of(line));
+		EXPECT_NE(line.find("-final-"), std::string::npos) << line; // the beta box left alone
+	}
 	EXPECT_EQ(uris, (std::vector<std::string>{"/_lookup_10_/server_list_10.txt",
 						  "/" + std::string(k_release) + "/directory.txt.zip"}));
 	w.check_tree(w.copy);
+}
+
+// ---------------------------------------------------------------------------
+// The welcome page's beta box ticked, over an empty folder, with a beta
+// release on the servers (the final one's files in a folder of its own):
+// the files come from the beta folder, the list and the directory say
+// "-beta-" in their user agent, and the choice is kept in the preferences.
+
+TEST(UpdateProgramWalk, TheBetaBoxTakesTheBetaFolder)
+{
+	Walk w("");
+	const std::string beta = std::string(k_release) + "_beta";
+	run_command("cp -a " + shell_quote(w.rel / "www/" + k_release) + " " + shell_quote(w.rel / "www/" + beta));
+	for (const char* list : {"server_list_10.txt", "server_list_cdn.txt"}) {
+		const std::string path = w.rel / "www/_lookup_10_/" + list;
+		std::string text = read_file(path);
+		const std::string line = "BETA " + std::string(k_release) + "\n";
+		ASSERT_NE(text.find(line), std::string::npos) << text;
+		text.replace(text.find(line), line.size(), "BETA " + beta + "\n");
+		write_file(path, text);
+	}
+	run_command("mkdir -p " + shell_quote(w.copy));
+	// The box is at (250, 400).
+	w.run(page("99 0 15 2 click( 250 403 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 18 1 advance( 120 )\n") +
+		      advance_to_the_end(),
+	      w.server_args(), on_copy(w));
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	w.keep_shots("update_walk_beta", 4);
+	const std::vector<std::string> states = w.r.states();
+	ASSERT_GE(states.size(), 3u) << w.titles_text();
+	expect_welcome(states[0]);
+	const std::string disk = field(w.state_titled("Check Disk Space"), "body");
+	EXPECT_TRUE(ends_with(disk, " of compressed data to update to " + beta + ".")) << disk;
+	expect_finished(states.back(), "I have finished updating " + w.copy + ".");
+	w.check_tree(w.copy);
+
+	int lists = 0, directories = 0, files = 0;
+	for (const std::string& line : w.requests()) {
+		const std::string uri = uri_of(line);
+		if (uri == "/_lookup_10_/server_list_10.txt") {
+			++lists;
+			EXPECT_NE(line.find("-beta-"), std::string::npos) << line;
+		} else if (uri == "/" + beta + "/directory.txt.zip") {
+			++directories;
+			EXPECT_NE(line.find("-beta-"), std::string::npos) << line;
+		} else {
+			EXPECT_EQ(uri.rfind("/" + beta + "/", 0), 0u) << line;
+			++files;
+		}
+	}
+	EXPECT_EQ(lists, 1);
+	EXPECT_EQ(directories, 1);
+	EXPECT_EQ(size_t(files), served_files(w).size());
+	EXPECT_NE(read_file(w.r.prefs_path()).find("_get_beta 1\n"), std::string::npos) << read_file(w.r.prefs_path());
 }
 
 // ---------------------------------------------------------------------------
