@@ -292,8 +292,8 @@ struct Walk {
 	}
 
 	// `folder` holds the release's tree, file by file and folder by folder,
-	// and the folders every install makes, but where `differs` says otherwise (path -> signature; "" for a file it
-	// must not hold).
+	// and the folders every install makes, but where `differs` says
+	// otherwise (path -> signature; "" for a file it must not hold).
 	void check_tree(const std::string& folder, const std::map<std::string, std::string>& differs = {})
 	{
 		const std::map<std::string, std::string> got = items_below(folder, true);
