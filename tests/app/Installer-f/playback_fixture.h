@@ -24,6 +24,9 @@ struct ProgramRun {
 	test_support::TempDir work; // the working folder: screenshots land here
 	int status = -1;
 	std::string out, err;
+	// More of the program's environment, as the shell reads it before a
+	// command ("PATH=/stub/bin:$PATH"); its values quoted by the caller.
+	std::string env;
 
 	std::string log_path() const { return home / "installer_log.txt"; }
 	std::string prefs_path() const { return home / ".config/Aviorel/Aviorel Installer.prf"; }
@@ -51,7 +54,7 @@ inline void run_playback(ProgramRun& r, const std::string& playback, const std::
 	write_file(file, playback);
 	const std::string err = r.home / "stderr.txt";
 	const std::string cmd = "cd " + shell_quote(r.work.path()) + " && HOME=" + shell_quote(r.home.path()) +
-				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " timeout -s KILL " +
+				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " " + r.env + " timeout -s KILL " +
 				std::to_string(seconds) + " " + shell_quote(program_path()) + " " + first_args +
 				" --lang=en --log_path=" + shell_quote(r.log_path()) +
 				" --playback=" + shell_quote(file) + " " + args + " 2>" + shell_quote(err);

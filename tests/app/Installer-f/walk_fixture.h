@@ -183,11 +183,16 @@ struct Walk {
 		return "--lookup_host=127.0.0.1:" + std::to_string(a->port()) + " --server=127.0.0.1:" +
 		       std::to_string(a->port()) + "/" + " --add_server=127.0.0.1:" + std::to_string(b->port()) + "/";
 	}
-	// Plays `walk`; the run ends before the test's own time runs out.
-	void run(const std::string& walk, const std::string& args, const std::string& first_args = "")
+	// Plays `walk`; the run ends before the test's own time runs out (a
+	// test of two runs gives each less).
+	void run(const std::string& walk, const std::string& args, const std::string& first_args = "",
+		 int seconds = 270)
 	{
-		run_playback(r, walk, args, 270, first_args);
+		run_playback(r, walk, args, seconds, first_args);
 	}
+	// The last run's screenshots go, so that the next run's are numbered
+	// from 1 (keep them first).
+	void clear_shots() { run_command("rm -f " + shell_quote(r.work.path()) + "/Aerocase_[0-9]*.png"); }
 	std::string report() const { return r.out + r.err + "\nlog:\n" + read_file(r.log_path()); }
 
 	std::vector<std::string> titles() const
@@ -269,6 +274,51 @@ struct Walk {
 		return out;
 	}
 
+	// The release's files from its manifest: path -> (md5, older md5), the
+	// md5 "GONE" for a file the release drops, the older one empty when the
+	// older release had the file as it is now (or not at all).
+	std::map<std::string, std::pair<std::string, std::string>> manifest() const
+	{
+		std::map<std::string, std::pair<std::string, std::string>> out;
+		std::istringstream lines(read_file(rel / "manifest.tsv"));
+		for (std::string line; std::getline(lines, line);) {
+			std::vector<std::string> cell;
+			std::istringstream cells(line);
+			for (std::string c; std::getline(cells, c, '\t');)
+				cell.push_back(c);
+			out[cell.at(0)] = {cell.at(1), cell.at(2) == "-" ? "" : cell.at(2)};
+		}
+		return out;
+	}
+
+	// `folder` holds the release's tree, file by file and folder by folder,
+	// and the folders every install makes, but where `differs` says
+	// otherwise (path -> signature; "" for a file it must not hold).
+	void check_tree(const std::string& folder, const std::map<std::string, std::string>& differs = {})
+	{
+		const std::map<std::string, std::string> got = items_below(folder, true);
+		std::map<std::string, std::string> want = items_below(rel / "tree", true);
+		ASSERT_FALSE(want.empty());
+		for (const char* made : k_made_folders)
+			want[made] = "folder";
+		for (const auto& [path, md5] : differs) {
+			if (md5.empty())
+				ASSERT_EQ(want.erase(path), 1u) << path;
+			else
+				want[path] = md5;
+		}
+		for (const auto& [path, md5] : want) {
+			const auto it = got.find(path);
+			if (it == got.end())
+				ADD_FAILURE() << "missing " << path;
+			else
+				EXPECT_EQ(it->second, md5) << path;
+		}
+		for (const auto& [path, md5] : got)
+			if (!want.count(path))
+				ADD_FAILURE() << "not wanted: " << path;
+	}
+
 	// The new copy holds the release's tree but the files `left_out`, and
 	// the usage-data file; the copies list names it.
 	void check_copy(const std::set<std::string>& left_out = {})
@@ -293,6 +343,9 @@ struct Walk {
 	}
 
 	static constexpr const char* k_usage_data = "Output/preferences/Aviorel Analytics.prf";
+	// The folders every install makes in the copy.
+	static constexpr const char* k_made_folders[] = {"Output/", "Output/FMS plans/", "Output/logbooks/",
+							 "Output/preferences/", "Output/replays/", "Output/situations/"};
 	TempDir rel;
 	std::unique_ptr<NginxServer> a, b;
 	ProgramRun r;
