@@ -20,12 +20,11 @@
 #include "core/sockets/UTL_http.h"
 #include "core/ui/butn.h"
 #include "core/utils/APP_settings.h"
-#include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_lang.h"
+#include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_process.h"
 
 namespace {
 
@@ -232,13 +231,7 @@ wizard_func* dvd_done_install::go(wizard_screen& screen)
 					   "and try again, or contact Merovan tech support for help.")
 				      : tr("There was a problem installing Aviorel 10.  Please try the installer again later "
 					   "or contact Merovan tech support for help.");
-		if (BTN_action(500, 300, 150, 0, 1,
-			       tr("Contact Support { Click here to go to a web page with contact information for Customer "
-				  "Support."),
-			       "-"))
-			WIN_open_url(UTL_lookup_url("/_lookup_10_/installer_support_330.html").c_str());
-		screen.body += "\n\n";
-		screen.body += UTL_string_sub(tr("(The technical problem was: %1:cryptic error message%.)"), owner->error_text);
+		UTIL_show_failure(screen, owner->error_text);
 		return this;
 	}
 	screen.body = tr("Installation was successful.");

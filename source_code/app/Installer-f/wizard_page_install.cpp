@@ -22,11 +22,14 @@
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
 #include "core/sockets/UTL_http.h"
+#include "core/ui/butn.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_lang.h"
+#include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_string.h"
 #include "core/utils/UTL_translate.h"
+#include "platform/WIN_process.h"
 
 namespace {
 
@@ -49,6 +52,19 @@ std::string UTIL_rate_text(int kb_per_sec)
 {
 	return UTL_string_sub(UTL_translate_plural(kb_per_sec, "%1:rate% kilobyte/second", "%1:rate% kilobytes/second"),
 			      stl_printf("%d", kb_per_sec));
+}
+
+void UTIL_show_failure(wizard_screen& screen, const std::string& error_text)
+{
+	if (BTN_action(500, 300, 150, 0, 1,
+		       UTL_translate_string("Contact Support { Click here to go to a web page with contact information "
+					    "for Customer Support.",
+					    0),
+		       "-"))
+		WIN_open_url(UTL_lookup_url("/_lookup_10_/installer_support_330.html").c_str());
+	screen.body += "\n\n";
+	screen.body += UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error message%.)", 0),
+				      error_text);
 }
 
 install_progress_view UTIL_install_progress(int done_index, const std::vector<std::pair<std::string, float>>& rates,

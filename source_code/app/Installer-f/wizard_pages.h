@@ -273,6 +273,10 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 // "N kilobyte(s)/second" for a whole number of KB/s.
 std::string UTIL_rate_text(int kb_per_sec);
 
+// A result page's failure, after the page's own words in screen.body: the
+// Contact Support button (it opens the support page) and the technical text.
+void UTIL_show_failure(wizard_screen& screen, const std::string& error_text);
+
 // The new copy's usage-data preference file ("Output/preferences/Aviorel
 // Analytics.prf" in dest_dir_path): the opt-in and the proxy host. Written
 // whole beside the old file and renamed over it, mode 0600. False when it

@@ -15,10 +15,9 @@
 #include "core/sockets/UTL_http.h"
 #include "core/ui/butn.h"
 #include "core/utils/APP_settings.h"
-#include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_lang.h"
+#include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_process.h"
 
 namespace {
 
@@ -183,13 +182,7 @@ wizard_func* dvd_done_scenery::go(wizard_screen& screen)
 	screen.title = tr("Finished With Add/Remove Scenery");
 	screen.body = scenery_result_text(stg.files_to_get, stg.files_to_delete, owner->error);
 	if (!err_is_ok(owner->error)) {
-		if (BTN_action(500, 300, 150, 0, 1,
-			       tr("Contact Support { Click here to go to a web page with contact information for Customer "
-				  "Support."),
-			       "-"))
-			WIN_open_url(UTL_lookup_url("/_lookup_10_/installer_support_330.html").c_str());
-		screen.body += "\n\n";
-		screen.body += UTL_string_sub(tr("(The technical problem was: %1:cryptic error message%.)"), owner->error_text);
+		UTIL_show_failure(screen, owner->error_text);
 	} else {
 		if (!update)
 			update = new net_update_wizard(dest_dir_path, owner->parent);

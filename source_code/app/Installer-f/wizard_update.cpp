@@ -17,7 +17,6 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_process.h"
 
 const char* const k_update_beta_label = "|Check for new betas as well as updates. Leave this off unless you want to "
 					"participate in the Aviorel beta program!";
@@ -230,13 +229,7 @@ wizard_func* net_done::go(wizard_screen& screen)
 					   "and try again, or contact Merovan tech support for help.")
 				      : tr("There was a problem updating Aviorel.  Please try the updater again later or "
 					   "contact Merovan tech support for help.");
-		if (BTN_action(500, 300, 150, 0, 1,
-			       tr("Contact Support { Click here to go to a web page with contact information for Customer "
-				  "Support."),
-			       "-"))
-			WIN_open_url(UTL_lookup_url("/_lookup_10_/installer_support_330.html").c_str());
-		screen.body += "\n\n";
-		screen.body += UTL_string_sub(tr("(The technical problem was: %1:cryptic error message%.)"), owner->error_text);
+		UTIL_show_failure(screen, owner->error_text);
 		return this;
 	}
 
