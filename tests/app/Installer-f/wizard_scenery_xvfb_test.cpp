@@ -52,7 +52,7 @@ const err_code_t k_net = err_make(err_family_curl, 7); // cannot connect
 // A tile's folder name, as the release lays scenery out.
 std::string tile_name(int i, int j)
 {
-	char buf[16];
+	char buf[32]; // room for any two ints
 	std::snprintf(buf, sizeof buf, "%+03d%+04d", 10 * j - 90, 10 * i - 180);
 	return buf;
 }
