@@ -22,6 +22,7 @@
 #include <string>
 
 #include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_text.h"
 #include "core/files/UTL_paths.h"
 
 namespace {
@@ -42,9 +43,9 @@ double run_atlas()
 	const auto t0 = std::chrono::steady_clock::now();
 	OGL_font regular(OGL_font::char_range_wide), bold(OGL_font::char_range_wide);
 	regular.clear("RESOURCE:DejaVuSans.ttf", font_fx_solid, 0.0f, 0.0f, k_size, 1.0f);
-	regular.add_face("RESOURCE:DroidSansFallbackFull.ttf", k_size);
+	regular.add_face(k_font_fallback_face, k_size);
 	bold.clear("RESOURCE:DejaVuSansBold.ttf", font_fx_solid, 0.0f, 0.0f, k_size, 1.0f);
-	bold.add_face("RESOURCE:DroidSansFallbackFull.ttf", k_size);
+	bold.add_face(k_font_fallback_face, k_size);
 	for (unsigned c = k_cjk_first; c < k_cjk_first + k_cjk_count; ++c)
 		regular.require_char(c);
 	const double t = seconds_since(t0);
@@ -77,8 +78,8 @@ void render(FT_Face face, unsigned c)
 double run_freetype(FT_Library lib)
 {
 	const auto t0 = std::chrono::steady_clock::now();
-	FT_Face regular = open(lib, "DejaVuSans.ttf"), regular_fb = open(lib, "DroidSansFallbackFull.ttf");
-	FT_Face bold = open(lib, "DejaVuSansBold.ttf"), bold_fb = open(lib, "DroidSansFallbackFull.ttf");
+	FT_Face regular = open(lib, "DejaVuSans.ttf"), regular_fb = open(lib, "TT_NewRodin-B.TTF");
+	FT_Face bold = open(lib, "DejaVuSansBold.ttf"), bold_fb = open(lib, "TT_NewRodin-B.TTF");
 	for (unsigned c = 32; c <= 126; ++c)
 		render(regular, c);
 	for (unsigned c = 32; c <= 126; ++c)

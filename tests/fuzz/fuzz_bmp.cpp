@@ -1,6 +1,6 @@
 // The BMP reader on arbitrary bytes, into its own buffer or a caller's of a
-// given capacity: never a crash, never an alert, and what it accepts fits the
-// buffer it describes.
+// given capacity: never a crash, no alert but the reader's refusals, and what
+// it accepts fits the buffer it describes.
 
 #include <cstdlib>
 #include <vector>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-	fuzz_trap_alerts();
+	fuzz_trap_alerts({"Wrong bitmap color depth for texture!", "Bitmap is compressed!"});
 	return 0;
 }
 
@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::vector<unsigned char> buffer(caller_buffer ? 64 * 1024 : 0);
 	unsigned char* pixels = caller_buffer ? buffer.data() : nullptr;
 	TEX_image_desc d{};
+	const unsigned long refusals = fuzz_refusal_alerts();
 	const int ok = TEX_load_bmp("fuzz.bmp", &map, pixels, format, 0, pow2, d, buffer.size());
 	fuzz_check(ok == 0 || ok == 1, "result 0 or 1");
+	fuzz_check(fuzz_refusal_alerts() == refusals || !ok, "an input refused with an alert is not read");
 	if (!ok) {
 		fuzz_check(pixels == (caller_buffer ? buffer.data() : nullptr), "a refusal hands out nothing");
 		return 0;

@@ -3,8 +3,8 @@
 
 // What the image reader targets share: the reader sees the input itself
 // (a borrowed view, so AddressSanitizer catches any read past its end), and
-// every byte of what it hands out is read once, so a buffer smaller than the
-// description says is caught too.
+// what it hands out is read through to its last byte, so a buffer smaller
+// than the description says is caught too.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +12,15 @@
 #include "core/TEX/TEX_utils.h"
 #include "fuzz_support.h"
 
+// Large buffers (a short BMP may describe up to 4096 x 4096 pixels) are read
+// a byte a page: any buffer smaller than described still shows at its end.
 inline unsigned fuzz_touch(const unsigned char* p, size_t n)
 {
+	const size_t step = n > 1024 * 1024 ? 4096 : 1;
 	unsigned sum = 0;
-	for (size_t i = 0; i < n; ++i)
+	for (size_t i = 0; i < n; i += step)
 		sum += p[i];
-	return sum;
+	return n ? sum + p[n - 1] : sum;
 }
 
 inline int tex_next_pow2_for_fuzz(int v)

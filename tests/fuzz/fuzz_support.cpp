@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
-#include "support/alert_hook.h"
+#include "core/utils/UTL_shell.h"
 
 namespace {
 
@@ -28,9 +29,19 @@ void remove_folder()
 	std::filesystem::remove_all(fuzz_folder(), ec);
 }
 
-void trap(const std::string& text)
+std::vector<std::string> g_refusals;
+unsigned long g_refusal_alerts = 0;
+
+void trap(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+	  MACIBM_alert_mode_t mode, const char* file, int line)
 {
-	fprintf(stderr, "alert raised by a fuzz input:\n%s\n", text.c_str());
+	for (const std::string& r : g_refusals)
+		if (t1 == r) {
+			++g_refusal_alerts;
+			return;
+		}
+	fprintf(stderr, "alert (mode %d, %s:%d) raised by a fuzz input:\n%s\n%s\n%s\n%s\n", mode, file, line,
+		t1.c_str(), t2.c_str(), t3.c_str(), t4.c_str());
 	abort();
 }
 
@@ -55,9 +66,17 @@ std::string fuzz_write(const std::string& name, const uint8_t* data, size_t size
 	return path;
 }
 
-void fuzz_trap_alerts()
+void fuzz_trap_alerts(std::initializer_list<const char*> refusals)
 {
-	test_support::set_alert_hook(trap);
+	g_refusals.assign(refusals.begin(), refusals.end());
+	MACIBM_handlers h = MACIBM_get_handlers();
+	h.alert = trap;
+	MACIBM_set_handlers(h);
+}
+
+unsigned long fuzz_refusal_alerts()
+{
+	return g_refusal_alerts;
 }
 
 void fuzz_check(bool ok, const char* what)

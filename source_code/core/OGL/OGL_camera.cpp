@@ -18,6 +18,10 @@ namespace {
 
 UTL_stat s_kill_cull("perf/kill_cull", 5, 0.0f);
 UTL_stat s_kill_clip("perf/kill_clip", 5, 0.0f);
+// How far a cascaded shadow map pulls its near plane towards the camera: a
+// constant and a ratio. This program draws no shadows; nothing reads them.
+UTL_stat s_csm_pad_near_const("shadow/csm/pad_near_const", 5, 5.0f);
+UTL_stat s_csm_pad_near_ratio("shadow/csm/pad_near_ratio", 5, 1.0f);
 
 uint64_t monotonic_us()
 {

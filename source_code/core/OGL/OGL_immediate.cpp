@@ -8,7 +8,6 @@
 #include "core/OGL/OGL_immediate.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -266,8 +265,8 @@ void put_vertex(const float* v)
 
 void OGL_glBegin(GLenum mode)
 {
-	// A polygon draws nothing; the interface never asks for one.
-	assert(mode < GL_POLYGON);
+	// A polygon (or any mode above it) is collected like a triangle list and
+	// then draws nothing: OGL_glEnd writes it no index.
 	cur_mode = mode;
 	num_verts = 0;
 	g_vbo.set_format(3, 3, 4, 2, 0);

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-// Droid Sans Fallback supplies the characters (Japanese among them) that the
-// DejaVu faces lack.
-const char* const k_font_fallback_face = "RESOURCE:DroidSansFallbackFull.ttf";
+// The fallback face supplies the characters (Japanese among them) that the
+// DejaVu faces lack; the build puts Droid Sans Fallback under this name.
+const char* const k_font_fallback_face = "RESOURCE:TT_NewRodin-B.TTF";
 
 namespace {
 

@@ -16,7 +16,7 @@
 // advance of 6, 8 or 10 units a character, any other value standard.
 typedef int charset_t;
 
-// The face every font falls back on.
+// The face every font falls back on, "RESOURCE:TT_NewRodin-B.TTF".
 extern const char* const k_font_fallback_face;
 
 // The font of a number, made on the first request and the same pointer ever

@@ -9,17 +9,41 @@
 #include "core/memory/UTL_memory.h"
 #include "core/utils/UTL_shell.h"
 
+UTL_stat xdl_stat_chunky_buffers("memory/chunky_buffers", 0, 0.0f);
+UTL_stat xdl_stat_num_xdl("xdl/num_xdl", 0, 0.0f);
+UTL_stat xdl_stat_num_xdl_group("xdl/num_xdl_group", 0, 0.0f);
+UTL_stat xdl_stat_num_xdl_group_map("xdl/num_xdl_group_map", 0, 0.0f);
+UTL_stat xdl_stat_num_xdl_draw("xdl/num_xdl_draw", 2, 0.0f);
+UTL_stat xdl_stat_num_xdl_vert("xdl/num_xdl_vert", 2, 0.0f);
+UTL_stat xdl_stat_num_xdl_inst("xdl/num_xdl_inst", 2, 0.0f);
+UTL_stat xdl_stat_geo_bytes_vram("xdl/geo_bytes_vram", 4, 0.0f);
+UTL_stat xdl_stat_geo_bytes_agp("xdl/geo_bytes_agp", 4, 0.0f);
+UTL_stat xdl_stat_geo_bytes_sys("xdl/geo_bytes_sys", 4, 0.0f);
+UTL_stat xdl_stat_idx_bytes_vram("xdl/idx_bytes_vram", 4, 0.0f);
+UTL_stat xdl_stat_idx_bytes_agp("xdl/idx_bytes_agp", 4, 0.0f);
+UTL_stat xdl_stat_idx_bytes_sys("xdl/idx_bytes_sys", 4, 0.0f);
+UTL_stat xdl_stat_always_use_vram("xdl/always_use_vram", 5, 0.0f);
+
 namespace {
 
 enum { k_chunk_bytes = 1024, k_line_bad_mode = 395 };
+constexpr size_t k_chunk_alloc = sizeof(OGL_chunkybuffer::chunk) + k_chunk_bytes;
 
 OGL_chunkybuffer::chunk* new_chunk()
 {
-	auto* c = static_cast<OGL_chunkybuffer::chunk*>(malloc_retry(sizeof(OGL_chunkybuffer::chunk) + k_chunk_bytes));
+	auto* c = static_cast<OGL_chunkybuffer::chunk*>(malloc_retry(k_chunk_alloc));
 	c->next = nullptr;
 	c->capacity = k_chunk_bytes;
 	c->remaining = k_chunk_bytes;
+	xdl_stat_chunky_buffers.value += float(k_chunk_alloc);
 	return c;
+}
+
+// Floats of one vertex of a list with these flags.
+int vertex_floats(unsigned char flags)
+{
+	return 3 + (flags & k_xdl_normal ? 3 : 0) + (flags & k_xdl_color ? 4 : 0) + (flags & k_xdl_tex0 ? 2 : 0) +
+	       (flags & k_xdl_tex1 ? 2 : 0);
 }
 
 } // namespace
@@ -31,6 +55,7 @@ OGL_chunkybuffer::~OGL_chunkybuffer()
 	for (chunk* c = first; c;) {
 		chunk* next = c->next;
 		free(c);
+		xdl_stat_chunky_buffers.value -= float(k_chunk_alloc);
 		c = next;
 	}
 }
@@ -46,6 +71,7 @@ void OGL_chunkybuffer::append(uint32_t word)
 	memcpy(write, &word, 4);
 	current->remaining -= 4;
 	write += 4;
+	written += 4;
 }
 
 void OGL_chunkybuffer::append_float(float value)
@@ -69,6 +95,27 @@ std::vector<uint32_t> OGL_chunkybuffer::words() const
 	return out;
 }
 
+xdl* xdl_create(unsigned char flags)
+{
+	xdl* list = new xdl{new OGL_chunkybuffer, new OGL_chunkybuffer, 0, {0, 0}, flags};
+	xdl_stat_num_xdl.value += 1.0f;
+	return list;
+}
+
+void xdl_release(xdl* list)
+{
+	if (!list)
+		return;
+	const size_t geo = list->vertices->bytes(), idx = list->indices->bytes();
+	xdl_stat_num_xdl.value -= 1.0f;
+	xdl_stat_num_xdl_vert.value -= float(geo / (4 * size_t(vertex_floats(list->flags))));
+	xdl_stat_geo_bytes_sys.value -= float(geo);
+	xdl_stat_idx_bytes_sys.value -= float(idx);
+	delete list->vertices;
+	delete list->indices;
+	delete list;
+}
+
 void xdl_add_command(xdl* list, int mode, int count, const float* positions, const float* normals,
 		     const float* colours, const float* tex0, const float* tex1)
 {
@@ -76,6 +123,8 @@ void xdl_add_command(xdl* list, int mode, int count, const float* positions, con
 		__MACIBM_alert(0, "Polygon or unknown command in XDL.", "", "", "", 3, __FILE__, k_line_bad_mode);
 
 	OGL_chunkybuffer& idx = *list->indices;
+	OGL_chunkybuffer& vtx = *list->vertices;
+	const size_t idx_before = idx.bytes(), geo_before = vtx.bytes();
 	const int v = list->next_vertex;
 	auto tri = [&](int a, int b, int c) {
 		idx.append(uint32_t(a));
@@ -129,7 +178,6 @@ void xdl_add_command(xdl* list, int mode, int count, const float* positions, con
 	if (mode == GL_LINE_STRIP || mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN || mode == GL_QUAD_STRIP)
 		list->next_vertex = v + (count > 0 ? count : 0);
 
-	OGL_chunkybuffer& vtx = *list->vertices;
 	for (int i = 0; i < count; ++i) {
 		for (int j = 0; j < 3; ++j)
 			vtx.append_float(positions[i * 3 + j]);
@@ -146,4 +194,8 @@ void xdl_add_command(xdl* list, int mode, int count, const float* positions, con
 			for (int j = 0; j < 2; ++j)
 				vtx.append_float(tex1[i * 2 + j]);
 	}
+	if (count > 0)
+		xdl_stat_num_xdl_vert.value += float(count);
+	xdl_stat_geo_bytes_sys.value += float(vtx.bytes() - geo_before);
+	xdl_stat_idx_bytes_sys.value += float(idx.bytes() - idx_before);
 }

@@ -39,12 +39,15 @@ unsigned char to_byte(float v)
 	return static_cast<unsigned char>(i < 0 ? 0 : i > 255 ? 255 : i);
 }
 
+enum { k_spectrum_width = 1024, k_spectrum_height = 256, k_spectrum_flags = 0x600C01 };
+
 // The debugging picture: latitude by row, longitude by column; the functions
 // on the left half, the values rebuilt from their coefficients on the right.
-void draw_debug_spectrum(SH_func f[3], void* ref[3], float* coef[3])
+// False when there is no scratch image to draw it into.
+bool draw_debug_spectrum(SH_func f[3], void* ref[3], float* coef[3])
 {
 	if (!scratch_array)
-		return;
+		return false;
 	const float deg = 3.14159265f / 180.0f;
 	for (int r = 0; r < 256; ++r) {
 		const float lat = (r * 0.703125f - 90.0f) * deg;
@@ -64,8 +67,9 @@ void draw_debug_spectrum(SH_func f[3], void* ref[3], float* coef[3])
 			}
 		}
 	}
-	scratch_dx = 1024;
-	scratch_dy = 256;
+	scratch_dx = k_spectrum_width;
+	scratch_dy = k_spectrum_height;
+	return true;
 }
 
 } // namespace
@@ -137,6 +141,9 @@ void SH_make_basis_rgb(SH_func fr, SH_func fg, SH_func fb, void* ref_r, void* re
 		SH_func f[3] = {fr, fg, fb};
 		void* ref[3] = {ref_r, ref_g, ref_b};
 		float* coef[3] = {out_r, out_g, out_b};
-		draw_debug_spectrum(f, ref, coef);
+		// Loaded as an RGB texture at full resolution, clamped and raw.
+		if (draw_debug_spectrum(f, ref, coef))
+			tman.load_texture_mem_idx(tman_slot_sh_debug, k_spectrum_flags, scratch_array, k_spectrum_width,
+						  k_spectrum_height, 1, "debug_spectrum");
 	}
 }

@@ -36,7 +36,8 @@ void SH_set_weights(std::vector<SH_sample>& samples);
 void SH_make_basis(SH_func f, float* out16, void* ref);
 // SH_make_basis for three functions. With "sh/debug" it also draws the three
 // functions and their rebuilt values into the scratch image (1024 x 256, 3
-// bytes a pixel, named "debug_spectrum").
+// bytes a pixel) and loads that into texture slot 4 as "debug_spectrum"
+// (flags 0x600C01: RGB, clamped, full resolution, no gamma correction).
 void SH_make_basis_rgb(SH_func fr, SH_func fg, SH_func fb, void* ref_r, void* ref_g, void* ref_b, float* out_r,
 		       float* out_g, float* out_b);
 

@@ -54,26 +54,20 @@ int TEX_load_bmp(const std::string& path, xmap_class* map, unsigned char*& pixel
 	const uint32_t compression = le32(file + 30);
 
 	if (bits != 24) {
-		tex_log_refusal(path, "Wrong bitmap color depth for texture!", "We need 24-bit color.");
+		MACIBM_alert("Wrong bitmap color depth for texture!", "We need 24-bit color.", "", path, 2);
 		return 0;
 	}
 	if (compression != 0) {
-		tex_log_refusal(path, "Bitmap is compressed!");
+		MACIBM_alert("Bitmap is compressed!", "", "", path, 2);
 		return 0;
 	}
 	// A negative height (rows stored top-down) is refused with the rest.
-	if (!tex_side_ok(width) || !tex_side_ok(height)) {
-		tex_log_refusal(path, "Bitmap size is out of range!", "Width and height must be 1 to 4096.");
+	if (width < 1 || height < 1) {
+		tex_log_refusal(path, "Bitmap size is out of range!", "Width and height must be at least 1.");
 		return 0;
 	}
-	const size_t src_stride = (size_t(width) * 3 + 3) & ~size_t(3);
-	// Every pixel row must lie inside the file (the last one may lack its
-	// padding).
-	const size_t needed = size_t(data_offset) + src_stride * size_t(height - 1) + size_t(width) * 3;
-	if (data_offset > size || needed > size) {
-		tex_log_refusal(path, "Bitmap data runs past the end of the file!");
-		return 0;
-	}
+	if (!tex_side_ok(width) || !tex_side_ok(height))
+		return tex_refuse_too_large(d, width, height);
 
 	const tex_buffer_layout l = tex_padding_rule(width, height, bpp, pad_to_width, pad_to_pow2);
 	unsigned char* out = pixels;
@@ -83,15 +77,24 @@ int TEX_load_bmp(const std::string& path, xmap_class* map, unsigned char*& pixel
 	}
 	if (!out)
 		out = static_cast<unsigned char*>(malloc_retry(l.total));
-	if (l.zero_first)
+
+	// Pixels whose bytes lie past the end of the file are skipped: they stay
+	// black and clear, like the power-of-two borders.
+	const size_t src_stride = (size_t(width) * 3 + 3) & ~size_t(3);
+	const size_t whole = size_t(data_offset) + src_stride * size_t(height - 1) + size_t(width) * 3;
+	if (l.zero_first || whole > size)
 		memset(out, 0, l.total);
 
 	const bool copy_colours = colr.gamma == 1.8f;
 	const unsigned char* const lut = colr.gamma_lut_18;
 	for (int y = 0; y < height; ++y) {
-		const unsigned char* src = file + data_offset + size_t(y) * src_stride;
+		const size_t row = size_t(data_offset) + size_t(y) * src_stride;
+		// Pixel x is there when its last byte (red) is: row + 3x + 2 < size.
+		const size_t there = row < size ? (size - row) / 3 : 0;
+		const int count = there < size_t(width) ? int(there) : width;
+		const unsigned char* src = file + (row < size ? row : 0);
 		unsigned char* dst = out + size_t(y) * l.row_bytes;
-		for (int x = 0; x < width; ++x, src += 3) {
+		for (int x = 0; x < count; ++x, src += 3) {
 			const unsigned char b = src[0], g = src[1], r = src[2];
 			if (bpp == 1) {
 				*dst++ = static_cast<unsigned char>((b + g + r) / 3);

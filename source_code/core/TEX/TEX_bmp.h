@@ -18,10 +18,14 @@ class xmap_class;
 //
 // When `pixels` is null the reader allocates the buffer and hands it over
 // (the caller frees it); otherwise it writes into `pixels`, which holds
-// `capacity` bytes, and refuses an image that does not fit. Returns 1; 0,
-// with a log line naming `path`, for a file that is not a 24-bit
-// uncompressed BMP, has a side outside 1..4096 or a negative height, or
-// whose pixel rows run past the end of the file.
+// `capacity` bytes, and refuses an image that does not fit. Pixels the file
+// is too short to hold (its red byte at or past the end) are skipped and left
+// black and clear. Returns 1, or 0:
+//   - a depth other than 24 bits or a compressed file: after a fatal alert
+//     (mode 2) naming `path`, for when the alert handler returns;
+//   - a side above 4096: nothing decoded, the image's size in `d`;
+//   - a header cut short, a side below 1 (a negative height among them), or
+//     a caller's buffer too small: with a log line naming `path`.
 int TEX_load_bmp(const std::string& path, xmap_class* map, unsigned char*& pixels, unsigned int format,
 		 int pad_to_width, int pad_to_pow2, TEX_image_desc& d, size_t capacity);
 

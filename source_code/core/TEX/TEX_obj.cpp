@@ -342,44 +342,47 @@ int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, unsigned char*
 	bool dds = false;
 	float file_gamma = 2.2f;
 	const int layout = d.format;
+	int read = 0;
 	if (memcmp(map.begin, "DDS ", 4) == 0) {
 		normal_mode = ogl_normal_none;
 		unsigned char* data = nullptr;
-		if (!TEX_load_dds(path, &map, data, d, file_gamma))
-			return 0;
-		if (!d.has_mips) {
+		read = TEX_load_dds(path, &map, data, d, file_gamma);
+		if (read && !d.has_mips) {
 			tex_log_refusal(path, "A DDS texture must hold a full mipmap chain.");
-			return 0;
+			read = 0;
 		}
-		pixels = data; // inside the mapping until copied below
-		dds = true;
+		if (read) {
+			pixels = data; // inside the mapping until copied below
+			dds = true;
+		}
 	} else if (map.begin[0] == 'B' && map.begin[1] == 'M') {
 		normal_mode = ogl_normal_none;
-		if (!TEX_load_bmp(path, &map, pixels, unsigned(layout), 0, 1, d, 0))
-			return 0;
-		owned = pixels;
+		read = TEX_load_bmp(path, &map, pixels, unsigned(layout), 0, 1, d, 0);
 	} else if (memcmp(map.begin, k_png_signature, 8) == 0) {
-		if (!TEX_load_png(path, &map, pixels, unsigned(layout), 0, 1, alpha_mode_of_colour(flags & tex_flag_colour),
-				  (flags & tex_flag_raw) ? 0 : 1, d, &normal_mode, 0))
-			return 0;
-		owned = pixels;
+		read = TEX_load_png(path, &map, pixels, unsigned(layout), 0, 1, alpha_mode_of_colour(flags & tex_flag_colour),
+				    (flags & tex_flag_raw) ? 0 : 1, d, &normal_mode, 0);
 	} else {
 		tex_log_refusal(path, "The texture file is not a DDS, BMP or PNG image.");
 		return 0;
 	}
+	if (read && !dds)
+		owned = pixels;
 
-	d.slices = 1;
+	// The readers decode nothing above 4096 but say how large it was.
 	if (d.width > k_tex_max_side || d.height > k_tex_max_side) {
 		MACIBM_alert("Too large a texture!", "I can't load this!", "", path, 1);
 		return 0;
 	}
+	if (!read)
+		return 0;
+	d.slices = 1;
 	const float s = get_scale(1.0f, d.width, d.height);
 	float k = 1.0f / s;
 
 	if (dds) {
 		// Dropping whole levels only works on a power-of-two chain.
 		if (!is_pow2(d.width) || !is_pow2(d.height)) {
-			tex_log_refusal(path, "Error: the texture is DDS but its size is not power of 2.");
+			MACIBM_alert("Error: the texture", name, "is DDS but its size is not power of 2.", "", 2);
 			return 0;
 		}
 		const unsigned char* data = pixels;

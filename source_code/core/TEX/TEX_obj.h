@@ -89,6 +89,10 @@ public:
 	int bind(int unit, int ignored);
 	// (Re)builds the GL texture from the image; 1 on success, 0 after the
 	// failure path (a grey 2 x 2 stand-in, and what the fail mode asks for).
+	// Besides the readers' own alerts for a damaged file, whatever the fail
+	// mode: a file image with a side above 4096 is refused after the warning
+	// "Too large a texture!", and a DDS file whose size is not a power of two
+	// after a fatal alert (mode 2).
 	int load();
 	// The scale of a file image of width x height (at most `wanted`), from
 	// the user's resolution and the flags; stores the scaled size in

@@ -33,8 +33,8 @@ namespace {
 // No ancillary chunk of an image we read needs more.
 enum { k_png_chunk_malloc_max = 8 * 1024 * 1024 };
 
-// What went wrong, for the log line written once libpng is gone.
-enum png_failure { png_ok = 0, png_lib_error, png_bad_format, png_too_big, png_no_memory };
+// What went wrong, reported once libpng is gone.
+enum png_failure { png_ok = 0, png_lib_error, png_bad_format, png_too_large, png_too_big, png_no_memory };
 
 struct png_read_ctx {
 	const std::string* path;
@@ -192,8 +192,9 @@ int png_decode(png_read_ctx* c)
 	png_infop info = c->info;
 	png_set_read_fn(png, c, on_read);
 	png_set_sig_bytes(png, 8);
-	// Oversized headers are refused by libpng before it allocates rows.
-	png_set_user_limits(png, k_tex_max_side, k_tex_max_side);
+	// Any size the format allows reaches the check below, which refuses a
+	// side above 4096 before anything is allocated for the image's rows.
+	png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 	png_set_chunk_malloc_max(png, k_png_chunk_malloc_max);
 	png_read_info(png, info);
 
@@ -201,7 +202,9 @@ int png_decode(png_read_ctx* c)
 	int depth = 0, colour = 0;
 	png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
 	if (!tex_side_ok(width) || !tex_side_ok(height)) {
-		c->failure = png_too_big;
+		// libpng has refused a side of 0 already.
+		tex_refuse_too_large(c->d, width, height);
+		c->failure = png_too_large;
 		return 0;
 	}
 	c->d.format = int(c->format);
@@ -364,17 +367,20 @@ int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixel
 	}
 	if (png_sig_cmp(map->cursor, 0, 8) != 0) {
 		png_destroy_read_struct(&c.png, &c.info, nullptr);
-		tex_log_refusal(path, "PING-FILE ERROR!", "is_png=!png_sig_cmp(png_io_buf,0,8)");
+		MACIBM_alert("PING-FILE ERROR!", "is_png=!png_sig_cmp(png_io_buf,0,8)", path, "", 3);
 		return 0;
 	}
 	map->cursor += 8;
-	if (!chunks_fit(map->cursor, map->end)) {
-		png_destroy_read_struct(&c.png, &c.info, nullptr);
-		tex_log_refusal(path, "PNG error!", "PNG Read Error, overran end of buffer!");
-		return 0;
-	}
 
-	const int ok = png_decode(&c);
+	// A chunk running past the end is the read error libpng would meet
+	// reading it, reported the same way.
+	int ok = 0;
+	if (chunks_fit(map->cursor, map->end)) {
+		ok = png_decode(&c);
+	} else {
+		snprintf(c.message, sizeof c.message, "%s", "PNG Read Error, overran end of buffer!");
+		c.failure = png_lib_error;
+	}
 	png_destroy_read_struct(&c.png, &c.info, nullptr);
 	free(c.rows);
 	if (ok) {
@@ -390,13 +396,17 @@ int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixel
 	free(c.allocated);
 	switch (c.failure) {
 	case png_lib_error:
-		tex_log_refusal(path, "PNG error!", c.message);
-		tex_log_refusal(path, "PING-FILE ERROR!", "setjmp(png_ptr->jmpbuf");
+		// The warning the error callback stands for, then the reader's own
+		// fatal one.
+		MACIBM_alert("PNG error!", c.message, path, "", 1);
+		MACIBM_alert("PING-FILE ERROR!", "setjmp(png_ptr->jmpbuf", path, "", 3);
+		break;
+	case png_too_large:
+		d.width = c.d.width;
+		d.height = c.d.height;
 		break;
 	case png_too_big:
-		tex_log_refusal(path, "PNG image is too large!",
-				c.caller_pixels ? "It does not fit its buffer, or a side is not 1 to 4096."
-						: "Width and height must be 1 to 4096.");
+		tex_log_refusal(path, "PNG image is too large!", "It does not fit its buffer.");
 		break;
 	case png_no_memory:
 		tex_log_refusal(path, "PNG image could not be read!", "Out of memory.");

@@ -37,9 +37,15 @@ enum png_alpha_mode { png_alpha_keep = 0, png_alpha_rgb_or_rgba = 1, png_alpha_r
 //
 // When `pixels` is null the reader allocates the buffer and hands it over
 // (the caller frees it); otherwise it writes into `pixels`, which holds
-// `capacity` bytes, and refuses an image that does not fit. Returns 1; 0, with
-// a log line naming `path` and no alert, for a file that is not a PNG, that
-// libpng rejects, that is cut short, or whose width or height is not 1..4096.
+// `capacity` bytes, and refuses an image that does not fit. Returns 1, or 0:
+//   - the first 8 bytes are not the PNG signature: after the fatal alert
+//     (mode 3) "PING-FILE ERROR!";
+//   - an error libpng reports (a damaged or cut file): after the warning
+//     "PNG error!" with libpng's message, then the fatal "PING-FILE ERROR!";
+//     each alert names `path` and the reader returns when the handler does;
+//   - a side above 4096: nothing decoded, the image's size in `d`;
+//   - a map of fewer than 8 bytes: quietly;
+//   - out of memory, or a caller's buffer too small: with a log line.
 int TEX_load_png(const std::string& path, xmap_class* map, unsigned char*& pixels, unsigned int format,
 		 int pad_to_width, int pad_to_pow2, png_alpha_mode alpha_mode, int gamma_correct, TEX_image_desc& d,
 		 OGL_normal_mode* normal_mode, size_t capacity);

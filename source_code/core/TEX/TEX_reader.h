@@ -1,9 +1,10 @@
 #ifndef TEX_READER_H
 #define TEX_READER_H
 
-// What the BMP, DDS and PNG readers share: the size check, the padding rule
+// What the BMP, DDS and PNG readers share: the size checks, the padding rule
 // and the log line of a refused file. Internal to core/TEX.
 
+#include <climits>
 #include <cstddef>
 #include <string>
 
@@ -12,6 +13,16 @@
 inline bool tex_side_ok(long long v)
 {
 	return v >= 1 && v <= k_tex_max_side;
+}
+
+// A header whose sides are at least 1 and one of them above 4096: the image
+// is not decoded. Its size goes into `d` (a side beyond what an int holds
+// reads as INT_MAX) for the texture object's "too large" alert; returns 0.
+inline int tex_refuse_too_large(TEX_image_desc& d, long long width, long long height)
+{
+	d.width = int(width > INT_MAX ? INT_MAX : width);
+	d.height = int(height > INT_MAX ? INT_MAX : height);
+	return 0;
 }
 
 // The smallest power of two not below v (v at most 4096 here).

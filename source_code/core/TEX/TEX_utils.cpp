@@ -178,10 +178,12 @@ int TEX_load_dds(const std::string& path, xmap_class* map, unsigned char*& data,
 		tex_log_refusal(path, k_not_dds, "Its pixel format is unknown.");
 		return 0;
 	}
-	if (!tex_side_ok(width) || !tex_side_ok(height)) {
-		tex_log_refusal(path, k_not_dds, "Its width or height is not between 1 and 4096.");
+	if (width < 1 || height < 1) {
+		tex_log_refusal(path, k_not_dds, "Its width or height is 0.");
 		return 0;
 	}
+	if (!tex_side_ok(width) || !tex_side_ok(height))
+		return tex_refuse_too_large(d, width, height);
 
 	TEX_image_desc out{};
 	out.format = format;

@@ -28,7 +28,10 @@ struct TEX_image_desc {
 	int slices;   // slices stacked in the data (1 for a plain image)
 };
 
-// The largest width and height any reader accepts.
+// The largest width and height of a texture. The readers decode nothing
+// larger: for an image with a side above it they put its width and height in
+// the descriptor and return 0, so that the texture object can say it is too
+// large without anything having been allocated for it.
 enum { k_tex_max_side = 4096 };
 
 // What a PNG's comment says its pixels are (1 for an alpha-only image).
@@ -48,8 +51,9 @@ size_t TEX_bytes_needed_for_image(const TEX_image_desc& d);
 // Reads the header of a DDS file. On success `data` points at the first pixel
 // byte inside the mapping (nothing is copied), `d` is filled (not `slices`)
 // and `gamma` is the gamma the file was made for (1.8 or 2.2); returns 1. A
-// file that is not a usable DDS, has a side outside 1..4096, or is shorter
-// than the levels its header describes gives 0 and a log line naming it.
+// file that is not a usable DDS, has a side of 0, or is shorter than the
+// levels its header describes gives 0 and a log line naming it; one with a
+// side above 4096 gives 0 with its width and height in `d`.
 int TEX_load_dds(const std::string& path, xmap_class* map, unsigned char*& data, TEX_image_desc& d, float& gamma);
 
 // Shrinks the image in place by whole factors (meant to be powers of two):

@@ -1,6 +1,7 @@
 #include "core/utils/UTL_stat.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -19,6 +20,14 @@ UTL_stat*& waiting()
 }
 int stat_initialized = 0;
 int remote_inited = 0;
+
+} // namespace
+
+namespace {
+
+// The profiling switch that would stop the statistics' counters; nothing in
+// this program reads it.
+UTL_stat s_kill_counters("perf/kill_counters", 5, 0.0f);
 
 } // namespace
 
@@ -102,6 +111,155 @@ void UTL_broadcaster::BroadcastMessage(long message, long parameter)
 		++it;
 		l->receive(message, parameter);
 	}
+}
+
+// ---------------------------------------------------------------------------
+// Debug printers
+
+namespace {
+
+std::string dump_pad(int indent)
+{
+	return std::string(size_t(indent < 16 ? 16 - indent : 0), ' ');
+}
+
+// "name", or "name[i]" for an element of an array field.
+std::string dump_field_name(const fieldinfo_t& f, int element)
+{
+	return f.array_count > 0 ? std::string(f.name) + "[" + std::to_string(element) + "]" : std::string(f.name);
+}
+
+const char* dump_enum_value_name(const enuminfo_t* e, int value)
+{
+	for (int i = 0; e && i < e->count; ++i)
+		if (e->values[i] == value)
+			return e->names[i];
+	return nullptr;
+}
+
+// The header, the fields and "}" (what follows the brace is the caller's).
+void dump_decl(const typeinfo_t* info, int indent)
+{
+	const std::string pad = dump_pad(indent), in = dump_pad(indent - 2);
+	printf("%sstruct %s { // sizeof(%s) == %zd\n", pad.c_str(), info->name, info->name, info->size);
+	for (int i = 0; i < info->field_count; ++i) {
+		const fieldinfo_t& f = info->fields[i];
+		const std::string name = f.array_count > 0 ? std::string(f.name) + "[" + std::to_string(f.array_count) + "]"
+							   : std::string(f.name);
+		switch (f.kind) {
+		case ti_int: printf("%sxint %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset); break;
+		case ti_float: printf("%sxflt %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset); break;
+		case ti_string:
+			printf("%sxchr %s[%zd]; // offset: %zd\n", in.c_str(), name.c_str(), f.size, f.offset);
+			break;
+		case ti_enum: {
+			const enuminfo_t* e = static_cast<const enuminfo_t*>(f.sub);
+			printf("%senum %s %s; // offset: %zd\n", in.c_str(), e ? e->name : "?", name.c_str(), f.offset);
+			break;
+		}
+		case ti_struct:
+			if (f.sub) {
+				dump_decl(static_cast<const typeinfo_t*>(f.sub), indent - 2);
+				printf(" %s; // offset: %zd\n", name.c_str(), f.offset);
+			} else {
+				printf("%sstruct ? %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset);
+			}
+			break;
+		case ti_struct_ptr: {
+			const typeinfo_t* t = static_cast<const typeinfo_t*>(f.sub);
+			printf("%sstruct %s* %s; // offset: %zd\n", in.c_str(), t ? t->name : "?", name.c_str(), f.offset);
+			break;
+		}
+		default:
+			printf("%s? %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset);
+			break;
+		}
+	}
+	printf("%s}", pad.c_str());
+}
+
+void dump_data(const typeinfo_t* info, const char* data, int indent)
+{
+	const std::string pad = dump_pad(indent), in = dump_pad(indent - 2);
+	printf("%sstruct %s { // sizeof(%s) == %zd\n", pad.c_str(), info->name, info->name, info->size);
+	for (int i = 0; i < info->field_count; ++i) {
+		const fieldinfo_t& f = info->fields[i];
+		const int count = f.array_count > 0 ? f.array_count : 1;
+		for (int k = 0; k < count; ++k) {
+			const size_t offset = f.offset + size_t(k) * f.size;
+			const char* at = data + offset;
+			const std::string name = dump_field_name(f, k);
+			switch (f.kind) {
+			case ti_int: {
+				int v;
+				memcpy(&v, at, sizeof v);
+				printf("%sxint %s = %d; // offset: %zd\n", in.c_str(), name.c_str(), v, offset);
+				break;
+			}
+			case ti_float: {
+				float v;
+				memcpy(&v, at, sizeof v);
+				printf("%sxflt %s = %f; // offset: %zd\n", in.c_str(), name.c_str(), double(v), offset);
+				break;
+			}
+			case ti_string:
+				printf("%sxchr %s = \"%.*s\"; // offset: %zd\n", in.c_str(), name.c_str(),
+				       int(strnlen(at, f.size)), at, offset);
+				break;
+			case ti_enum: {
+				int v;
+				memcpy(&v, at, sizeof v);
+				const enuminfo_t* e = static_cast<const enuminfo_t*>(f.sub);
+				const char* value = dump_enum_value_name(e, v);
+				const std::string text = value ? value : std::to_string(v);
+				printf("%senum %s %s = %s; // offset: %zd\n", in.c_str(), e ? e->name : "?", name.c_str(),
+				       text.c_str(), offset);
+				break;
+			}
+			case ti_struct:
+				if (f.sub) {
+					dump_data(static_cast<const typeinfo_t*>(f.sub), at, indent - 2);
+					printf(" %s; // offset: %zd\n", name.c_str(), offset);
+				} else {
+					printf("%sstruct ? %s; // offset: %zd\n", in.c_str(), name.c_str(), offset);
+				}
+				break;
+			case ti_struct_ptr: {
+				// The target is not followed: records may point at each
+				// other.
+				const void* p = nullptr;
+				if (f.size >= sizeof p)
+					memcpy(&p, at, sizeof p);
+				const typeinfo_t* t = static_cast<const typeinfo_t*>(f.sub);
+				printf("%sstruct %s* %s = %p; // offset: %zd\n", in.c_str(), t ? t->name : "?", name.c_str(),
+				       p, offset);
+				break;
+			}
+			default:
+				printf("%s? %s; // offset: %zd\n", in.c_str(), name.c_str(), offset);
+				break;
+			}
+		}
+	}
+	printf("%s}", pad.c_str());
+}
+
+} // namespace
+
+void dump_typeinfo_indent(const typeinfo_t* info, int indent)
+{
+	if (!info)
+		return;
+	dump_decl(info, indent);
+	printf(";\n");
+}
+
+void dump_data_indent(const typeinfo_t* info, char* data, int indent)
+{
+	if (!info || !data)
+		return;
+	dump_data(info, data, indent);
+	printf(";\n");
 }
 
 bool UTL_pod_interface::get_nth_property(int property, int element, UTL_property_info& out)

@@ -122,6 +122,16 @@ struct UTL_property_info {
 	std::map<int, std::string> enum_names;
 };
 
+// Debug printers of a record described by `info`: its declaration, or the
+// values of the record at `data`, to standard output in a C-like form: a line
+// "struct <name> { // sizeof(<name>) == <size>", one line per field (array
+// elements each on their own) with its offset, nested records inside, and a
+// closing "}". The lines start with 16 - `indent` blanks (never fewer than
+// 0); fields and nested records are indented by two more. Nothing in the
+// program calls them; they are there for the debugger.
+void dump_typeinfo_indent(const typeinfo_t* info, int indent);
+void dump_data_indent(const typeinfo_t* info, char* data, int indent);
+
 class UTL_pod_interface {
 public:
 	UTL_pod_interface(const typeinfo_t* info, void* data) : info_(info), data_(data) {}

@@ -22,7 +22,7 @@ using test_support::TempDir;
 namespace {
 
 const char* const k_sans = "RESOURCE:DejaVuSans.ttf";
-const char* const k_fallback = "RESOURCE:DroidSansFallbackFull.ttf";
+const char* const k_fallback = "RESOURCE:TT_NewRodin-B.TTF";
 
 class FontAtlas : public testing::Test {
 protected:

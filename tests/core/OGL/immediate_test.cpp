@@ -138,19 +138,23 @@ TEST_F(Immediate, PointsDrawWithoutIndices)
 	EXPECT_TRUE(seen_.empty());
 }
 
-#ifdef NDEBUG
+// In every build, a polygon of any length draws nothing and leaves the next
+// primitive to draw as usual.
 TEST_F(Immediate, APolygonDrawsNothing)
 {
-	primitive(GL_POLYGON, 5);
-	EXPECT_TRUE(seen_.empty());
-	EXPECT_EQ(count("glDraw"), 0u);
+	for (const int n : {0, 5, 3000}) { // 3000 runs over a chunk
+		SCOPED_TRACE(n);
+		primitive(GL_POLYGON, n);
+		EXPECT_TRUE(seen_.empty());
+		EXPECT_TRUE(arrays_.empty());
+		EXPECT_EQ(count("glDraw"), 0u);
+		primitive(GL_TRIANGLES, 3, 7);
+		ASSERT_EQ(seen_.size(), 1u);
+		EXPECT_EQ(seen_[0].vertices, (std::vector<int>{7, 8, 9}));
+		seen_.clear();
+		clear_calls();
+	}
 }
-#else
-TEST_F(Immediate, APolygonIsACallersError)
-{
-	EXPECT_DEATH(primitive(GL_POLYGON, 5), "");
-}
-#endif
 
 TEST_F(Immediate, EachVertexTakesTheCurrentColourTextureAndNormal)
 {

@@ -98,6 +98,8 @@ TEST_F(Text, FontTable)
 		ASSERT_EQ(f->faces.size(), 2u);
 		EXPECT_STREQ(f->faces[1]->face->family_name, "Droid Sans Fallback");
 	}
+	// The fallback face loaded above is the bundle's "TT_NewRodin-B.TTF".
+	EXPECT_STREQ(k_font_fallback_face, "RESOURCE:TT_NewRodin-B.TTF");
 	EXPECT_STREQ(std_font->faces[0]->face->family_name, "DejaVu Sans");
 	EXPECT_STREQ(std_font->faces[0]->face->style_name, "Book");
 	EXPECT_STREQ(bold->faces[0]->face->style_name, "Bold");

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/OGL/OGL_camera.h"
+#include "core/OGL/OGL_framebuffer.h"
 #include "core/OGL/OGL_ubo.h"
 #include "core/OGL/OGL_xdl.h"
 #include "core/utils/UTL_cmdline.h"
@@ -245,6 +247,84 @@ TEST(XdlData, ALineLoopEndsTheProgram)
 		EXPECT_NE(log.find("| Polygon or unknown command in XDL.\n"), std::string::npos) << log;
 		EXPECT_NE(log.find("| (OGL_xdl.cpp:395)"), std::string::npos) << log;
 	}
+}
+
+// ---------------------------------------------------------------------------
+// Statistics of the display lists and their neighbours
+
+struct StatCase {
+	const char* name;
+	int type;
+	float initial;
+};
+
+TEST(XdlStats, EveryStatisticIsRegisteredWithItsKindAndStartValue)
+{
+	// The camera's file holds the shadow tunables: link it.
+	ASSERT_NE(&xcam, nullptr);
+	UTL_stat::init_stats();
+	const StatCase cases[] = {
+		{"memory/chunky_buffers", 0, -1},  {"xdl/num_xdl", 0, 0},	    {"xdl/num_xdl_group", 0, 0},
+		{"xdl/num_xdl_group_map", 0, 0},   {"fbo/flush_per_frame", 2, 0},   {"xdl/num_xdl_draw", 2, 0},
+		{"xdl/num_xdl_vert", 2, -1},	   {"xdl/num_xdl_inst", 2, 0},	    {"xdl/geo_bytes_vram", 4, 0},
+		{"xdl/geo_bytes_agp", 4, 0},	   {"xdl/geo_bytes_sys", 4, -1},    {"xdl/idx_bytes_vram", 4, 0},
+		{"xdl/idx_bytes_agp", 4, 0},	   {"xdl/idx_bytes_sys", 4, -1},    {"perf/kill_counters", 5, 0},
+		{"shadow/csm/pad_near_const", 5, 5}, {"shadow/csm/pad_near_ratio", 5, 1}, {"xdl/always_use_vram", 5, 0},
+	};
+	for (const StatCase& c : cases) {
+		SCOPED_TRACE(c.name);
+		const UTL_stat* s = UTL_stat::find(c.name);
+		ASSERT_NE(s, nullptr);
+		EXPECT_EQ(s->type, c.type);
+		ASSERT_NE(s->float_ptr, nullptr);
+		if (c.initial >= 0) { // the counters the other tests move are left out
+			EXPECT_EQ(*s->float_ptr, c.initial);
+		}
+	}
+}
+
+TEST(XdlStats, ListsCountWhatTheyHoldUntilReleased)
+{
+	const float lists = xdl_stat_num_xdl.value, verts = xdl_stat_num_xdl_vert.value;
+	const float geo = xdl_stat_geo_bytes_sys.value, idx = xdl_stat_idx_bytes_sys.value;
+	const float chunks = xdl_stat_chunky_buffers.value;
+	const float chunk = float(sizeof(OGL_chunkybuffer::chunk) + 1024);
+
+	xdl* a = xdl_create(k_xdl_color);
+	xdl* b = xdl_create(k_xdl_not_indexed);
+	EXPECT_EQ(xdl_stat_num_xdl.value, lists + 2);
+	EXPECT_EQ(xdl_stat_chunky_buffers.value, chunks + 4 * chunk); // two buffers a list, one chunk each
+
+	// A fan of 4: 2 triangles of indices, 4 vertices of position and colour.
+	const float pos[12] = {}, colours[16] = {};
+	xdl_add_command(a, GL_TRIANGLE_FAN, 4, pos, nullptr, colours, nullptr, nullptr);
+	EXPECT_EQ(xdl_stat_num_xdl_vert.value, verts + 4);
+	EXPECT_EQ(xdl_stat_geo_bytes_sys.value, geo + 4 * 7 * 4);
+	EXPECT_EQ(xdl_stat_idx_bytes_sys.value, idx + 6 * 4);
+	// 300 points, not indexed: vertex data only, 3600 bytes that take three
+	// chunks more.
+	std::vector<float> many(300 * 3, 0.0f);
+	xdl_add_command(b, GL_POINTS, 300, many.data(), nullptr, nullptr, nullptr, nullptr);
+	EXPECT_EQ(xdl_stat_num_xdl_vert.value, verts + 304);
+	EXPECT_EQ(xdl_stat_geo_bytes_sys.value, geo + 4 * 7 * 4 + 300 * 12);
+	EXPECT_EQ(xdl_stat_idx_bytes_sys.value, idx + 6 * 4);
+	EXPECT_EQ(xdl_stat_chunky_buffers.value, chunks + 7 * chunk); // 3600 bytes take 4 chunks
+
+	xdl_release(a);
+	EXPECT_EQ(xdl_stat_num_xdl.value, lists + 1);
+	EXPECT_EQ(xdl_stat_num_xdl_vert.value, verts + 300);
+	EXPECT_EQ(xdl_stat_geo_bytes_sys.value, geo + 300 * 12);
+	EXPECT_EQ(xdl_stat_idx_bytes_sys.value, idx);
+	xdl_release(b);
+	xdl_release(nullptr);
+	EXPECT_EQ(xdl_stat_num_xdl.value, lists);
+	EXPECT_EQ(xdl_stat_num_xdl_vert.value, verts);
+	EXPECT_EQ(xdl_stat_geo_bytes_sys.value, geo);
+	EXPECT_EQ(xdl_stat_chunky_buffers.value, chunks);
+	// Nothing draws, groups or uploads a list.
+	for (const UTL_stat* s : {&xdl_stat_num_xdl_draw, &xdl_stat_num_xdl_inst, &xdl_stat_num_xdl_group,
+				  &xdl_stat_num_xdl_group_map, &xdl_stat_geo_bytes_vram, &xdl_stat_idx_bytes_agp})
+		EXPECT_EQ(s->value, 0.0f) << s->name;
 }
 
 } // namespace

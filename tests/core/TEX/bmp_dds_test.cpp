@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "core/OGL/OGL_colr.h"
 #include "core/TEX/TEX_bmp.h"
 #include "core/TEX/TEX_utils.h"
 #include "core/files/xmap.h"
 #include "image_fixtures.h"
-#include "support/alert_hook.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -17,24 +18,14 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-int g_alerts = 0;
-void count_alert(const std::string&)
-{
-	++g_alerts;
-}
+using fixtures::Alert;
 
+// Every alert is recorded; a test that expects some takes them, and none may
+// be left over.
 class Readers : public testing::Test {
 protected:
-	void SetUp() override
-	{
-		g_alerts = 0;
-		test_support::set_alert_hook(count_alert);
-	}
-	void TearDown() override
-	{
-		EXPECT_EQ(g_alerts, 0);
-		test_support::set_alert_hook(nullptr);
-	}
+	void TearDown() override { EXPECT_EQ(alerts_.seen, std::vector<Alert>{}); }
+	fixtures::RecordedAlerts alerts_;
 };
 
 // ---------------------------------------------------------------------------
@@ -127,36 +118,110 @@ struct BadFile {
 	std::string bytes;
 };
 
-TEST_F(Readers, BadBmpIsRefusedWithALogLine)
+// What a refused BMP gives: an alert, a log line naming the file, or (too
+// large) its size in the descriptor; never a buffer.
+struct BadBmp {
+	const char* name;
+	std::string bytes;
+	std::vector<Alert> alerts; // {mode, t1, t2, t3}; t4 is the path
+	bool logged;
+	int width = 0, height = 0; // in the descriptor
+};
+
+TEST_F(Readers, BadBmpIsRefusedWithItsAlertOrALogLine)
 {
 	const Bytes bgr(3 * 4 * 5, 9);
-	std::string past = fixtures::make_bmp(4, 5, bgr);
-	past.resize(past.size() - 4);
-	std::string offset = fixtures::make_bmp(4, 5, bgr);
-	fixtures::put32(offset, 10, 0x7FFFFFF0);
-	const BadFile cases[] = {
-		{"height_minus_5", fixtures::make_bmp(4, -5, bgr)},
-		{"width_minus_1", fixtures::make_bmp(-1, 5, bgr)},
-		{"width_0", fixtures::make_bmp(0, 5, bgr)},
-		{"width_40000", fixtures::make_bmp(40000, 1, {})},
-		{"bits_32", fixtures::make_bmp(4, 5, bgr, 32)},
-		{"bits_8", fixtures::make_bmp(4, 5, bgr, 8)},
-		{"compressed", fixtures::make_bmp(4, 5, bgr, 24, 1)},
-		{"data_past_end", past},
-		{"offset_past_end", offset},
-		{"header_cut", fixtures::make_bmp(4, 5, bgr).substr(0, 30)},
+	const Alert depth{2, "Wrong bitmap color depth for texture!", "We need 24-bit color.", "", ""};
+	const Alert compressed{2, "Bitmap is compressed!", "", "", ""};
+	std::string claims_huge = fixtures::make_bmp(1, 1, bgr);
+	fixtures::put32(claims_huge, 18, 10000);
+	fixtures::put32(claims_huge, 22, 10000);
+	const BadBmp cases[] = {
+		{"bits_32", fixtures::make_bmp(4, 5, bgr, 32), {depth}, false},
+		{"bits_8", fixtures::make_bmp(4, 5, bgr, 8), {depth}, false},
+		{"compressed", fixtures::make_bmp(4, 5, bgr, 24, 1), {compressed}, false},
+		{"height_minus_5", fixtures::make_bmp(4, -5, bgr), {}, true},
+		{"width_minus_1", fixtures::make_bmp(-1, 5, bgr), {}, true},
+		{"width_0", fixtures::make_bmp(0, 5, bgr), {}, true},
+		{"header_cut", fixtures::make_bmp(4, 5, bgr).substr(0, 30), {}, true},
+		{"width_40000", fixtures::make_bmp(40000, 1, {}), {}, false, 40000, 1},
+		{"height_4097", fixtures::make_bmp(1, 4097, {}), {}, false, 1, 4097},
+		{"claims_10000_square", claims_huge, {}, false, 10000, 10000},
 	};
-	for (const BadFile& c : cases) {
+	for (const BadBmp& c : cases) {
+		SCOPED_TRACE(c.name);
 		xmap_class m;
 		fixtures::view(m, c.bytes);
 		unsigned char* p = nullptr;
 		TEX_image_desc d{};
 		LogCapture log;
 		const std::string path = std::string("art/") + c.name + ".bmp";
-		EXPECT_EQ(TEX_load_bmp(path, &m, p, GL_RGB, 0, 1, d, 0), 0) << c.name;
+		EXPECT_EQ(TEX_load_bmp(path, &m, p, GL_RGB, 0, 1, d, 0), 0);
 		EXPECT_EQ(p, nullptr);
-		EXPECT_TRUE(log.contains(path)) << c.name << ": " << log.text();
+		std::vector<Alert> want = c.alerts;
+		for (Alert& a : want)
+			a.t4 = path;
+		EXPECT_EQ(alerts_.take(), want);
+		EXPECT_EQ(log.contains(path), c.logged) << log.text();
+		EXPECT_EQ(d.width, c.width);
+		EXPECT_EQ(d.height, c.height);
 	}
+}
+
+// Pixels whose bytes the file lacks are skipped and stay black and clear,
+// in the reader's own buffer and in a caller's; nothing past the end is read
+// (the view ends exactly where the bytes do).
+TEST_F(Readers, BmpPixelsPastTheEndOfTheFileAreSkipped)
+{
+	// 2 x 3, rows of 8 bytes; pixel (x, y) is blue 10y + x + 1, green 50,
+	// red 200.
+	Bytes bgr;
+	for (int y = 0; y < 3; ++y)
+		for (int x = 0; x < 2; ++x)
+			bgr.insert(bgr.end(), {uint8_t(10 * y + x + 1), 50, 200});
+	const std::string whole = fixtures::make_bmp(2, 3, bgr);
+	const Bytes opaque0 = {lut[200], lut[50], lut[1], 255}, opaque1 = {lut[200], lut[50], lut[2], 255};
+	const Bytes row1_first = {lut[200], lut[50], lut[11], 255};
+	struct Cut {
+		const char* what;
+		size_t keep;	 // bytes of the file kept
+		Bytes want;	 // 2 x 3 RGBA, bottom row first
+	} const cuts[] = {
+		{"the second row's second pixel lacks its red byte", 54 + 8 + 5,
+		 [&] {
+			 Bytes w = opaque0;
+			 w.insert(w.end(), opaque1.begin(), opaque1.end());
+			 w.insert(w.end(), row1_first.begin(), row1_first.end());
+			 w.resize(24, 0);
+			 return w;
+		 }()},
+		{"no pixel data at all", 54, Bytes(24, 0)},
+	};
+	for (const Cut& c : cuts) {
+		SCOPED_TRACE(c.what);
+		const std::string file = whole.substr(0, c.keep);
+		const BmpRead own = read_bmp(file, GL_RGBA, 0, 24);
+		ASSERT_EQ(own.result, 1);
+		EXPECT_EQ(own.d.width, 2);
+		EXPECT_EQ(own.d.height, 3);
+		EXPECT_EQ(own.pixels, c.want);
+
+		Bytes buffer(32, 0xAB);
+		xmap_class m;
+		fixtures::view(m, file);
+		unsigned char* p = buffer.data();
+		TEX_image_desc d{};
+		ASSERT_EQ(TEX_load_bmp("cut.bmp", &m, p, GL_RGBA, 0, 0, d, buffer.size()), 1);
+		EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 24), c.want);
+		EXPECT_EQ(buffer[24], 0xAB);
+	}
+
+	// A data offset far past the end: every pixel skipped.
+	std::string offset = whole;
+	fixtures::put32(offset, 10, 0x7FFFFFF0);
+	const BmpRead far = read_bmp(offset, GL_RGB, 1, 4 * 2 * 3);
+	ASSERT_EQ(far.result, 1);
+	EXPECT_EQ(far.pixels, Bytes(4 * 2 * 3, 0));
 }
 
 TEST_F(Readers, BmpWhoseLastRowLacksItsPaddingIsRead)
@@ -228,7 +293,7 @@ TEST_F(Readers, DdsRgbFlagWinsOverTheFourcc)
 	EXPECT_EQ(bgra.d.format, GL_BGRA);
 }
 
-TEST_F(Readers, BadDdsIsRefusedWithALogLine)
+TEST_F(Readers, BadDdsIsRefusedWithALogLineOrItsSize)
 {
 	const std::string full = std::string(32, 'x'); // level 0 of 8 x 8 DXT1; the chain adds 24
 	const BadFile cases[] = {
@@ -239,7 +304,6 @@ TEST_F(Readers, BadDdsIsRefusedWithALogLine)
 		{"short_rgb", fixtures::make_dds(4, 4, nullptr, k_rgb, false, false, std::string(47, 'x'))},
 		{"header_cut", fixtures::make_dds(4, 4, "DXT1", k_fourcc, false, false, "").substr(0, 100)},
 		{"width_0", fixtures::make_dds(0, 4, "DXT1", k_fourcc, false, false, std::string(16, 'x'))},
-		{"height_8192", fixtures::make_dds(4, 8192, "DXT1", k_fourcc, false, false, std::string(16, 'x'))},
 		{"not_dds", "DDX " + std::string(200, 'x')},
 	};
 	for (const BadFile& c : cases) {
@@ -249,6 +313,17 @@ TEST_F(Readers, BadDdsIsRefusedWithALogLine)
 		EXPECT_EQ(r.result, 0) << c.name;
 		EXPECT_EQ(r.offset, -1) << c.name;
 		EXPECT_TRUE(log.contains(path)) << c.name << ": " << log.text();
+	}
+	// A side above 4096: not read, whatever the file holds, and no line (the
+	// texture object says it is too large); its size in the descriptor.
+	for (const auto& [w, h] : {std::pair(4, 8192), std::pair(4097, 4), std::pair(-1, 4)}) {
+		LogCapture log;
+		const DdsRead r = read_dds(fixtures::make_dds(w, h, "DXT1", k_fourcc, false, false, std::string(16, 'x')));
+		EXPECT_EQ(r.result, 0);
+		EXPECT_EQ(r.offset, -1);
+		EXPECT_EQ(r.d.width, w < 0 ? INT_MAX : w);
+		EXPECT_EQ(r.d.height, h);
+		EXPECT_EQ(log.text(), "");
 	}
 	// Exactly long enough is fine.
 	EXPECT_EQ(read_dds(fixtures::make_dds(8, 8, "DXT1", k_fourcc, true, false, full + std::string(24, 'x'))).result,

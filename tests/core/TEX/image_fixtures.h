@@ -5,16 +5,19 @@
 // writer (any colour type, depth, palette, transparency, gAMA, comment,
 // interlace), BMP and DDS bytes laid out by hand, and a view of bytes on an
 // exact-size heap copy so that AddressSanitizer sees any read past the end.
+// And the alerts the readers raise, recorded instead of shown.
 
 #include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/files/xmap.h"
+#include "core/utils/UTL_shell.h"
 
 namespace fixtures {
 
@@ -183,6 +186,63 @@ inline std::string make_dds(int width, int height, const char* fourcc, uint32_t 
 	put32(s, 108, 0x1000 | (mips ? 0x400000 : 0) | (gamma18 ? 0x8 : 0));
 	return s + data;
 }
+
+// One alert: its mode and four texts.
+struct Alert {
+	int mode;
+	std::string t1, t2, t3, t4;
+	bool operator==(const Alert&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Alert& a)
+{
+	return os << "{" << a.mode << ", \"" << a.t1 << "\", \"" << a.t2 << "\", \"" << a.t3 << "\", \"" << a.t4
+		  << "\"}";
+}
+
+// While alive, every alert is recorded in `seen` and returns at once, whatever
+// its mode, as in a fuzz run: the code under test goes on along its refusal
+// path instead of ending the process. The handlers in force before come back
+// at the end.
+class RecordedAlerts {
+public:
+	RecordedAlerts() : saved_(MACIBM_get_handlers())
+	{
+		current() = this;
+		MACIBM_handlers h = saved_;
+		h.alert = record;
+		MACIBM_set_handlers(h);
+	}
+	~RecordedAlerts()
+	{
+		MACIBM_set_handlers(saved_);
+		current() = nullptr;
+	}
+	RecordedAlerts(const RecordedAlerts&) = delete;
+	RecordedAlerts& operator=(const RecordedAlerts&) = delete;
+
+	std::vector<Alert> take()
+	{
+		std::vector<Alert> out;
+		out.swap(seen);
+		return out;
+	}
+
+	std::vector<Alert> seen;
+
+private:
+	static RecordedAlerts*& current()
+	{
+		static RecordedAlerts* r = nullptr;
+		return r;
+	}
+	static void record(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
+			   MACIBM_alert_mode_t mode, const char*, int)
+	{
+		current()->seen.push_back(Alert{mode, t1, t2, t3, t4});
+	}
+	MACIBM_handlers saved_;
+};
 
 } // namespace fixtures
 

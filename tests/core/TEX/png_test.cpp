@@ -13,7 +13,6 @@
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
 #include "image_fixtures.h"
-#include "support/alert_hook.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -24,20 +23,12 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-int g_alerts = 0;
-void count_alert(const std::string&)
-{
-	++g_alerts;
-}
+using fixtures::Alert;
 
+// Every alert is recorded and returns, whatever its mode.
 class Png : public testing::Test {
 protected:
-	void SetUp() override
-	{
-		g_alerts = 0;
-		test_support::set_alert_hook(count_alert);
-	}
-	void TearDown() override { test_support::set_alert_hook(nullptr); }
+	fixtures::RecordedAlerts alerts_;
 };
 
 struct Read {
@@ -181,7 +172,7 @@ TEST_P(PngLayout, DecodesBottomRowFirst)
 	EXPECT_EQ(r.d.has_mips, 0);
 	EXPECT_EQ(r.d.slices, 7); // left to the caller
 	EXPECT_EQ(r.pixels, c.want);
-	EXPECT_EQ(g_alerts, 0);
+	EXPECT_EQ(alerts_.seen, std::vector<Alert>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PngLayout, testing::ValuesIn(layout_cases),
@@ -325,11 +316,12 @@ TEST_F(Png, CallerBufferIsFilledWhenItFitsAndLeftAloneWhenNot)
 			EXPECT_TRUE(log.contains("fits.png")) << log.text();
 		}
 	}
-	EXPECT_EQ(g_alerts, 0);
+	EXPECT_EQ(alerts_.seen, std::vector<Alert>{});
 }
 
 // ---------------------------------------------------------------------------
-// Bad input: 0, a log line naming the file, no alert
+// Bad input: 0, after the alerts that name the file; a too large one quietly,
+// with its size
 
 // A chunk with its CRC.
 std::string chunk(const char* type, const std::string& data)
@@ -351,8 +343,12 @@ std::string be32(uint32_t v)
 }
 
 struct BadCase {
+	enum outcome_t { library_error, wrong_signature, too_large };
 	const char* name;
 	std::string file;
+	outcome_t outcome = library_error;
+	const char* message = nullptr; // libpng's, when the test fixes it
+	int width = 0, height = 0;     // too large: the size in the descriptor
 };
 
 std::vector<BadCase> bad_cases()
@@ -362,8 +358,9 @@ std::vector<BadCase> bad_cases()
 		s.samples.push_back(uint8_t(i * 13));
 	const std::string good = make_png(s);
 	std::vector<BadCase> cases;
-	cases.push_back({"signature_only", good.substr(0, 8)});
-	cases.push_back({"cut_in_header", good.substr(0, 20)});
+	const char* const overran = "PNG Read Error, overran end of buffer!";
+	cases.push_back({"signature_only", good.substr(0, 8), BadCase::library_error, overran});
+	cases.push_back({"cut_in_header", good.substr(0, 20), BadCase::library_error, overran});
 	cases.push_back({"cut_in_data", good.substr(0, good.size() / 2)});
 	cases.push_back({"cut_before_data_end", good.substr(0, good.size() - 20)});
 	std::string crc = good;
@@ -379,18 +376,21 @@ std::vector<BadCase> bad_cases()
 	cases.push_back({"bad_crc_in_header", header_crc});
 	const std::string sig = good.substr(0, 8);
 	const std::string huge = be32(40000) + be32(40000) + std::string("\x08\x06\x00\x00\x00", 5);
-	cases.push_back({"huge_header", sig + chunk("IHDR", huge) + good.substr(33)});
+	cases.push_back({"huge_header", sig + chunk("IHDR", huge) + good.substr(33), BadCase::too_large, nullptr, 40000,
+			 40000});
 	const std::string zero = be32(0) + be32(1) + std::string("\x08\x06\x00\x00\x00", 5);
 	cases.push_back({"zero_width", sig + chunk("IHDR", zero) + good.substr(33)});
 	const std::string wide = be32(4097) + be32(1) + std::string("\x08\x02\x00\x00\x00", 5);
-	cases.push_back({"width_4097", sig + chunk("IHDR", wide) + good.substr(33)});
-	cases.push_back({"not_a_png", "GIF89a" + std::string(40, 'x')});
-	// A few bytes declaring a 2 GiB text chunk: refused, nothing allocated.
-	cases.push_back({"huge_text_chunk", good.substr(0, 33) + be32(0x7FFFFFF0) + "tEXtComment" + std::string(20, 'x')});
+	cases.push_back({"width_4097", sig + chunk("IHDR", wide) + good.substr(33), BadCase::too_large, nullptr, 4097, 1});
+	cases.push_back({"not_a_png", "GIF89a" + std::string(40, 'x'), BadCase::wrong_signature});
+	// A few bytes declaring a 2 GiB text chunk: refused as the read past the
+	// end it would be, nothing allocated.
+	cases.push_back({"huge_text_chunk", good.substr(0, 33) + be32(0x7FFFFFF0) + "tEXtComment" + std::string(20, 'x'),
+			 BadCase::library_error, overran});
 	return cases;
 }
 
-TEST_F(Png, BadInputIsRefusedWithALogLineAndNoAlert)
+TEST_F(Png, BadInputIsRefusedWithItsAlerts)
 {
 	for (const BadCase& c : bad_cases()) {
 		SCOPED_TRACE(c.name);
@@ -406,11 +406,35 @@ TEST_F(Png, BadInputIsRefusedWithALogLineAndNoAlert)
 					       buffer.size()),
 				  0);
 			EXPECT_EQ(p, own_buffer ? buffer.data() : nullptr);
-			EXPECT_TRUE(log.contains(path)) << log.text();
 			EXPECT_FALSE(UTL_are_we_mem_panicked());
+			const std::vector<Alert> alerts = alerts_.take();
+			switch (c.outcome) {
+			case BadCase::library_error:
+				// libpng's own message, then the reader's fatal alert.
+				ASSERT_EQ(alerts.size(), 2u);
+				EXPECT_EQ(alerts[0].mode, 1);
+				EXPECT_EQ(alerts[0].t1, "PNG error!");
+				EXPECT_NE(alerts[0].t2, "");
+				EXPECT_EQ(alerts[0].t3, path);
+				EXPECT_EQ(alerts[0].t4, "");
+				EXPECT_EQ(alerts[1], (Alert{3, "PING-FILE ERROR!", "setjmp(png_ptr->jmpbuf", path, ""}));
+				break;
+			case BadCase::wrong_signature:
+				EXPECT_EQ(alerts, (std::vector<Alert>{{3, "PING-FILE ERROR!",
+								      "is_png=!png_sig_cmp(png_io_buf,0,8)", path, ""}}));
+				break;
+			case BadCase::too_large:
+				EXPECT_EQ(alerts, std::vector<Alert>{});
+				EXPECT_EQ(d.width, c.width);
+				EXPECT_EQ(d.height, c.height);
+				EXPECT_EQ(log.text(), "");
+				break;
+			}
+			if (c.message) {
+				EXPECT_EQ(alerts.empty() ? "" : alerts[0].t2, c.message);
+			}
 		}
 	}
-	EXPECT_EQ(g_alerts, 0);
 }
 
 TEST_F(Png, DamageAfterTheImageDataIsNotRead)
@@ -433,7 +457,7 @@ TEST_F(Png, AnEmptyOrShortMapIsRefusedQuietly)
 		EXPECT_EQ(TEX_load_png("short.png", &m, p, GL_RGB, 0, 0, png_alpha_keep, 1, d, nullptr, 0), 0);
 		EXPECT_EQ(p, nullptr);
 	}
-	EXPECT_EQ(g_alerts, 0);
+	EXPECT_EQ(alerts_.seen, std::vector<Alert>{});
 }
 
 // ---------------------------------------------------------------------------
@@ -518,7 +542,7 @@ TEST_F(Png, WrittenFileReadsBackIdenticalAndTopRowFirstElsewhere)
 				EXPECT_EQ(got[3], c.bpp == 4 ? want[3] : 255);
 			}
 	}
-	EXPECT_EQ(g_alerts, 0);
+	EXPECT_EQ(alerts_.seen, std::vector<Alert>{});
 }
 
 TEST_F(Png, ScreenshotReplacesAnOldFileAndNeverWritesIntoAMissingFolder)
@@ -538,7 +562,7 @@ TEST_F(Png, ScreenshotReplacesAnOldFileAndNeverWritesIntoAMissingFolder)
 	EXPECT_EQ(write_png_to_disk(dir / "missing/screen.png", 4, 2, 4, frame.data()), 0);
 	struct stat st;
 	EXPECT_NE(stat((dir / "missing").c_str(), &st), 0);
-	EXPECT_EQ(g_alerts, 0);
+	EXPECT_EQ(alerts_.seen, std::vector<Alert>{});
 }
 
 TEST_F(Png, ALibraryErrorWhileWritingWarnsAndLeavesTheOldFile)
@@ -548,7 +572,11 @@ TEST_F(Png, ALibraryErrorWhileWritingWarnsAndLeavesTheOldFile)
 	const Bytes frame(16, 1);
 	// libpng refuses a zero width.
 	EXPECT_EQ(write_png_to_disk(dir / "bad.png", 0, 2, 4, frame.data()), 0);
-	EXPECT_EQ(g_alerts, 1);
+	const std::vector<Alert> alerts = alerts_.take();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].mode, 1);
+	EXPECT_EQ(alerts[0].t1, "PNG error!");
+	EXPECT_EQ(alerts[0].t3, dir / "bad.png");
 	EXPECT_EQ(read_file(dir / "bad.png"), "old");
 	EXPECT_TRUE(folder_has_only(dir.path(), "bad.png"));
 }

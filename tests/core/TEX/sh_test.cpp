@@ -1,12 +1,19 @@
-// Spherical-harmonics sampling: the spiral, the projection of a constant, and
-// the sample set without its southern half.
+// Spherical-harmonics sampling: the spiral, the projection of a constant, the
+// sample set without its southern half, and the debugging picture with its
+// texture (over the recording GL table).
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "core/OGL/OGL_extensions.h"
 #include "core/TEX/SH_sample.h"
+#include "core/TEX/TEX_bind.h"
 #include "core/TEX/tman.h"
+#include "support/gl_fake.h"
+
+using test_support::FakeGL;
+using test_support::gl_call;
 
 namespace {
 
@@ -26,9 +33,35 @@ protected:
 	{
 		sh_sample_count.value = 100.0f;
 		sh_kill_below_horizon.value = 0.0f;
+		sh_debug.value = 0.0f;
 		sh_samples.clear();
 	}
 	void TearDown() override { SetUp(); }
+};
+
+// The picture's texture goes to the manager: a recording GL behind it.
+class ShDebugPicture : public ShSampling {
+protected:
+	void SetUp() override
+	{
+		ShSampling::SetUp();
+		FakeGL::get().reset();
+		FakeGL::get().install();
+		saved_ext_ = glExt;
+		glExt.max_tex_size = 8192;
+		scratch_array = scratch_array_storage;
+		TEX_reset_bind();
+	}
+	void TearDown() override
+	{
+		if (tman.slots.size() > size_t(tman_slot_sh_debug) && tman.slots[tman_slot_sh_debug])
+			tman.unload_texture(tman_slot_sh_debug);
+		scratch_array = nullptr;
+		glExt = saved_ext_;
+		TEX_reset_bind();
+		ShSampling::TearDown();
+	}
+	OGL_extensions saved_ext_;
 };
 
 TEST_F(ShSampling, SpiralRunsEvenlyFromPoleToPole)
@@ -89,13 +122,11 @@ TEST_F(ShSampling, WithoutTheSouthOnlyTheKeptSamplesCountAndTheSetIsRebuiltEachT
 	EXPECT_EQ(c[0], 0.0f);
 }
 
-TEST_F(ShSampling, DebugPictureShowsTheFunctionsAndTheirRebuiltValues)
+TEST_F(ShDebugPicture, ShowsTheFunctionsAndTheirRebuiltValues)
 {
-	scratch_array = scratch_array_storage;
 	sh_debug.value = 1.0f;
 	float r[16], g[16], b[16];
 	SH_make_basis_rgb(one, z_only, one, nullptr, nullptr, nullptr, r, g, b);
-	sh_debug.value = 0.0f;
 	EXPECT_EQ(scratch_dx, 1024);
 	EXPECT_EQ(scratch_dy, 256);
 	// Row 255 looks almost straight up (z near 1), row 0 straight down.
@@ -106,7 +137,34 @@ TEST_F(ShSampling, DebugPictureShowsTheFunctionsAndTheirRebuiltValues)
 	const unsigned char* top_right = top_left + 512 * 3;
 	EXPECT_NEAR(top_right[0], 255, 2);
 	EXPECT_NEAR(top_right[1], 255, 30); // rebuilt from 16 coefficients
-	scratch_array = nullptr;
+}
+
+TEST_F(ShDebugPicture, IsLoadedIntoTextureSlot4)
+{
+	float r[16], g[16], b[16];
+	SH_make_basis_rgb(one, z_only, one, nullptr, nullptr, nullptr, r, g, b);
+	EXPECT_EQ(FakeGL::get().count("glTexImage2D"), 0u); // not without "sh/debug"
+	ASSERT_FALSE(tman.slots.size() > size_t(tman_slot_sh_debug) && tman.slots[tman_slot_sh_debug]);
+
+	sh_debug.value = 1.0f;
+	SH_make_basis_rgb(one, z_only, one, nullptr, nullptr, nullptr, r, g, b);
+	ASSERT_GT(tman.slots.size(), size_t(tman_slot_sh_debug));
+	const TEX_obj* t = tman.slots[tman_slot_sh_debug];
+	ASSERT_NE(t, nullptr);
+	EXPECT_EQ(t->name, "debug_spectrum");
+	EXPECT_EQ(t->flags, 0x600C01);
+	EXPECT_EQ(t->source, 0);
+	EXPECT_EQ(t->slices, 1);
+	EXPECT_EQ(tman.tex_loaded(tman_slot_sh_debug), 1);
+	EXPECT_EQ(tman.tex_dx_tot(tman_slot_sh_debug), 1024.0f);
+	EXPECT_EQ(tman.tex_dy_tot(tman_slot_sh_debug), 256.0f);
+	EXPECT_EQ(t->tex_format, GL_RGB);
+	// The picture itself went up, clamped at the edges.
+	const std::string upload = gl_call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, 1024, 256, 0, GL_RGB,
+					   GL_UNSIGNED_BYTE, nullptr);
+	EXPECT_EQ(FakeGL::get().count(upload.substr(0, upload.size() - 5)), 1u) << FakeGL::get().calls_text();
+	EXPECT_EQ(FakeGL::get().count(gl_call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)),
+		  1u);
 }
 
 } // namespace

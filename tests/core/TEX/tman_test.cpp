@@ -284,27 +284,49 @@ TEST_F(Textures, AMissingProductImageIsFatal)
 		    "Aviorel!\n.*The missing file is:\n.*map.png");
 }
 
-TEST_F(Textures, BadContentTakesTheFailModeWithALogLineAndNoAlert)
+// A damaged or unusable file takes the failure path whatever the fail mode,
+// after the alerts its reader or the texture object raise (recorded here, and
+// returning, as in an unattended or fuzz run), or with a log line where the
+// file is simply not an image the texture layer reads.
+TEST_F(Textures, BadContentRaisesItsAlertsAndTakesTheFailMode)
 {
-	int alerts = 0;
-	static int* s_alerts;
-	s_alerts = &alerts;
-	MACIBM_handlers h = MACIBM_get_handlers();
-	h.alert = [](const std::string&, const std::string&, const std::string&, const std::string&, int, const char*,
-		     int) { ++*s_alerts; };
-	MACIBM_set_handlers(h);
+	using fixtures::Alert;
+	fixtures::RecordedAlerts alerts;
 	std::string cut = png_bytes(16, 16);
 	cut.resize(cut.size() / 2);
 	struct Bad {
 		const char* name;
 		std::string bytes;
-		const char* logged;
+		std::vector<Alert> (*alerts)(const std::string& path);
+		const char* logged; // or null
 	} const bad[] = {
-		{"cut.png", cut, "cut.png"},
-		{"odd.dds", dds_bytes(12, 12, true), "is DDS but its size is not power of 2"},
-		{"flat.dds", dds_bytes(16, 16, false), "must hold a full mipmap chain"},
-		{"deep.bmp", fixtures::make_bmp(2, 2, std::vector<uint8_t>(12, 1), 32), "deep.bmp"},
-		{"text.png", "not an image at all", "is not a DDS, BMP or PNG image"},
+		{"cut.png", cut,
+		 [](const std::string& path) {
+			 return std::vector<Alert>{{1, "PNG error!", "", path, ""},
+						   {3, "PING-FILE ERROR!", "setjmp(png_ptr->jmpbuf", path, ""}};
+		 },
+		 nullptr},
+		{"odd.dds", dds_bytes(12, 12, true),
+		 [](const std::string& path) {
+			 return std::vector<Alert>{
+				 {2, "Error: the texture", path, "is DDS but its size is not power of 2.", ""}};
+		 },
+		 nullptr},
+		{"deep.bmp", fixtures::make_bmp(2, 2, std::vector<uint8_t>(12, 1), 32),
+		 [](const std::string& path) {
+			 return std::vector<Alert>{{2, "Wrong bitmap color depth for texture!", "We need 24-bit color.", "",
+						    path}};
+		 },
+		 nullptr},
+		{"packed.bmp", fixtures::make_bmp(2, 2, std::vector<uint8_t>(12, 1), 24, 1),
+		 [](const std::string& path) {
+			 return std::vector<Alert>{{2, "Bitmap is compressed!", "", "", path}};
+		 },
+		 nullptr},
+		{"flat.dds", dds_bytes(16, 16, false), [](const std::string&) { return std::vector<Alert>{}; },
+		 "must hold a full mipmap chain"},
+		{"text.png", "not an image at all", [](const std::string&) { return std::vector<Alert>{}; },
+		 "is not a DDS, BMP or PNG image"},
 	};
 	int slot = 50;
 	for (const Bad& b : bad) {
@@ -312,11 +334,50 @@ TEST_F(Textures, BadContentTakesTheFailModeWithALogLineAndNoAlert)
 		LogCapture log;
 		const std::string path = file(b.name, b.bytes);
 		EXPECT_EQ(tman.load_texture(tex_fail_silent, slot, 0x402 | 0x400, 2, path), 0);
-		EXPECT_EQ(tman.tex_dx_tot(slot++), 2.0f);
-		EXPECT_NE(log.text().find(b.logged), std::string::npos) << log.text();
-		EXPECT_NE(log.text().find(b.name), std::string::npos) << log.text();
+		EXPECT_EQ(tman.tex_dx_tot(slot), 2.0f);
+		EXPECT_EQ(at(slot++)->vram_bytes, 0);
+		std::vector<Alert> seen = alerts.take();
+		const std::vector<Alert> want = b.alerts(path);
+		// libpng's own message is its business.
+		if (!seen.empty() && seen[0].t1 == "PNG error!" && !seen[0].t2.empty())
+			seen[0].t2.clear();
+		EXPECT_EQ(seen, want);
+		if (b.logged) {
+			EXPECT_NE(log.text().find(b.logged), std::string::npos) << log.text();
+			EXPECT_NE(log.text().find(b.name), std::string::npos) << log.text();
+		}
 	}
-	EXPECT_EQ(alerts, 0);
+}
+
+// "Too large a texture!" is what an image with a side above 4096 gets, from
+// each reader, before anything is allocated for its pixels; then the failure
+// path.
+TEST_F(Textures, AnImageAbove4096IsTooLarge)
+{
+	using fixtures::Alert;
+	fixtures::RecordedAlerts alerts;
+	std::string claims_huge = fixtures::make_bmp(1, 1, {1, 2, 3});
+	fixtures::put32(claims_huge, 18, 40000);
+	fixtures::put32(claims_huge, 22, 40000);
+	const std::pair<const char*, std::string> files[] = {
+		{"wide.png", png_bytes(4097, 1, PNG_COLOR_TYPE_RGB)},
+		{"tall.bmp", fixtures::make_bmp(1, 4097, std::vector<uint8_t>(3 * 4097, 7))},
+		{"huge.bmp", claims_huge},
+		{"broad.dds", fixtures::make_dds(8192, 4, "DXT1", 0x4, true, false, "")},
+	};
+	int slot = 70;
+	for (const auto& [name, bytes] : files) {
+		SCOPED_TRACE(name);
+		const std::string path = file(name, bytes);
+		EXPECT_EQ(tman.load_texture(tex_fail_installer, slot, 0x402 | 0x400, 2, path), 0);
+		EXPECT_EQ(tman.tex_dx_tot(slot++), 2.0f);
+		EXPECT_EQ(alerts.take(), (std::vector<Alert>{{1, "Too large a texture!", "I can't load this!", "", path}}));
+		EXPECT_EQ(tman.instl_load_fail, 1);
+	}
+	// 4096 itself is not too large.
+	const std::string edge = file("edge.png", png_bytes(4096, 1, PNG_COLOR_TYPE_RGB));
+	EXPECT_EQ(tman.load_texture(tex_fail_installer, slot, 0x402 | 0x400, 2, edge), slot);
+	EXPECT_EQ(alerts.seen, std::vector<Alert>{});
 }
 
 // ---------------------------------------------------------------------------

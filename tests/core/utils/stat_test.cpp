@@ -4,6 +4,8 @@
 #include "core/utils/UTL_stat.h"
 
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,6 +21,11 @@ TEST(Stat, RegistersBeforeAndAfterStartUp)
 	EXPECT_TRUE(UTL_stat::is_registered(&late));
 	EXPECT_EQ(*late.float_ptr, 3.0f);
 	EXPECT_EQ(g_early.int_ptr, &g_published);
+	// The registry's own tunable is there too.
+	const UTL_stat* kill = UTL_stat::find("perf/kill_counters");
+	ASSERT_NE(kill, nullptr);
+	EXPECT_EQ(kill->type, 5);
+	EXPECT_EQ(*kill->float_ptr, 0.0f);
 }
 
 void nothing() {}
@@ -109,6 +116,93 @@ TEST(Stat, NestedRecordsArePropertiesOnlyWhenResolved)
 	EXPECT_TRUE(resolving.get_nth_property(1, 0, info));
 	EXPECT_EQ(info.name, "inner (resolved)");
 	EXPECT_FALSE(resolving.get_nth_property(2, 0, info));
+}
+
+// ---------------------------------------------------------------------------
+// The debug printers
+
+enum dump_colour { dump_red = 1, dump_green = 7 };
+const char* const k_colour_names[] = {"red", "green"};
+const int k_colour_values[] = {dump_red, dump_green};
+const enuminfo_t k_colour_info = {"colour", 2, k_colour_names, k_colour_values};
+
+struct dump_rec {
+	int n;
+	float f;
+	char s[8];
+	int e;
+	inner_rec in;
+	int arr[2];
+	inner_rec* p;
+};
+const fieldinfo_t k_dump_fields[] = {
+	{"n", ti_int, offsetof(dump_rec, n), sizeof(int), 0, nullptr, 0, 0, 0, 0},
+	{"f", ti_float, offsetof(dump_rec, f), sizeof(float), 0, nullptr, 0, 0, 0, 0},
+	{"s", ti_string, offsetof(dump_rec, s), 8, 0, nullptr, 0, 0, 0, 0},
+	{"e", ti_enum, offsetof(dump_rec, e), sizeof(int), 0, &k_colour_info, 0, 0, 0, 0},
+	{"in", ti_struct, offsetof(dump_rec, in), sizeof(inner_rec), 0, &k_inner_info, 0, 0, 0, 0},
+	{"arr", ti_int, offsetof(dump_rec, arr), sizeof(int), 2, nullptr, 0, 0, 0, 0},
+	{"p", ti_struct_ptr, offsetof(dump_rec, p), sizeof(inner_rec*), 0, &k_inner_info, 0, 0, 0, 0}};
+const typeinfo_t k_dump_info = {"dump_rec", sizeof(dump_rec), 7, k_dump_fields};
+
+std::string printed(void (*print)())
+{
+	testing::internal::CaptureStdout();
+	print();
+	return testing::internal::GetCapturedStdout();
+}
+
+std::string at(size_t offset)
+{
+	return " // offset: " + std::to_string(offset) + "\n";
+}
+
+TEST(StatDump, TheDeclarationWithNestedRecordsTwoBlanksIn)
+{
+	const std::string head = "struct dump_rec { // sizeof(dump_rec) == " + std::to_string(sizeof(dump_rec)) + "\n";
+	const std::string body = "  xint n;" + at(offsetof(dump_rec, n)) + "  xflt f;" + at(offsetof(dump_rec, f)) +
+				 "  xchr s[8];" + at(offsetof(dump_rec, s)) + "  enum colour e;" +
+				 at(offsetof(dump_rec, e)) + "  struct inner_rec { // sizeof(inner_rec) == 4\n" +
+				 "    xint a;" + at(0) + "  } in;" + at(offsetof(dump_rec, in)) + "  xint arr[2];" +
+				 at(offsetof(dump_rec, arr)) + "  struct inner_rec* p;" + at(offsetof(dump_rec, p));
+	EXPECT_EQ(printed([] { dump_typeinfo_indent(&k_dump_info, 16); }), head + body + "};\n");
+	// 16 minus the indent in blanks at each level: 6 more for an indent of
+	// 10; with 40 no level has any.
+	const std::string six(6, ' ');
+	std::string shifted;
+	for (size_t from = 0, nl; (nl = (head + body).find('\n', from)) != std::string::npos; from = nl + 1)
+		shifted += six + (head + body).substr(from, nl + 1 - from);
+	EXPECT_EQ(printed([] { dump_typeinfo_indent(&k_dump_info, 10); }), shifted + six + "};\n");
+	std::string flat;
+	for (const char c : head + body)
+		if (c != ' ' || (!flat.empty() && flat.back() != '\n'))
+			flat += c;
+	EXPECT_EQ(printed([] { dump_typeinfo_indent(&k_dump_info, 40); }), flat + "};\n");
+	EXPECT_EQ(printed([] { dump_typeinfo_indent(nullptr, 16); }), "");
+}
+
+TEST(StatDump, TheValuesOfARecord)
+{
+	static dump_rec rec;
+	rec = dump_rec{-3, 2.5f, "abc", dump_green, {9}, {4, 5}, nullptr};
+	const std::string out = printed([] { dump_data_indent(&k_dump_info, reinterpret_cast<char*>(&rec), 14); });
+	const std::string want =
+		"  struct dump_rec { // sizeof(dump_rec) == " + std::to_string(sizeof(dump_rec)) + "\n" +
+		"    xint n = -3;" + at(offsetof(dump_rec, n)) + "    xflt f = 2.500000;" + at(offsetof(dump_rec, f)) +
+		"    xchr s = \"abc\";" + at(offsetof(dump_rec, s)) + "    enum colour e = green;" +
+		at(offsetof(dump_rec, e)) + "    struct inner_rec { // sizeof(inner_rec) == 4\n" + "      xint a = 9;" +
+		at(0) + "    } in;" + at(offsetof(dump_rec, in)) + "    xint arr[0] = 4;" + at(offsetof(dump_rec, arr)) +
+		"    xint arr[1] = 5;" + at(offsetof(dump_rec, arr) + sizeof(int)) + "    struct inner_rec* p = (nil);" +
+		at(offsetof(dump_rec, p)) + "  };\n";
+	EXPECT_EQ(out, want);
+
+	// An unnamed enumeration value prints as its number; a full string
+	// stops at its field's end.
+	rec.e = 3;
+	memcpy(rec.s, "12345678", 8);
+	const std::string again = printed([] { dump_data_indent(&k_dump_info, reinterpret_cast<char*>(&rec), 16); });
+	EXPECT_NE(again.find("  enum colour e = 3;"), std::string::npos) << again;
+	EXPECT_NE(again.find("  xchr s = \"12345678\";"), std::string::npos) << again;
 }
 
 } // namespace
