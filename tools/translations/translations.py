@@ -162,32 +162,28 @@ def tokenize(src):
 OPEN, CLOSE = {"(": ")", "[": "]", "{": "}"}, {")": "(", "]": "[", "}": "{"}
 
 
-def match_forward(toks, i):
-    """Index of the bracket closing the one at i."""
+def _match(toks, i, step, inward, outward):
     depth = 0
-    for j in range(i, len(toks)):
-        t = toks[j].text
-        if toks[j].kind == "punct" and t in OPEN:
+    j = i
+    while 0 <= j < len(toks):
+        if toks[j].kind == "punct" and toks[j].text in inward:
             depth += 1
-        elif toks[j].kind == "punct" and t in CLOSE:
+        elif toks[j].kind == "punct" and toks[j].text in outward:
             depth -= 1
             if depth == 0:
                 return j
+        j += step
     raise ValueError(f"unbalanced bracket on line {toks[i].line}")
+
+
+def match_forward(toks, i):
+    """Index of the bracket closing the one at i."""
+    return _match(toks, i, 1, OPEN, CLOSE)
 
 
 def match_backward(toks, i):
     """Index of the bracket opening the one at i."""
-    depth = 0
-    for j in range(i, -1, -1):
-        t = toks[j].text
-        if toks[j].kind == "punct" and t in CLOSE:
-            depth += 1
-        elif toks[j].kind == "punct" and t in OPEN:
-            depth -= 1
-            if depth == 0:
-                return j
-    raise ValueError(f"unbalanced bracket on line {toks[i].line}")
+    return _match(toks, i, -1, CLOSE, OPEN)
 
 
 def split_top(toks, sep):
@@ -397,6 +393,16 @@ class Texts:
                             self._constants.setdefault(t[i].text, set()).add(b"".join(vals))
         return self._constants.get(name)
 
+    def assigned_values(self, src, name, at):
+        """The literal values assigned to `name` in `src` (others are passed over)."""
+        found = set()
+        for rhs in src.assigned(name):
+            try:
+                found |= self.values(src, rhs, at)
+            except Unresolved:
+                pass
+        return found
+
     def values(self, src, arg, at):
         """The set of byte strings `arg` can be; raises Unresolved."""
         arg = list(arg)
@@ -427,12 +433,7 @@ class Texts:
             return {b"".join(x.value for x in arg)}
         if len(arg) == 1 and arg[0].kind == "ident":
             name = arg[0].text
-            found = set()
-            for rhs in src.assigned(name):
-                try:
-                    found |= self.values(src, rhs, at)
-                except Unresolved:
-                    pass
+            found = self.assigned_values(src, name, at)
             if found:
                 return found
             const = self.constant(name)
@@ -497,12 +498,7 @@ class Texts:
                     for v in lits:
                         self._add(v, f"{src.rel}:{what}", plural)
                 elif kind == "assigned":
-                    vals = set()
-                    for rhs in src.assigned(what):
-                        try:
-                            vals |= self.values(src, rhs, i)
-                        except Unresolved:
-                            pass
+                    vals = self.assigned_values(src, what, i)
                     if not vals:
                         self.errors.append(f"{where}: nothing is assigned to {what} (INDIRECT)")
                     for v in vals:
