@@ -116,9 +116,10 @@ TEST(WizardE2E, GeneralPreferences)
 	EXPECT_EQ(field(s[1], "win"), "998") << s[1];
 	EXPECT_EQ(field(s[1], "os"), "1") << s[1];
 	EXPECT_EQ(field(s[2], "lang"), "1") << s[2];
-	// The page draws again.
+	// The page draws again, in French from the frame the language changed.
 	EXPECT_EQ(field(s[3], "win"), "0") << s[3];
-	EXPECT_EQ(field(s[3], "title"), field(s[0], "title")) << s[3];
+	EXPECT_EQ(field(s[0], "title"), "Aviorel 10 Web Updater") << s[0];
+	EXPECT_EQ(field(s[3], "title"), "Mise \u00e0 jour d'Aviorel 10 par Internet") << s[3];
 	EXPECT_EQ(field(s[3], "os"), "1") << s[3];
 	EXPECT_NE(read_file(r.prefs_path()).find("_proxy_host proxy.test:1\n"), std::string::npos)
 		<< read_file(r.prefs_path());
