@@ -1,5 +1,6 @@
 // The real program driven by playback files in a window under Xvfb.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -273,7 +273,7 @@ TEST_F(HttpTest, ABodyBeyondTheCapIsRefused)
 	FaultServer server;
 	write_file(server.root() + "cap.bin", std::string(size_t(cap), 'c'));
 	write_file(server.root() + "over.bin", std::string(size_t(cap) + 1, 'o'));
-	for (const char* path : {"huge-length/cap.bin", "endless/x", "over.bin"}) {
+	for (const char* path : {"huge-length/cap.bin", "endless/x", "ok/over.bin"}) {
 		SCOPED_TRACE(path);
 		UTL_http_get_file h(server.base_url() + path, nullptr, "", nullptr);
 		ASSERT_TRUE(h.block_until_done(k_wait_ms));
@@ -285,7 +285,7 @@ TEST_F(HttpTest, ABodyBeyondTheCapIsRefused)
 		EXPECT_TRUE(log.contains("Download failed with error: 63 for URL " + server.base_url() + path)) << log.text();
 	}
 	// A body of the cap itself is kept whole.
-	UTL_http_get_file whole(server.base_url() + "cap.bin", nullptr, "", nullptr);
+	UTL_http_get_file whole(server.base_url() + "ok/cap.bin", nullptr, "", nullptr);
 	ASSERT_TRUE(whole.block_until_done(k_wait_ms));
 	EXPECT_TRUE(err_is_ok(whole.get_error())) << error_str(whole.get_error());
 	std::vector<char> v;

@@ -81,6 +81,9 @@ protected:
 		xtim.frame_time = 0.06f; // every frame is due at 20 frames a second
 		qtim.mov_w = 320;
 		qtim.mov_h = 240;
+		// Whatever the case before left counted.
+		qtim.recording = 0;
+		qtim.capture_attempts = qtim.capture_run = 0;
 		s_swaps = s_alerts = 0;
 	}
 	void TearDown() override
@@ -104,20 +107,41 @@ TEST_F(MovieCapture, IdleFramesPresentOnceAndCaptureNothing)
 	EXPECT_EQ(qtim.capture_attempts, 0);
 }
 
-TEST_F(MovieCapture, TheFirstDueFrameOnlyPresentsThenFramesReachTheWriter)
+// The first due frame of a process only presents (the shell starts
+// capturing from the next one): seen in a process of its own.
+class MovieCaptureDeathTest : public MovieCapture {};
+
+TEST_F(MovieCaptureDeathTest, TheFirstDueFrameOfAProcessOnlyPresents)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const auto first_frame = [this] {
+		s_avi_writer = new FakeWriter(2, frame_bytes(), 0);
+		qtim.recording = 1;
+		qtim.capture_attempts = 0;
+		qtim.mov_per_frame();
+		fprintf(stderr, "attempts %d swaps %d\n", qtim.capture_attempts, s_swaps);
+		fflush(stderr);
+		_exit(0);
+	};
+	EXPECT_EXIT(first_frame(), testing::ExitedWithCode(0), "attempts 0 swaps 1\n");
+}
+
+TEST_F(MovieCapture, DueFramesReachTheWriter)
+{
+	// The process's first due frame, whichever case comes first: it only
+	// presents.
+	qtim.recording = 1;
+	qtim.mov_per_frame();
+	s_swaps = 0;
+
 	FakeWriter* w = new FakeWriter(2, frame_bytes(), 0);
 	s_avi_writer = w;
-	qtim.recording = 1;
 	qtim.capture_attempts = 0;
-	qtim.mov_per_frame(); // the first due frame of the process
-	EXPECT_EQ(qtim.capture_attempts, 0);
-	EXPECT_EQ(s_swaps, 1);
 	for (int i = 0; i < 3; ++i) {
 		qtim.mov_per_frame();
 		ASSERT_TRUE(test_support::wait_until([&] { return w->written.load() == i + 1; })) << i;
 	}
-	EXPECT_EQ(s_swaps, 4);
+	EXPECT_EQ(s_swaps, 3);
 	EXPECT_EQ(qtim.capture_attempts, 3);
 	EXPECT_EQ(qtim.capture_run, 3);
 	EXPECT_EQ(w->last_index.load(), 2);

@@ -140,8 +140,9 @@ TEST_P(Eject, RunsTheDiskToolsInOrder)
 	EXPECT_EQ(read_file(printed), c.printed);
 	EXPECT_EQ(read_file(log), c.calls);
 	// A hanging tool is stopped: the run ends well before the tool would.
-	if (c.timeout_ms < 5000)
+	if (c.timeout_ms < 5000) {
 		EXPECT_LT(seconds, 20.0);
+	}
 }
 
 const char* const k_unmount = "udisksctl unmount --no-user-interaction -b /dev/aviorel-test\n";
