@@ -95,6 +95,15 @@ protected:
 		delete s_avi_writer;
 		s_avi_writer = nullptr;
 	}
+	// The process's first due frame only presents (the death test below):
+	// passed here, with no writer to see it, whichever case came first.
+	static void pass_the_first_due_frame()
+	{
+		qtim.recording = 1;
+		qtim.mov_per_frame();
+		qtim.recording = 0;
+		s_swaps = 0;
+	}
 	void (*saved_swap)(WIN_ogl_window*) = nullptr;
 	size_t frame_bytes() const { return size_t(qtim.mov_w) * size_t(qtim.mov_h) * 4; }
 };
@@ -128,14 +137,10 @@ TEST_F(MovieCaptureDeathTest, TheFirstDueFrameOfAProcessOnlyPresents)
 
 TEST_F(MovieCapture, DueFramesReachTheWriter)
 {
-	// The process's first due frame, whichever case comes first: it only
-	// presents.
-	qtim.recording = 1;
-	qtim.mov_per_frame();
-	s_swaps = 0;
-
+	pass_the_first_due_frame();
 	FakeWriter* w = new FakeWriter(2, frame_bytes(), 0);
 	s_avi_writer = w;
+	qtim.recording = 1;
 	qtim.capture_attempts = 0;
 	for (int i = 0; i < 3; ++i) {
 		qtim.mov_per_frame();
@@ -171,10 +176,10 @@ TEST_F(MovieCapture, DueFramesReachTheWriter)
 
 TEST_F(MovieCapture, AWriterErrorHaltsTheRecordingOnce)
 {
+	pass_the_first_due_frame();
 	FakeWriter* w = new FakeWriter(3, frame_bytes(), 2);
 	s_avi_writer = w;
 	qtim.recording = 1;
-	qtim.mov_per_frame(); // only presented
 	qtim.mov_per_frame(); // frame 0 written
 	ASSERT_TRUE(test_support::wait_until([&] { return w->written.load() == 1; }));
 	qtim.mov_per_frame(); // frame 1 fails
@@ -195,10 +200,10 @@ TEST_F(MovieCapture, AWriterErrorHaltsTheRecordingOnce)
 
 TEST_F(MovieCapture, ATaskWithoutABufferGoesBackToTheFreeQueue)
 {
+	pass_the_first_due_frame();
 	FakeWriter* w = new FakeWriter(1, 0, 0);
 	s_avi_writer = w;
 	qtim.recording = 1;
-	qtim.mov_per_frame();
 	qtim.mov_per_frame();
 	EXPECT_EQ(w->next_frame, 0);
 	EXPECT_NE(UTL_message_queue_read(w->free_queue, 0), nullptr);
