@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the thread-heavy tests under ThreadSanitizer, and
-# the tests that need a build without sanitizers. Build trees go to build/.
+# the tests that need a build without sanitizers. Build trees go to build/;
+# each build makes only what its run executes. Before anything is built, the
+# machine is checked for every tool the tests start and for the X core font
+# SDL's message box needs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 cd "$root"
 
-configure_and_build() { # <dir> <sanitizer> [extra cmake args]
+configure() { # <dir> <sanitizer> [extra cmake args]
 	local dir=$1 san=$2
 	shift 2
 	cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVIOREL_SANITIZE="$san" "$@" >/dev/null
-	cmake --build "$dir" -j "$jobs"
 }
-
-echo "== Includes against the layer order"
-python3 tools/check_layers.py
+build() { # <dir> [target...]; no target: everything
+	local dir=$1
+	shift
+	cmake --build "$dir" -j "$jobs" ${1:+--target "$@"}
+}
 
 # Tests run without a display, except those labelled xvfb: those run in a
 # virtual X server with Mesa's software renderer (each bounded by timeout -s
@@ -24,31 +28,64 @@ python3 tools/check_layers.py
 unset DISPLAY
 gl_run=(xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1)
 
+# What the tests start (the build tools, the servers, the X server and its
+# tools, the tracers and archivers), and the X core font SDL's message box
+# draws with: without one, SDL answers "No message system available".
+tools_needed=(cmake ninja c++ clang clang++ python3 nginx xvfb-run Xvfb xauth xdotool xlsfonts strace zip
+	openssl md5sum cmp diff timeout setarch)
+box_font='-*-*-medium-r-normal--*-120-*-*-*-*-*-*'
+check_machine() {
+	local missing=() tool
+	for tool in "${tools_needed[@]}"; do
+		command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] || [ -x "/sbin/$tool" ] || missing+=("$tool")
+	done
+	if [ ${#missing[@]} -gt 0 ]; then
+		echo "run_tests.sh: not installed, and the tests start them: ${missing[*]} (.ci/run installs them)" >&2
+		exit 1
+	fi
+	if ! python3 -c 'import http.server, ssl, zipfile' 2>/dev/null; then
+		echo "run_tests.sh: python3 lacks a module the tests' servers and scripts use (http.server, ssl, zipfile)" >&2
+		exit 1
+	fi
+	if [ -z "$("${gl_run[@]}" xlsfonts -fn "$box_font" 2>/dev/null)" ]; then
+		echo "run_tests.sh: the X server has no core font $box_font, which SDL's message box needs" \
+			"(.ci/run installs xfonts-base)" >&2
+		exit 1
+	fi
+}
+
+echo "== What the tests need"
+check_machine
+
+echo "== Includes against the layer order"
+python3 tools/check_layers.py
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-configure_and_build build/asan address -DAVIOREL_BENCH=OFF
+configure build/asan address -DAVIOREL_BENCH=OFF
+build build/asan
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE xvfb
 "${gl_run[@]}" ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -L xvfb
 
 echo "== ThreadSanitizer (tests labelled tsan)"
-configure_and_build build/tsan thread -DAVIOREL_BENCH=OFF
+configure build/tsan thread -DAVIOREL_BENCH=OFF
+build build/tsan aviorel_tests_tsan
 # ThreadSanitizer needs a fixed address-space layout on kernels with wide ASLR.
 setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L tsan -LE xvfb --timeout 600
 
 echo "== Without sanitizers (tests labelled plain)"
-configure_and_build build/plain ""
+configure build/plain "" -DAVIOREL_BENCH=OFF
+build build/plain aviorel_tests_plain
 ctest --test-dir build/plain --output-on-failure -j "$jobs" -L plain -LE xvfb --timeout 600
 
 echo "== Fuzz targets (clang, libFuzzer + AddressSanitizer + UndefinedBehaviorSanitizer, about 30 s each)"
 # New inputs go to build/fuzz/corpus/; a crash leaves its input in build/fuzz/
 # as crash-* and fails the run. Every such input becomes a unit test.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAVIOREL_SANITIZE=address \
-	-DAVIOREL_FUZZ=ON -DAVIOREL_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_directory fuzz_server_list fuzz_translation fuzz_png fuzz_bmp fuzz_dds \
-	fuzz_textedit
+CC=clang CXX=clang++ configure build/fuzz address -DAVIOREL_FUZZ=ON -DAVIOREL_BENCH=OFF
+build build/fuzz fuzz_directory fuzz_server_list fuzz_translation fuzz_png fuzz_bmp fuzz_dds fuzz_textedit
 for name in directory server_list translation png bmp dds textedit; do
 	dict=tests/fuzz/fuzz.dict
 	case $name in png | bmp | dds) dict=tests/fuzz/image.dict ;; esac

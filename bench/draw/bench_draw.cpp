@@ -15,8 +15,8 @@
 //     build/rel/bench/draw/bench_draw [FRAMES] [--client-memory]
 // --client-memory streams through client memory ("vbo_stream/use_mbr" 0)
 // instead of mapping buffer ranges.
-// Writes the two last frames as bench_draw_ours.png and bench_draw_mesa.png in
-// the working folder.
+// Writes the two last frames as bench_draw_ours.png and bench_draw_mesa.png
+// beside the build (the build folder's top), never into the working folder.
 
 #include <algorithm>
 #include <chrono>
@@ -397,8 +397,9 @@ int main(int argc, char** argv)
 		worst = std::max(worst, d);
 		differing += d > 1;
 	}
-	write_png_to_disk("bench_draw_ours.png", W, H, 4, ours.image.data());
-	write_png_to_disk("bench_draw_mesa.png", W, H, 4, mesa.image.data());
+	const std::string shots = std::string(AVIOREL_BINARY_DIR) + "/";
+	write_png_to_disk(shots + "bench_draw_ours.png", W, H, 4, ours.image.data());
+	write_png_to_disk(shots + "bench_draw_mesa.png", W, H, 4, mesa.image.data());
 
 	printf("renderer: %s, OpenGL %s, streaming by %s\n", glExt.renderer, glExt.version,
 	       g_vbo.vertices->memory ? "client memory" : "map-range");

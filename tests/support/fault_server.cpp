@@ -18,9 +18,7 @@ FaultServer::FaultServer(const std::string& root) : root_(root)
 		root_ = dir_ / "files/";
 		std::filesystem::create_directories(root_);
 	}
-	const std::string python = find_executable("python3");
-	if (python.empty())
-		throw std::runtime_error("python3 is not installed");
+	const std::string python = python_path();
 	const std::string port_file = dir_ / "port";
 	pid_ = spawn_child({python, source_dir() + "/tests/support/fault_server.py", "--root", root_, "--log",
 			    dir_ / "requests.log", "--port-file", port_file, "--control", dir_ / "control"},

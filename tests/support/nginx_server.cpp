@@ -33,9 +33,7 @@ NginxServer::NginxServer(const std::string& root, const std::string& server_extr
 
 bool NginxServer::try_start(const std::string& root, const std::string& server_extra)
 {
-	const std::string python = find_executable("python3");
-	if (python.empty())
-		throw std::runtime_error("python3 is not installed");
+	const std::string python = python_path();
 	const std::string launcher = source_dir() + "/tools/nginx_serve.py";
 	for (const char* name : {"error.log", "port"})
 		unlink((dir_ / name).c_str());

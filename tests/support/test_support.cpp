@@ -129,6 +129,11 @@ std::string program_path()
 	return std::string(AVIOREL_BINARY_DIR_STR) + "/aviorel_installer";
 }
 
+std::string python_path()
+{
+	return AVIOREL_PYTHON_STR;
+}
+
 std::string source_dir()
 {
 	return AVIOREL_SOURCE_DIR_STR;

@@ -59,6 +59,9 @@ std::string param_name(const std::string& text, size_t index);
 
 // The built program and the source tree.
 std::string program_path();
+// The Python interpreter the build found (the servers, the release maker and
+// the tests' scripts run on it), resolved to the interpreter itself.
+std::string python_path();
 std::string source_dir();
 // The top of the build tree, and the bundle's Resources/ folder in it (ending
 // in '/'): the program finds it beside itself, a test through this.

@@ -38,8 +38,7 @@ constexpr long k_http_max_redirects = 20;
 // Bodies are held in memory, and the files fetched this way (the server list,
 // the zipped file directory) are a few MB at most: a larger body is refused,
 // announced or not, before it can take the machine's memory.
-constexpr uint64_t k_http_body_cap = uint64_t(128) << 20;
-
+std::atomic<uint64_t> s_body_cap{k_http_default_body_cap};
 
 std::string s_proxy_host;
 int s_proxy_host_lock = 0;
@@ -52,6 +51,16 @@ int s_proxy_host_lock = 0;
 void UTL_http_init()
 {
 	UTL_critical_section_create(&s_proxy_host_lock);
+}
+
+void UTL_http_set_body_cap(uint64_t bytes)
+{
+	s_body_cap = bytes;
+}
+
+uint64_t UTL_http_body_cap()
+{
+	return s_body_cap.load();
 }
 
 void UTL_set_proxy_host(const std::string& host)
@@ -325,7 +334,7 @@ struct UTL_http_callbacks {
 	{
 		UTL_http_get_file* t = static_cast<UTL_http_get_file*>(transfer);
 		const size_t n = size * nmemb;
-		if (t->body.size() + n > k_http_body_cap) {
+		if (t->body.size() + n > t->body_cap) {
 			t->too_big = true;
 			return 0;
 		}
@@ -333,7 +342,7 @@ struct UTL_http_callbacks {
 			// Grown by doubling as a vector would, but never past the cap.
 			if (t->body.size() + n > t->body.capacity())
 				t->body.reserve(std::min<uint64_t>(std::max<uint64_t>(2 * t->body.capacity(), t->body.size() + n),
-								   k_http_body_cap));
+								   t->body_cap));
 			t->body.insert(t->body.end(), buffer, buffer + n);
 		} catch (const std::bad_alloc&) {
 			return 0; // no memory for it: the transfer fails with a write error
@@ -356,7 +365,8 @@ struct UTL_http_callbacks {
 		}
 		if (dltotal > 0) {
 			// The announced length is only a hint: reserve at most the cap.
-			const size_t want = size_t(std::min(dltotal, k_http_reserve_cap));
+			const size_t want =
+				size_t(std::min({dltotal, k_http_reserve_cap, curl_off_t(t->body_cap)}));
 			if (t->body.capacity() < want) {
 				try {
 					t->body.reserve(want);
@@ -400,7 +410,8 @@ void UTL_http_get_file::run()
 		curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 		curl_easy_setopt(c, CURLOPT_USERAGENT, agent.c_str());
 		// An announced length beyond the cap is refused before any data.
-		curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(k_http_body_cap));
+		body_cap = s_body_cap.load();
+		curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(body_cap));
 		if (!ca_file.empty())
 			curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
 		if (!post_body.empty()) {

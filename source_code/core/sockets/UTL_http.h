@@ -15,7 +15,8 @@
 //
 // Transfers speak http and https only (redirects included), keep TLS
 // certificate checks on, and never log the proxy host. A body larger than
-// 128 MiB is refused (1:63, "Maximum file size exceeded"), and an archive
+// the cap (128 MiB unless set) is refused (1:63, "Maximum file size
+// exceeded"), and an archive
 // unpacked into a folder may put at most 256 MiB there (k_zip_directory_max,
 // 4:EFBIG beyond): nothing fetched this way comes near either, and memory and
 // disk stay bounded whatever a server sends.
@@ -96,13 +97,20 @@ private:
 	double last_dlnow = 0;
 	uint64_t last_progress_us = 0;
 	float dl_rate = 0;
-	bool too_big = false; // the body passed the cap
+	uint64_t body_cap = 0; // the cap when the transfer began
+	bool too_big = false;  // the body passed the cap
 	UTL_http_subscriber* subscriber = nullptr;
 };
 
 // Creates the proxy lock. Called once at start-up, after libcurl's global
 // initialisation and before any transfer.
 void UTL_http_init();
+
+// The largest body a transfer keeps, for every later transfer: 128 MiB
+// unless set. Tests set a small one to see a large body refused.
+enum : uint64_t { k_http_default_body_cap = uint64_t(128) << 20 };
+void UTL_http_set_body_cap(uint64_t bytes);
+uint64_t UTL_http_body_cap();
 
 // The proxy host for every later transfer; empty means a direct connection.
 // It may hold credentials ("user:password@host:port"), so it is never logged.

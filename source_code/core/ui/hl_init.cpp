@@ -60,7 +60,7 @@ void start_graphics()
 	WIN_set_app_deleate(&s_app_delegate);
 	if (wins.is_full)
 		MACIBM_go_full_screen(2);
-	if (!cons.cons_make(0))
+	if (!MACIBM_make_main_window(k_main_window_width, k_main_window_height))
 		MACIBM_alert("I could not set up the graphics for Aviorel! I hope your monitor is at 1024x768 or "
 			     "higher! It must be!",
 			     "You do not meet the system requirements or you do not have OpenGL drivers or you entered "
@@ -70,14 +70,6 @@ void start_graphics()
 			     "If you reset the resolution, you can try launching Aviorel again, since I am resetting "
 			     "Aviorel to default resolution now.",
 			     2);
-	OGL_pix_specs(0);
-	g_vbo.init(131072, 32768);
-	g_draw_context.init(1048576, 16384);
-	cons.set_num_cons(cons.sec_mon_inuse + 1);
-	reno.reno_init();
-	const uintptr_t at = reinterpret_cast<uintptr_t>(scratch_array_storage);
-	scratch_array = scratch_array_storage + (16 - at % 16) % 16;
-	tman.TEX_init();
 	if (IsSimACrashReporter())
 		glExt.kill_threaded_avail_for_orvid();
 	THREAD_make_workers();
@@ -165,6 +157,23 @@ void MACIBM_install_handlers()
 	MACIBM_set_handlers(h);
 }
 
+bool MACIBM_make_main_window(int width, int height)
+{
+	wins.x_res_wind = width;
+	wins.y_res_wind = height;
+	if (!cons.cons_make(0))
+		return false;
+	OGL_pix_specs(0);
+	g_vbo.init(k_stream_vertex_bytes, k_stream_index_bytes);
+	g_draw_context.init(k_draw_vertex_bytes, k_draw_index_bytes);
+	cons.set_num_cons(cons.sec_mon_inuse + 1);
+	reno.reno_init();
+	const uintptr_t at = reinterpret_cast<uintptr_t>(scratch_array_storage);
+	scratch_array = scratch_array_storage + (k_scratch_alignment - at % k_scratch_alignment) % k_scratch_alignment;
+	tman.TEX_init();
+	return true;
+}
+
 void MACIBM_init(int argc, const char** argv)
 {
 	MACIBM_install_handlers();
@@ -188,8 +197,6 @@ void MACIBM_init(int argc, const char** argv)
 	// which HTTP threads read unlocked, so it is written before any worker.
 	MACIBM_log_header(xer);
 	THREAD_init();
-	wins.x_res_wind = 800;
-	wins.y_res_wind = 600;
 	reno.tex_res = 5;
 	reno.alias_req = 0;
 	mnw.lang = -1;

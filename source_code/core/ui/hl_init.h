@@ -37,6 +37,22 @@ void MACIBM_install_handlers();
 // Fatal failures end the process inside the alert.
 void MACIBM_init(int argc, const char** argv);
 
+// The main GL window as start-up makes it: its windowed size, the sizes of
+// the streaming buffers (g_vbo and g_draw_context, in bytes) and the
+// alignment of the scratch image in its storage.
+enum : int { k_main_window_width = 800, k_main_window_height = 600 };
+enum : int { k_stream_vertex_bytes = 131072, k_stream_index_bytes = 32768 };
+enum : int { k_draw_vertex_bytes = 1048576, k_draw_index_bytes = 16384 };
+enum : size_t { k_scratch_alignment = 16 };
+
+// Steps 13-15 of start-up, once the window layer is up (WIN_initialize): the
+// main GL window of `width` by `height` pixels (windowed), the streaming
+// buffers, the number of windows, the rendering options (reno.tex_res and
+// reno.alias_req set beforehand), the scratch image and the texture manager.
+// False, with nothing after the window done, when the window cannot be made.
+// Tests of the shell and the wizard make their window with it too.
+bool MACIBM_make_main_window(int width, int height);
+
 // Where the application lives: 0 the executable file, 1 the application
 // folder (the "bundle", without its trailing '/'), 2 the folder holding it
 // (ending in '/').

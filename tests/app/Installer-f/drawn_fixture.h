@@ -40,6 +40,7 @@
 #include "platform/WIN_test_seam.h"
 #include "platform/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/shell_window.h"
 #include "support/test_support.h"
 
 namespace test_support {
@@ -120,53 +121,30 @@ void scripted_swap(WIN_ogl_window* window)
 	}
 }
 
-bool g_window = false;
-
-// The interface art, and the wizard's backdrop in slot 1009.
-void load_wizard_art()
+// The wizard's backdrop, and no page drawing of its own between frames.
+void load_into_window()
 {
-	test_support::load_interface_art();
 	ASSERT_EQ(tman.load_texture(tex_fail_silent, 1009, 0x200482, 2, "RESOURCE:background.png"), 1009);
+	MACIBM_set_app_update(nullptr);
 }
+
+// The window with what start-up loads into it, in the main sub-window.
+[[maybe_unused]] const bool g_window_asked = add_shell_window({.width = 1024,
+							       .height = 768,
+							       .first_win = 0,
+							       .interface_art = true,
+							       .alerts_drawn = true,
+							       .message_box = show,
+							       .swap = scripted_swap,
+							       .clock = fake_clock,
+							       .loaded = load_into_window});
 
 class DrawnWizard : public EngineTest {
 protected:
-	static void SetUpTestSuite()
-	{
-		MACIBM_install_handlers();
-		WIN_set_standard_alert_hook(show);
-		UTL_set_resource_folder(resource_folder());
-		xtim_class::set_microsecs_source(fake_clock);
-		OGL_sbuff_swap = scripted_swap;
-		THREAD_init();
-		wins.x_res_wind = 1024;
-		wins.y_res_wind = 768;
-		reno.tex_res = 5;
-		WIN_initialize(0);
-		g_window = cons.cons_make(0) == 1;
-		if (!g_window)
-			return;
-		OGL_pix_specs(0);
-		g_vbo.init(131072, 32768);
-		g_draw_context.init(1048576, 16384);
-		reno.reno_init();
-		scratch_array = scratch_array_storage + (16 - reinterpret_cast<uintptr_t>(scratch_array_storage) % 16) % 16;
-		tman.TEX_init();
-		load_wizard_art();
-		mnw.lang = 0;
-		MACIBM_load_label_art(0);
-		last_lang = 0;
-		mbar.mbar_nuke_menus(1);
-		wins.start_win(0);
-		OGL_pix_specs(0);
-		ogl_inited = 1;
-		MACIBM_set_app_update(nullptr);
-	}
-
 	void SetUp() override
 	{
 		EngineTest::SetUp();
-		ASSERT_TRUE(g_window) << "no GL window: is a display there?";
+		ASSERT_TRUE(shell_window_open()) << "no GL window: is a display there?";
 		UTL_translate_install(UTL_translation_dicts(), 1, false);
 		wizard_install_prompts();
 		wins.start_win(0);

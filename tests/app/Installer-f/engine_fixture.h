@@ -20,6 +20,7 @@
 #include "core/utils/UTL_shell_globals.h"
 #include "support/alert_hook.h"
 #include "support/test_support.h"
+#include "support/zip_writer.h"
 
 namespace test_support {
 
@@ -71,27 +72,18 @@ inline int last_file()
 // ---------------------------------------------------------------------------
 // Archives and the writing stages
 
-// A zip archive made by Python's zipfile in `dir`, its entries given as
-// "name=text" pairs; a name ending in "@" is stored as a link to text.
-inline std::vector<char> make_zip_bytes(const TempDir& dir,
-					const std::vector<std::pair<std::string, std::string>>& entries)
+// A zip archive, its entries given as "name=text" pairs; a name ending in
+// "@" is stored as a link to text.
+inline std::vector<char> make_zip_bytes(const std::vector<std::pair<std::string, std::string>>& entries)
 {
-	std::string script = "import sys, zipfile, stat\n"
-			     "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n";
+	std::vector<ZipEntry> zip;
 	for (const auto& [name, text] : entries) {
 		const bool link = !name.empty() && name.back() == '@';
-		const std::string n = link ? name.substr(0, name.size() - 1) : name;
-		script += "i = zipfile.ZipInfo(" + shell_quote(n) + ", (2015, 6, 1, 12, 0, 0))\n";
-		script += "i.create_system = 3\n";
-		script += std::string("i.external_attr = ") + (link ? "(stat.S_IFLNK | 0o777)" : "(stat.S_IFREG | 0o640)") +
-			  " << 16\n";
-		script += "z.writestr(i, " + shell_quote(text) + ")\n";
+		zip.push_back({link ? name.substr(0, name.size() - 1) : name, text, link ? ZipEntry::link : ZipEntry::file,
+			       0640});
 	}
-	script += "z.close()\n";
-	write_file(dir / "make.py", script);
-	const CommandResult r = run_command("python3 " + shell_quote(dir / "make.py") + " " + shell_quote(dir / "a.zip"), true);
-	EXPECT_EQ(r.status, 0) << r.out;
-	const std::string bytes = read_file(dir / "a.zip");
+	const std::string bytes = zip_bytes(zip);
+	EXPECT_FALSE(bytes.empty());
 	return std::vector<char>(bytes.begin(), bytes.end());
 }
 

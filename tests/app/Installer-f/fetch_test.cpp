@@ -550,7 +550,7 @@ TEST_F(FetchTest, AFolderArchiveIsBoundedByTheWholeFolder)
 		script += "z.writestr('f" + std::to_string(i) + ".bin', os.urandom(3 << 20))\n";
 	script += "z.close()\n";
 	write_file(files / "make.py", script);
-	ASSERT_EQ(run_command("python3 " + shell_quote(files / "make.py")).status, 0);
+	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(files / "make.py")).status, 0);
 	const double packed_kb = double(fs::file_size(files / "packed.zip")) / 1000.0;
 	add_sized("other/before.bin", 10);
 	for (int i = 0; i < 5; ++i) {

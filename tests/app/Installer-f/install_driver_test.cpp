@@ -64,7 +64,7 @@ protected:
 			write_file(served, content);
 		} else {
 			const std::vector<char> zip =
-				make_zip_bytes(work, {{path.substr(path.rfind('/') + 1), content}});
+				make_zip_bytes({{path.substr(path.rfind('/') + 1), content}});
 			write_file(served, std::string(zip.begin(), zip.end()));
 		}
 		return last_file();

@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bound of every wait on the driver: only a hang takes longer, however
+// loaded the machine.
+constexpr double k_hang_seconds = 300;
+
 std::string driver_path()
 {
 	return std::string(AVIOREL_BINARY_DIR) + "/engine_driver";
@@ -44,7 +48,7 @@ class Release {
 public:
 	explicit Release(const std::string& extra_args = "")
 	{
-		CommandResult r = run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+		CommandResult r = run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
 						      shell_quote(dir.path()) + " " + extra_args,
 					      true);
 		if (r.status != 0)
@@ -303,19 +307,14 @@ TEST_F(EngineEndToEnd, AServerGoingDownMidwayLeavesTheOtherToFinish)
 					"--add_server=" + strip_scheme(b.base_url())});
 	ASSERT_GT(pid, 0);
 	// The install is under way once both servers have sent product files.
-	const auto t0 = std::chrono::steady_clock::now();
 	const auto served = [&] { return std::min(a->access_log().size(), b.access_log().size()); };
-	while (child_running(pid) && served() < 5 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	wait_until([&] { return !child_running(pid) || served() >= 5; }, k_hang_seconds);
 	ASSERT_GE(served(), 5u);
 	a.reset(); // one server goes down
-	int st = 0;
-	for (int i = 0; i < 3000 && child_running(pid); ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_TRUE(wait_until([&] { return !child_running(pid); }, k_hang_seconds)) << "the driver hangs";
 	stop_child(pid, 1000);
 	const std::string out = read_file(home / "driver.out");
 	ASSERT_NE(out.find("result=OK"), std::string::npos) << out;
-	(void)st;
 	expect_exactly_the_release(rel, dest);
 }
 
@@ -332,10 +331,9 @@ TEST_F(EngineEndToEnd, KilledAtAnyPointTheNextUpdateEndsExactlyRight)
 		const pid_t pid = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
 						"--answer=overwrite"});
 		ASSERT_GT(pid, 0);
-		const auto t0 = std::chrono::steady_clock::now();
-		while (child_running(pid) && a.access_log().size() < before + kill_after &&
-		       std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60))
-			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		EXPECT_TRUE(wait_until([&] { return !child_running(pid) || a.access_log().size() >= before + kill_after; },
+				       k_hang_seconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
+			<< "the driver hangs";
 		kill(pid, SIGKILL);
 		stop_child(pid, 1000);
 		// Every file holds its old content, its new content, or is absent;
@@ -444,8 +442,7 @@ TEST_F(EngineEndToEnd, ASecondInstallerIntoTheSameCopyIsRefused)
 		  std::string::npos)
 		<< second.out;
 	held.set_control("");
-	for (int i = 0; i < 6000 && child_running(first); ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	EXPECT_TRUE(wait_until([&] { return !child_running(first); }, k_hang_seconds)) << "the driver hangs";
 	stop_child(first, 1000);
 	EXPECT_NE(read_file(home / "driver.out").find("result=OK"), std::string::npos) << read_file(home / "driver.out");
 	expect_exactly_the_release(rel, dest);

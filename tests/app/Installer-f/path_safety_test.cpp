@@ -39,7 +39,7 @@ protected:
 		sim_info = sim_info_struct();
 		add_file_holding(where, target).packing = k_pack_zip;
 		const std::string leaf = where.substr(where.rfind('/') + 1);
-		const auto r = unpack_and_write(make_blob({0}, make_zip_bytes(work, {{leaf + "@", target}})));
+		const auto r = unpack_and_write(make_blob({0}, make_zip_bytes({{leaf + "@", target}})));
 		sim_info = saved;
 		return r->files.size() == 1 && !r->files[0].err.is_set();
 	}

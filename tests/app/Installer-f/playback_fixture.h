@@ -4,14 +4,19 @@
 // Runs the real program on a playback file ("--playback"), attended, in
 // English, with a sandbox home and a fresh working folder, bounded by
 // `timeout -s KILL`: what it printed, its screenshots, log and preference
-// file are there to check. Needs a display (label the test xvfb).
+// file are there to check. A run that ends with a status the test did not
+// expect, or whose log shows an alert the test did not declare, fails the
+// test. Needs a display (label the test xvfb).
 
 #include <png.h>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,10 @@ struct ProgramRun {
 	// More of the program's environment, as the shell reads it before a
 	// command ("PATH=/stub/bin:$PATH"); its values quoted by the caller.
 	std::string env;
+	// What the run is to end with: its exit status, and the alerts it may
+	// show, each named by a text of its box.
+	int expect_status = 0;
+	std::vector<std::string> expect_alerts;
 
 	std::string log_path() const { return home / "installer_log.txt"; }
 	std::string prefs_path() const { return home / ".config/Aviorel/Aviorel Installer.prf"; }
@@ -44,8 +53,46 @@ struct ProgramRun {
 	}
 };
 
+// The alerts a log shows: the texts of each "SYS" box (a rule of "+" and
+// dashes, a "| " line for each text and one for the location, the rule
+// again), one line each.
+inline std::vector<std::string> alert_boxes(const std::string& log)
+{
+	const std::string rule = "SYS: +" + std::string(79, '-');
+	std::vector<std::string> boxes;
+	std::istringstream lines(log);
+	std::string box;
+	bool inside = false;
+	for (std::string line; std::getline(lines, line);) {
+		if (line.find(rule) != std::string::npos) {
+			if (inside)
+				boxes.push_back(box);
+			inside = !inside;
+			box.clear();
+		} else if (const size_t at = line.find("SYS: | "); inside && at != std::string::npos) {
+			box += line.substr(at + 7) + "\n";
+		}
+	}
+	return boxes;
+}
+
+// A run's end against what the test expects of it.
+inline void check_end(const ProgramRun& r)
+{
+	EXPECT_EQ(r.status, r.expect_status) << "the program ended with a status the test did not expect\n"
+					     << r.out << r.err;
+	for (const std::string& box : alert_boxes(test_support::read_file(r.log_path()))) {
+		bool expected = false;
+		for (const std::string& text : r.expect_alerts)
+			expected = expected || box.find(text) != std::string::npos;
+		if (!expected)
+			ADD_FAILURE() << "the program showed an alert the test did not expect:\n" << box;
+	}
+}
+
 // `playback` is the file's text; `args` more options; `first_args` go first
-// ("-path" is read only as the first argument pair).
+// ("-path" is read only as the first argument pair). The end is checked
+// (check_end).
 inline void run_playback(ProgramRun& r, const std::string& playback, const std::string& args = "", int seconds = 120,
 			 const std::string& first_args = "")
 {
@@ -62,6 +109,7 @@ inline void run_playback(ProgramRun& r, const std::string& playback, const std::
 	r.status = c.status;
 	r.out = c.out;
 	r.err = read_file(err);
+	check_end(r);
 }
 
 inline bool file_exists_at(const std::string& path)

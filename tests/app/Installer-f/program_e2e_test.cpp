@@ -1,5 +1,6 @@
 // The real program driven by playback files in a window under Xvfb.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -95,6 +96,7 @@ TEST(ProgramE2E, AnUnattendedRunSavesNoPreferencesAndStillClosesItsLog)
 TEST(ProgramE2E, AMalformedPlaybackFileEndsTheRunNamingItsLine)
 {
 	ProgramRun r;
+	r.expect_status = 1;
 	run_playback(r, "# fine\n99 0.1 1 0 state( )\n99 0.2 2 0 quit\n");
 	EXPECT_EQ(r.status, 1);
 	EXPECT_NE(r.err.find("walk.playback: line 3: no '('"), std::string::npos) << r.err;
@@ -115,6 +117,30 @@ TEST(ProgramE2E, AnUnreadablePlaybackFileEndsTheRun)
 	EXPECT_EQ(c.status, 1);
 	EXPECT_NE(c.out.find("Cannot read the playback file " + r.work.path() + "none.playback\n"), std::string::npos)
 		<< c.out;
+}
+
+} // namespace
+
+namespace {
+
+// The end of every run is checked: a status or an alert box the test did not
+// expect fails it. Checked on a made-up run, so that no program has to fail.
+TEST(ProgramE2E, ARunEndingOtherwiseThanExpectedFailsTheTest)
+{
+	ProgramRun r;
+	r.status = 0;
+	const std::string rule = "0:00:01.000 SYS: +" + std::string(79, '-') + "\n";
+	write_file(r.log_path(), "0:00:00.500 INS: before\n" + rule + "0:00:01.000 SYS: | I cannot open the file!\n" +
+					 "0:00:01.000 SYS: | \n0:00:01.000 SYS: | \n0:00:01.000 SYS: | \n" +
+					 "0:00:01.000 SYS: | (x.cpp:12)\n" + rule);
+	EXPECT_EQ(alert_boxes(read_file(r.log_path())), std::vector<std::string>{"I cannot open the file!\n\n\n\n(x.cpp:12)\n"});
+	EXPECT_NONFATAL_FAILURE(check_end(r), "an alert the test did not expect");
+	r.expect_alerts = {"cannot open the file"};
+	check_end(r);
+	r.status = 1;
+	EXPECT_NONFATAL_FAILURE(check_end(r), "a status the test did not expect");
+	r.expect_status = 1;
+	check_end(r);
 }
 
 } // namespace

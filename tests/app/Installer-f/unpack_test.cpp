@@ -63,7 +63,7 @@ TEST_F(UnpackAndWrite, FolderArchiveWritesItsFilesIgnoresOthersAndFlagsAMissingO
 	const int w = add("docs/w.txt", "double-u", k_pack_folder);
 	mkdir((dest / "docs").c_str(), 0755);
 	auto r = unpack_and_write(
-		make_blob({x, y, w}, make_zip_bytes(work, {{"x.txt", "ex"}, {"y.txt", "why"}, {"z.txt", "zed"}})));
+		make_blob({x, y, w}, make_zip_bytes({{"x.txt", "ex"}, {"y.txt", "why"}, {"z.txt", "zed"}})));
 	EXPECT_EQ(r->tickets, (std::vector<int>{x, y, w}));
 	EXPECT_FALSE(r->err.is_set());
 	ASSERT_EQ(r->files.size(), 3u);
@@ -82,7 +82,7 @@ TEST_F(UnpackAndWrite, FolderArchiveWritesItsFilesIgnoresOthersAndFlagsAMissingO
 TEST_F(UnpackAndWrite, CorruptArchiveIsAnErrorOfTheRequest)
 {
 	const int t = add("a.txt", "a", k_pack_zip);
-	std::vector<char> bytes = make_zip_bytes(work, {{"a.txt", "a"}});
+	std::vector<char> bytes = make_zip_bytes({{"a.txt", "a"}});
 	bytes.resize(bytes.size() / 2);
 	auto r = unpack_and_write(make_blob({t}, bytes));
 	EXPECT_EQ(r->err.code, k_err_zip_open);
@@ -110,13 +110,13 @@ TEST_F(UnpackAndWrite, LinksAreMadeInsideTheDestinationOnly)
 	const int out_link = add("bin/escape", "../../etc/passwd", k_pack_zip);
 	mkdir((dest / "bin").c_str(), 0755);
 	write_file(dest / "bin/current", "a plain file stood here");
-	auto r = unpack_and_write(make_blob({in_link}, make_zip_bytes(work, {{"current@", "target.txt"}})));
+	auto r = unpack_and_write(make_blob({in_link}, make_zip_bytes({{"current@", "target.txt"}})));
 	EXPECT_FALSE(r->files.at(0).err.is_set());
 	std::string target;
 	EXPECT_TRUE(is_sim_link(dest / "bin/current", &target));
 	EXPECT_EQ(target, "target.txt");
 
-	r = unpack_and_write(make_blob({out_link}, make_zip_bytes(work, {{"escape@", "../../etc/passwd"}})));
+	r = unpack_and_write(make_blob({out_link}, make_zip_bytes({{"escape@", "../../etc/passwd"}})));
 	EXPECT_EQ(err_family_of(r->files.at(0).err.code), err_family_zip);
 	EXPECT_FALSE(is_sim_link(dest / "bin/escape", nullptr));
 }
@@ -134,7 +134,7 @@ TEST_F(UnpackAndWrite, ReplacingKeepsTheOldModeWhenTheArchiveHasNone)
 			     "z.writestr(i, 'new')\nz.close()\nb = bytearray(open(p, 'rb').read())\n"
 			     "c = b.find(b'PK\\x01\\x02')\nb[c + 38:c + 42] = bytes(4)\nopen(p, 'wb').write(b)\n";
 	write_file(work / "w.py", script);
-	ASSERT_EQ(run_command("python3 " + shell_quote(work / "w.py")).status, 0);
+	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(work / "w.py")).status, 0);
 	const std::string bytes = read_file(work / "w.zip");
 	auto r = unpack_and_write(make_blob({t}, std::vector<char>(bytes.begin(), bytes.end())));
 	ASSERT_FALSE(r->files.at(0).err.is_set());
@@ -152,7 +152,7 @@ TEST_F(UnpackAndWrite, WritesThroughTheUsersLinkButNeverALinkOfItsOwnLeadingOut)
 {
 	TempDir outside;
 	int t = add("escape", outside.path(), k_pack_zip);
-	auto r = unpack_and_write(make_blob({t}, make_zip_bytes(work, {{"escape@", outside.path()}})));
+	auto r = unpack_and_write(make_blob({t}, make_zip_bytes({{"escape@", outside.path()}})));
 	EXPECT_TRUE(r->files.at(0).err.is_set());
 	t = add("escape/evil.txt", "evil", k_pack_plain);
 	r = unpack_and_write(make_blob({t}, {'e', 'v', 'i', 'l'}));
@@ -175,7 +175,7 @@ TEST_F(UnpackAndWrite, AModeWithOnlyTypeBitsGivesOrdinaryPermissions)
 			     "', 'w')\ni = zipfile.ZipInfo('typed.txt')\ni.create_system = 3\n"
 			     "i.external_attr = 0o100000 << 16\nz.writestr(i, 'typed')\nz.close()\n";
 	write_file(work / "t.py", script);
-	ASSERT_EQ(run_command("python3 " + shell_quote(work / "t.py")).status, 0);
+	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(work / "t.py")).status, 0);
 	const std::string bytes = read_file(work / "t.zip");
 	auto r = unpack_and_write(make_blob({t}, std::vector<char>(bytes.begin(), bytes.end())));
 	ASSERT_FALSE(r->files.at(0).err.is_set());

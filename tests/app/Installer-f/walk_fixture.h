@@ -159,7 +159,7 @@ struct Walk {
 	explicit Walk(const std::string& release_options, bool listed_copy = false, const std::string& server_extra = "")
 	{
 		const CommandResult made =
-			run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+			run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
 					    shell_quote(rel.path()) + " --files 40 --total-mb 2 " + release_options,
 				    true);
 		if (made.status != 0)
@@ -184,7 +184,9 @@ struct Walk {
 		       std::to_string(a->port()) + "/" + " --add_server=127.0.0.1:" + std::to_string(b->port()) + "/";
 	}
 	// Plays `walk`; the run ends before the test's own time runs out (a
-	// test of two runs gives each less).
+	// test of two runs gives each less). Its end is checked as run_playback
+	// checks it: set r.expect_status and r.expect_alerts first when the walk
+	// ends otherwise than with status 0 and no alert.
 	void run(const std::string& walk, const std::string& args, const std::string& first_args = "",
 		 int seconds = 270)
 	{

@@ -31,6 +31,7 @@
 #include "core/ui/mbar.h"
 #include "platform/WIN_events.h"
 #include "support/gl_window.h"
+#include "support/shell_window.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -69,9 +70,6 @@ int differing(const Shot& a, const Shot& b, int l, int bot, int r, int t)
 	return n;
 }
 
-using test_support::load_interface_art;
-
-bool g_window = false;
 
 // A page that asks for what the test sets.
 class still_page : public wizard_func {
@@ -95,40 +93,20 @@ public:
 	void launch_failed(const std::string&) override {}
 };
 
+// The window with what start-up loads into it and the wizard's backdrop, in
+// the main sub-window.
+void load_backdrop()
+{
+	tman.load_texture(tex_fail_silent, 1009, 0x200482, 2, "RESOURCE:background.png");
+}
+[[maybe_unused]] const bool g_window_asked =
+	add_shell_window({.first_win = 0, .interface_art = true, .alerts_drawn = true, .loaded = load_backdrop});
+
 class DriverDraws : public testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		MACIBM_install_handlers();
-		UTL_set_resource_folder(resource_folder());
-		THREAD_init();
-		wins.x_res_wind = 800;
-		wins.y_res_wind = 600;
-		reno.tex_res = 5;
-		WIN_initialize(0);
-		g_window = cons.cons_make(0) == 1;
-		if (!g_window)
-			return;
-		OGL_pix_specs(0);
-		g_vbo.init(131072, 32768);
-		g_draw_context.init(1048576, 16384);
-		reno.reno_init();
-		scratch_array = scratch_array_storage + (16 - reinterpret_cast<uintptr_t>(scratch_array_storage) % 16) % 16;
-		tman.TEX_init();
-		load_interface_art();
-		tman.load_texture(tex_fail_silent, 1009, 0x200482, 2, "RESOURCE:background.png");
-		mnw.lang = 0;
-		MACIBM_load_label_art(0);
-		last_lang = 0;
-		mbar.mbar_nuke_menus(1);
-		wins.start_win(0);
-		OGL_pix_specs(0);
-		ogl_inited = 1;
-	}
-
 	void SetUp() override
 	{
-		ASSERT_TRUE(g_window) << "no GL window: is a display there?";
+		ASSERT_TRUE(shell_window_open()) << "no GL window: is a display there?";
 		wizard.pages = {page};
 		page->screen = wizard_screen();
 		page->screen.title = "A page";

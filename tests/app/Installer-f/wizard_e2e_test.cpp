@@ -131,6 +131,7 @@ TEST(WizardE2E, GeneralPreferences)
 TEST(WizardE2E, AHoldThatRunsOutOfTimeEndsTheRunFailing)
 {
 	ProgramRun r;
+	r.expect_status = 1;
 	run_playback(r, "99 0 10 3 wait( 5 0 1 )\n99 0 2 0 quit( )\n");
 	EXPECT_EQ(r.status, 1) << r.out << r.err;
 	EXPECT_NE(r.out.find("AVIOREL_TIMEOUT 10 5 0 1\n"), std::string::npos) << r.out;
@@ -142,7 +143,7 @@ TEST(WizardE2E, AHoldThatRunsOutOfTimeEndsTheRunFailing)
 TEST(WizardE2E, ADiscArrivesWhileTheWelcomePageWaits)
 {
 	TempDir rel;
-	const CommandResult made = run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+	const CommandResult made = run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
 					       shell_quote(rel / "r") + " --files 8 --total-mb 1 --dvd",
 					       true);
 	ASSERT_EQ(made.status, 0) << made.out;

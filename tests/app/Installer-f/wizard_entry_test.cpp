@@ -202,13 +202,10 @@ TEST(EntryDvd, StartedFromTheDiscTheCopyRunsFromThePrivateTemporaryFolder)
 	// The copy's log names the folder it runs from.
 	const std::string log = w.home + "Aviorel Installer Log.txt";
 	std::string text;
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-	while (std::chrono::steady_clock::now() < until) {
+	wait_until([&] {
 		text = read_file(log);
-		if (text.find("os_dir_prefs") != std::string::npos)
-			break;
-		std::this_thread::sleep_for(std::chrono::milliseconds(50));
-	}
+		return text.find("os_dir_prefs") != std::string::npos;
+	});
 	const std::vector<pid_t> copies = processes_under(w.tmp + "/");
 	for (pid_t pid : copies)
 		kill(pid, SIGKILL);

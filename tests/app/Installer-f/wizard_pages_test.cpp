@@ -1,6 +1,6 @@
 // The shared wizard pages without a window: what they decide and write, with
 // a small test wizard standing in where a page belongs to another wizard.
-// What they draw is tested in a real window (wizard_pages_gl_test.cpp).
+// What they draw is tested in a real window (wizard_pages_xvfb_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -341,14 +341,13 @@ TEST_F(WizardPages, ChecksumFifoGivesItsPathAsTheErrorText)
 	any_checksum* page = w.with(new any_checksum(&w, {1, 1, 1, 0}, {"Checking", "Scanning %1:folder path%."}));
 	ASSERT_EQ(page->open(), page);
 	wizard_func* to = page;
-	for (int i = 0; i < 20000 && to == page; ++i) {
+	wait_until([&] {
 		wizard_screen s;
 		to = page->go(s);
 		EXPECT_EQ(s.body, "Scanning " + dest.path() + ".");
 		EXPECT_EQ(s.next, nullptr);
-		if (to == page)
-			usleep(500);
-	}
+		return to != page;
+	});
 	EXPECT_EQ(to, w.pages.back());
 	EXPECT_FALSE(err_is_ok(w.error));
 	EXPECT_EQ(w.error_text, dest / "fifo");
@@ -387,12 +386,11 @@ TEST_F(WizardPages, ChecksumExistsOnlyReadsNothing)
 	any_checksum* page = w.with(new any_checksum(&w, {1, 1, 1, 1}, {"Checking", "%1"}));
 	page->open();
 	wizard_func* to = page;
-	for (int i = 0; i < 20000 && to == page; ++i) {
+	wait_until([&] {
 		wizard_screen s;
 		to = page->go(s);
-		if (to == page)
-			usleep(500);
-	}
+		return to != page;
+	});
 	EXPECT_EQ(to, w.pages[1]);
 	EXPECT_TRUE(err_is_ok(w.error));
 	EXPECT_EQ(current(0).sig_have, "abc");
@@ -566,7 +564,7 @@ TEST_F(WizardPages, SelectAlertTextsOfBothVariants)
 TEST_F(WizardPages, NextDiscAskedForAndTakenOnlyOnceMounted)
 {
 	TempDir rel;
-	ASSERT_EQ(run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
 				      shell_quote(rel.path()) + " --files 40 --total-mb 1 --dvd",
 			      true)
 			  .status,
@@ -597,11 +595,11 @@ TEST_F(WizardPages, NextDiscAskedForAndTakenOnlyOnceMounted)
 	ASSERT_EQ(page->open(), page);
 	wizard_screen s;
 	wizard_func* to = page;
-	for (int i = 0; i < 200000 && to == page && !page->waiting_for_disc; ++i) {
+	wait_until([&] {
 		s = wizard_screen();
 		to = page->go(s);
-		usleep(200);
-	}
+		return to != page || page->waiting_for_disc;
+	});
 	ASSERT_EQ(page->waiting_for_disc, 1);
 	s = wizard_screen();
 	EXPECT_EQ(page->go(s), page);
@@ -622,11 +620,11 @@ TEST_F(WizardPages, NextDiscAskedForAndTakenOnlyOnceMounted)
 	page->go(s);
 	EXPECT_EQ(page->waiting_for_disc, 0);
 	EXPECT_EQ(current_disk, 1);
-	for (int i = 0; i < 200000 && to == page; ++i) {
+	wait_until([&] {
 		s = wizard_screen();
 		to = page->go(s);
-		usleep(200);
-	}
+		return to != page;
+	});
 	EXPECT_EQ(to, w.pages[1]);
 	EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
 	EXPECT_EQ(run_command("diff -r --no-dereference " + shell_quote(rel / "tree") + " " + shell_quote(dest.path()) +
@@ -671,12 +669,12 @@ TEST_F(WizardPages, UnknownListVersionOpensTheNewerInstallersPageAndQuits)
 		set_alert_hook(alert_to_file);
 		test_wizard w;
 		auto* page = w.with(new any_get_install_info_net(&w, false, false, true, {}));
-		for (int i = 0; i < 20000 && !WIN_is_app_done(); ++i) {
+		wait_until([&] {
 			wizard_screen screen;
 			if (page->go(screen) != page)
 				_exit(3);
-			usleep(1000);
-		}
+			return WIN_is_app_done() != 0;
+		});
 		_exit(WIN_is_app_done() ? 0 : 4);
 	});
 	EXPECT_EQ(status, 0);

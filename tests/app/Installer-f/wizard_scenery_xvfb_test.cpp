@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Installer-f/engine_fixture.h"
 #include "app/Installer-f/full_install_wizard.h"
@@ -416,12 +418,26 @@ TEST_F(WizardPages, TheInstallsResultPageReplacesTheUpdateWizard)
 
 // Whole frames of the driver with the program's own drawing: the welcome
 // page with copies installed, then the new install's scenery page with its
-// bottom bar under the map's two buttons.
+// bottom bar under the map's two buttons. What the driver asked drawn is
+// recorded, and each frame is compared with the backdrop alone.
 class quiet_io : public wizard_frame_io {
 public:
 	void sleep_ms(int) override {}
 	void quit() override { ++quits; }
+	void draw_texts(const wizard_screen& screen) override
+	{
+		title = screen.title;
+		body = screen.body;
+		wizard_frame_io::draw_texts(screen);
+	}
+	int choice(int index, const std::string& label) override
+	{
+		choices.push_back(label);
+		return wizard_frame_io::choice(index, label);
+	}
 	int quits = 0;
+	std::string title, body;
+	std::vector<std::string> choices;
 };
 
 TEST_F(WizardPages, DriverFramesOfTheWelcomeAndSceneryPages)
@@ -429,23 +445,52 @@ TEST_F(WizardPages, DriverFramesOfTheWelcomeAndSceneryPages)
 	scenery({{10, 13}, {18, 14}, {20, 9}, {31, 6}, {7, 11}, {25, 11}}, {});
 	full_install_wizard wizard(nullptr);
 	quiet_io io;
-	auto shot = [&](const std::string& name) {
+	const auto clear = [] {
 		OGL_current_ctx()->set_scissor_test(false);
 		glExt.glClearColor(0, 0, 0, 1);
 		glExt.glClear(GL_COLOR_BUFFER_BIT);
 		TEX_reset_bind();
+	};
+	// The backdrop alone, as every page has it.
+	clear();
+	io.draw_backdrop();
+	const std::vector<unsigned char> backdrop = gl_read_pixels(0, 0, W, H);
+	gl_swap();
+	auto shot = [&](const std::string& name) {
+		io.choices.clear();
+		clear();
 		wizard_frame(io);
 		const std::vector<unsigned char> px = gl_read_pixels(0, 0, W, H);
 		std::printf("screenshot: %s\n", write_png_screenshot(name, W, H, px).c_str());
 		gl_swap();
 		++xtim.frame_count;
+		return px;
+	};
+	// Pixels of the rectangle (interface units) that differ from the
+	// backdrop.
+	const auto drawn = [&](const std::vector<unsigned char>& px, int l, int b, int r, int t) {
+		int n = 0;
+		for (int y = b; y < t; ++y)
+			for (int x = l; x < r; ++x) {
+				const size_t at = (size_t(int(wins.win_y) + y) * W + size_t(int(wins.win_x) + x)) * 4;
+				n += std::abs(int(px[at]) - int(backdrop[at])) + std::abs(int(px[at + 1]) - int(backdrop[at + 1])) +
+					     std::abs(int(px[at + 2]) - int(backdrop[at + 2])) >
+				     48;
+			}
+		return n;
 	};
 
 	all_aerocases = {dest.path()};
 	g_wizard = wizard.pages.front();
-	shot("full_welcome_copies");
+	const std::vector<unsigned char> welcome = shot("full_welcome_copies");
 	EXPECT_EQ(g_wizard, wizard.pages.front());
 	EXPECT_EQ(io.quits, 0);
+	EXPECT_EQ(io.title, "Aviorel 10 Installer / Updater");
+	EXPECT_EQ(io.body, "You already have Aviorel 10 installed on this computer.  What would you like to do?");
+	EXPECT_EQ(io.choices, (std::vector<std::string>{"Run Aviorel Now", "Add Or Remove Scenery", "Update Aviorel",
+							"Install A Second Copy of Aviorel"}));
+	// The title, the body and the four choices are drawn over the backdrop.
+	EXPECT_GT(drawn(welcome, 0, 0, 1024, 768), 4000);
 
 	auto* page = page_of<dvd_scenery_install>(wizard);
 	ASSERT_NE(page, nullptr);
@@ -453,9 +498,15 @@ TEST_F(WizardPages, DriverFramesOfTheWelcomeAndSceneryPages)
 	scenery_from_install(1);
 	wizard_open_chain(page);
 	ASSERT_EQ(g_wizard, page);
-	shot("full_scenery_frame");
+	const std::vector<unsigned char> map = shot("full_scenery_frame");
 	EXPECT_EQ(g_wizard, page);
 	EXPECT_EQ(io.quits, 0);
+	EXPECT_EQ(io.title, "Select Scenery");
+	EXPECT_EQ(io.body.rfind("Please pick the scenery you would like to install now.", 0), 0u) << io.body;
+	EXPECT_TRUE(io.choices.empty());
+	// The world map covers its 36 by 18 tiles.
+	const int map_w = 36 * k_map_tile, map_h = 18 * k_map_tile;
+	EXPECT_GT(drawn(map, k_map_left, k_map_bottom, k_map_left + map_w, k_map_bottom + map_h), map_w * map_h / 2);
 	g_wizard = nullptr;
 }
 

@@ -169,16 +169,24 @@ TEST_F(WizardTexts, DiskSpaceOfTheDestinationVolume)
 	ASSERT_GT(free_bytes, 1000000u);
 
 	// The destination itself need not exist yet: its folder is measured.
+	// (The report itself is drawn in a window, which this test has not.)
 	dest_dir_path = dir / "Aviorel 10/";
 	stg.install_kb = 1;
 	stg.download_kb = 1;
 	s_cdn_rate_bytes_sec = 1000;
-	EXPECT_EQ(UTIL_disk_space("ok", "short"), 1);
+	disk_space_report r = UTIL_disk_space_report("ok", "short");
+	EXPECT_TRUE(r.drawn);
+	EXPECT_EQ(r.result, 1);
 	stg.install_kb = float(total); // a thousand times the volume
-	EXPECT_EQ(UTIL_disk_space("ok", "short"), 0);
+	r = UTIL_disk_space_report("ok", "short");
+	EXPECT_TRUE(r.drawn);
+	EXPECT_EQ(r.result, 0);
 
-	// A volume that cannot be queried lets the install go on.
+	// A volume that cannot be queried lets the install go on, saying nothing.
 	dest_dir_path = dir / "no such folder/deeper/Aviorel 10/";
+	r = UTIL_disk_space_report("ok", "short");
+	EXPECT_FALSE(r.drawn);
+	EXPECT_EQ(r.result, 1);
 	EXPECT_EQ(UTIL_disk_space("ok", "short"), 1);
 }
 

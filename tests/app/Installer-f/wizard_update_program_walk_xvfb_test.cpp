@@ -513,10 +513,12 @@ TEST_P(UpdateProgramWalkStart, TheUserIsToldAndTheCopyIsUntouched)
 	w.r.env = "PATH=" + shell_quote(bin.path()) + ":\"$PATH\"";
 
 	std::string walk = page("99 0 18 1 advance( 120 )\n");
-	if (c.what == k_list_newer)
+	if (c.what == k_list_newer) {
 		walk += "99 0 10 3 wait( -1 994 120 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 17 1 key( 13 )\n";
-	else
+		w.r.expect_alerts = {"This installer is too old"};
+	} else {
 		walk += advance_to_the_end();
+	}
 	w.run(walk, args, on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots(std::string("update_walk_start_") + c.name, 2);

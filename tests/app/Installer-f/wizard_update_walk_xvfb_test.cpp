@@ -34,7 +34,7 @@ namespace {
 struct Release {
 	Release()
 	{
-		CommandResult r = run_command("python3 " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+		CommandResult r = run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
 						      shell_quote(dir.path()) + " --files 60 --total-mb 2",
 					      true);
 		if (r.status != 0)
@@ -109,7 +109,6 @@ class UpdateWalk : public DrawnWizard {
 protected:
 	static void SetUpTestSuite()
 	{
-		DrawnWizard::SetUpTestSuite();
 		curl_global_init(CURL_GLOBAL_ALL);
 		UTL_http_init();
 	}
@@ -194,18 +193,18 @@ protected:
 		return cur ? frame() : wizard_screen();
 	}
 	wizard_screen press_next(const wizard_screen& s) { return press(s); }
-	// Frames until `page` is current (bounded: about a minute).
+	// Frames until `page` is current (bounded only against a hang).
 	wizard_screen until(wizard_func* page, const std::string& shot_on_the_way = "")
 	{
 		wizard_screen s;
 		bool shot = shot_on_the_way.empty();
-		for (int i = 0; i < 30000 && cur && cur != page; ++i) {
-			wizard_func* was = cur;
+		wait_until([&] {
+			if (!cur || cur == page)
+				return true;
 			s = frame(shot ? "" : shot_on_the_way);
 			shot = true;
-			if (cur == was)
-				usleep(2000);
-		}
+			return !cur || cur == page;
+		});
 		EXPECT_EQ(cur, page);
 		return s;
 	}
@@ -470,8 +469,18 @@ TEST_F(UpdateWalk, AFileAnswering500StopOrContinue)
 TEST_F(UpdateWalk, QuitMidInstallContinueStaysStopDeletesNothing)
 {
 	Release rel;
-	NginxServer a(rel.www(), "limit_rate 200k;");
-	use_servers({a.base_url()});
+	// The lists come from nginx; the files from a server that holds every
+	// request while the test quits: the install cannot end before it,
+	// however slow this machine.
+	NginxServer a(rel.www());
+	FaultServer held(rel.www());
+	std::vector<const char*> argv{"installer"};
+	const std::string args[] = {"--lookup_host=127.0.0.1:" + std::to_string(a.port()),
+				    "--server=" + strip_scheme(held.base_url()) + "ok/"};
+	for (const std::string& arg : args)
+		argv.push_back(arg.c_str());
+	cmdline.clear();
+	cmdline.parse(int(argv.size()), argv.data());
 	int answer = 0;
 	abort_answer = [&answer](const std::string& question) {
 		EXPECT_EQ(question, "Are you sure you want to stop the update? Aviorel 10 will not be usable until the "
@@ -486,7 +495,9 @@ TEST_F(UpdateWalk, QuitMidInstallContinueStaysStopDeletesNothing)
 	enter(w.pages[0]);
 	wizard_screen s = press_next(frame());
 	s = until(page_of<net_check_disk>(w));
-	s = press_next(frame());
+	s = frame();
+	held.set_control("hold");
+	s = press_next(s);
 	wizard_func* run = cur;
 	ASSERT_NE(run, w.pages.back());
 	s = frame("walk_update_installing");
@@ -501,6 +512,7 @@ TEST_F(UpdateWalk, QuitMidInstallContinueStaysStopDeletesNothing)
 	frame();
 	EXPECT_EQ(io.quits, 1);
 	cur = nullptr;
+	held.set_control("");
 	EXPECT_EQ(asked_abort.size(), 2u);
 	const std::map<std::string, std::string> after = items_below(dest.path());
 	for (const auto& [path, md5] : before) {
@@ -609,21 +621,21 @@ TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
 	s = press_next(frame());
 	wizard_func* run = cur;
 	// Both servers deliver, then one stops.
-	for (int i = 0; i < 30000 && s.body.find("Downloading at") == std::string::npos && cur == run; ++i) {
+	wait_until([&] {
 		s = frame();
-		usleep(2000);
-	}
+		return s.body.find("Downloading at") != std::string::npos || cur != run;
+	});
 	ASSERT_EQ(cur, run) << "the install ended before the server could be stopped";
 	a.reset();
 	bool unable = false;
-	for (int i = 0; i < 30000 && cur == run; ++i) {
+	wait_until([&] {
 		s = frame();
 		if (!unable && s.body.find("\n\nUnable to download from server ") != std::string::npos) {
 			unable = true;
 			snap("walk_update_server_stopped");
 		}
-		usleep(2000);
-	}
+		return cur != run;
+	});
 	EXPECT_TRUE(unable);
 	ASSERT_EQ(cur, w.pages.back());
 	s = frame("walk_update_server_stopped_done");
@@ -714,10 +726,10 @@ TEST_F(UpdateWalk, BothServersDownTheConnectionMessageThenCompletionWhenOneRetur
 	wizard_func* run = cur;
 	const std::string down = "Unable to download. Please check your internet connection.\nThe installer will try to "
 				 "download again shortly.\nPress the Back button to cancel installation.\n";
-	for (int i = 0; i < 30000 && cur == run && s.body.rfind(down, 0) != 0; ++i) {
+	wait_until([&] {
 		s = frame();
-		usleep(2000);
-	}
+		return cur != run || s.body.rfind(down, 0) == 0;
+	});
 	ASSERT_EQ(cur, run);
 	EXPECT_EQ(s.body.rfind(down, 0), 0u) << s.body;
 	snap("walk_update_servers_down");

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -233,7 +235,8 @@ TEST_F(GLText, EarlierLinesSurviveAtlasGrowth)
 
 // Rows of the interface fonts for a person to judge: Latin, bold, Cyrillic,
 // Japanese, wrapped paragraphs, centred and right-justified text, fixed
-// advances, on a dark and on a light ground.
+// advances, on a dark and on a light ground. Each row leaves ink where its
+// position, justification and wrapping put it.
 TEST_F(GLText, Screenshot)
 {
 	colr.col_assign(112, 0.93f, 0.93f, 0.90f);
@@ -243,6 +246,8 @@ TEST_F(GLText, Screenshot)
 	colr.col_assign(52, 0.95f, 0.95f, 0.95f);
 	colr.col_assign(77, 0.55f, 0.75f, 1.0f);
 
+	// The grounds, as the window shows them.
+	static const unsigned char k_dark[3] = {26, 31, 46}, k_light[3] = {237, 237, 230};
 	float y = 740;
 	OGL_string(52, 20, y, "Aviorel Installer - The quick brown fox jumps over the lazy dog. 0123456789 (%&?!)", 9999,
 		   0, 0, 1);
@@ -279,6 +284,71 @@ TEST_F(GLText, Screenshot)
 	OGL_string(52, 1004, 120, "A right-justified paragraph, wrapped to 250 units, each line ending at the same edge.",
 		   250, 1, 2, 1);
 	grab("text_interface_fonts");
+
+	// The ink (pixels far from the ground) in rows y0..y1 (bottom-up) and
+	// columns x0..x1.
+	const auto ink_rows = [&](int y0, int y1, int x0 = 0, int x1 = W) {
+		Ink b;
+		for (int yy = y0; yy < y1; ++yy) {
+			const unsigned char* ground = yy < 300 ? k_light : k_dark;
+			for (int x = x0; x < x1; ++x) {
+				const unsigned char* p = px(x, yy);
+				bool far = false;
+				for (int k = 0; k < 3; ++k)
+					far = far || std::abs(int(p[k]) - int(ground[k])) > 60;
+				if (far) {
+					b.x0 = std::min(b.x0, x);
+					b.x1 = std::max(b.x1, x + 1);
+					b.y0 = std::min(b.y0, yy);
+					b.y1 = std::max(b.y1, yy + 1);
+					++b.count;
+				}
+			}
+		}
+		return b;
+	};
+	// A line drawn from the baseline `base`: its rows.
+	const auto line = [&](float base) { return ink_rows(int(base) - 4, int(base) + 13); };
+	const auto middle = [](const Ink& b) { return (b.x0 + b.x1) / 2.0f; };
+
+	for (int row = 0; row < 6; ++row) {
+		SCOPED_TRACE(row);
+		const Ink b = line(740.0f - 20.0f * float(row));
+		EXPECT_GT(b.count, 100);
+		EXPECT_GE(b.x0, 20);
+		EXPECT_LE(b.x0, 24);
+	}
+	// The body wraps at 440 units into lines below 600: the ink of its lines
+	// stays left of 460 (the Japanese paragraph starts at 520), and the next
+	// text goes below it.
+	EXPECT_LT(y, 600.0f - 3 * 12.0f);
+	const Ink body_ink = ink_rows(int(y) + 6, 600 + 13, 0, 510);
+	EXPECT_GE(body_ink.x0, 20);
+	EXPECT_LE(body_ink.x1, 20 + 440);
+	EXPECT_GT(body_ink.count, 1000);
+	// Centred on 512, right-justified at 1004.
+	for (float base : {420.0f, 400.0f})
+		EXPECT_NEAR(middle(line(base)), 512.0f, 3.0f) << base;
+	for (float base : {360.0f, 340.0f}) {
+		EXPECT_LE(line(base).x1, 1004) << base;
+		EXPECT_GE(line(base).x1, 1000) << base;
+	}
+	// Dark text on the light ground, the half transparent line fainter.
+	EXPECT_GT(line(270).count, 100);
+	EXPECT_GT(line(250).count, 100);
+	EXPECT_GT(line(230).count, 0);
+	EXPECT_LT(line(230).count, line(270).count);
+	// The wrapped paragraphs keep their justification on every line.
+	const Ink centred = ink_rows(150, 213);
+	EXPECT_NEAR(middle(centred), 512.0f, 3.0f);
+	EXPECT_GE(centred.x0, 512 - 150);
+	EXPECT_LE(centred.x1, 512 + 150);
+	EXPECT_LT(centred.y0, 200 - 12) << "wrapped onto a second line";
+	const Ink right = ink_rows(60, 133);
+	EXPECT_GE(right.x0, 1004 - 250);
+	EXPECT_LE(right.x1, 1004);
+	EXPECT_GE(right.x1, 1000);
+	EXPECT_LT(right.y0, 120 - 12) << "wrapped onto a second line";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/alert_hook.h"
 #include "support/hostile_paths.h"
 #include "support/test_support.h"
+#include "support/zip_writer.h"
 
 using namespace test_support;
 
@@ -97,27 +98,13 @@ TEST(PathSafety, TheZipExtractorRefusesEveryHostileCase)
 			scene.prepare(c);
 			const std::string before = scene.surroundings();
 			TempDir work;
-			// zipfile drops what follows a NUL in a name: the name is
-			// patched in the archive's bytes instead.
-			std::string name = scene.expand(c.path);
-			const size_t nul = name.find('\0');
-			if (nul != std::string::npos)
-				name[nul] = 'X';
-			std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n"
-					     "i = zipfile.ZipInfo(" + shell_quote(name) + ")\n";
+			const std::string name = scene.expand(c.path);
+			ZipEntry entry{name, "evil"};
 			if (!c.link_target.empty())
-				script += "i.external_attr = 0o120777 << 16\nz.writestr(i, " + shell_quote(c.link_target) + ")\n";
+				entry = {name, c.link_target, ZipEntry::link};
 			else if (name.back() == '/')
-				script += "i.external_attr = 0o40755 << 16\nz.writestr(i, '')\n";
-			else
-				script += "i.external_attr = 0o644 << 16\nz.writestr(i, 'evil')\n";
-			script += "z.close()\n";
-			if (nul != std::string::npos)
-				script += "p = sys.argv[1]\nb = open(p, 'rb').read().replace(" + shell_quote(name) + ".encode(), " +
-					  shell_quote(name) + ".encode().replace(b'X', b'\\0'))\nopen(p, 'wb').write(b)\n";
-			write_file(work / "make.py", script);
-			ASSERT_EQ(run_command("python3 " + shell_quote(work / "make.py") + " " + shell_quote(work / "a.zip")).status,
-				  0);
+				entry = {name, "", ZipEntry::folder, 0755};
+			ASSERT_TRUE(write_zip(work / "a.zip", {entry}));
 			const std::string bytes = read_file(work / "a.zip");
 			const err_code_t e = in_memory ? mem_to_file(bytes.data(), bytes.size(), scene.base(), nullptr, 0)
 						       : zip_to_file(work / "a.zip", scene.base(), nullptr, 0);

@@ -101,7 +101,7 @@ def set_sizes(b, usize=None, csize=None):
 )";
 	const std::string script = path + ".py";
 	write_file(script, std::string(preamble) + body + "\nif z.fp: z.close()\n");
-	const CommandResult r = run_command("python3 " + shell_quote(script) + " " + shell_quote(path), true);
+	const CommandResult r = run_command(shell_quote(python_path()) + " " + shell_quote(script) + " " + shell_quote(path), true);
 	ASSERT_EQ(r.status, 0) << r.out;
 }
 

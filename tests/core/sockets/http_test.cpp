@@ -263,9 +263,17 @@ TEST_F(HttpTest, ProgressWithAndWithoutALength)
 // is refused, announced or not, and takes no more memory than that.
 TEST_F(HttpTest, ABodyBeyondTheCapIsRefused)
 {
+	EXPECT_EQ(UTL_http_body_cap(), uint64_t(128) << 20);
+	// A small cap, so that the endless body is refused after megabytes.
+	const uint64_t cap = uint64_t(2) << 20;
+	UTL_http_set_body_cap(cap);
+	struct Restore {
+		~Restore() { UTL_http_set_body_cap(k_http_default_body_cap); }
+	} restore;
 	FaultServer server;
-	write_file(server.root() + "t.bin", "small");
-	for (const char* path : {"huge-length/t.bin", "endless/x"}) {
+	write_file(server.root() + "cap.bin", std::string(size_t(cap), 'c'));
+	write_file(server.root() + "over.bin", std::string(size_t(cap) + 1, 'o'));
+	for (const char* path : {"huge-length/cap.bin", "endless/x", "ok/over.bin"}) {
 		SCOPED_TRACE(path);
 		UTL_http_get_file h(server.base_url() + path, nullptr, "", nullptr);
 		ASSERT_TRUE(h.block_until_done(k_wait_ms));
@@ -273,9 +281,16 @@ TEST_F(HttpTest, ABodyBeyondTheCapIsRefused)
 		EXPECT_EQ(error_str(h.get_error()), "Maximum file size exceeded");
 		std::vector<char> v;
 		h.swap_data(v);
-		EXPECT_LE(v.capacity(), size_t(128) << 20);
+		EXPECT_LE(v.capacity(), size_t(cap));
 		EXPECT_TRUE(log.contains("Download failed with error: 63 for URL " + server.base_url() + path)) << log.text();
 	}
+	// A body of the cap itself is kept whole.
+	UTL_http_get_file whole(server.base_url() + "ok/cap.bin", nullptr, "", nullptr);
+	ASSERT_TRUE(whole.block_until_done(k_wait_ms));
+	EXPECT_TRUE(err_is_ok(whole.get_error())) << error_str(whole.get_error());
+	std::vector<char> v;
+	whole.swap_data(v);
+	EXPECT_EQ(v.size(), size_t(cap));
 }
 
 // A URL no server takes (a megabyte long) fails at once, saying so, rather
@@ -301,7 +316,7 @@ TEST_F(HttpTest, UnpackingLeavesNoStaleFileAndIsBounded)
 	const std::string bomb = "import zipfile\nz = zipfile.ZipFile('" + files / "bomb.zip" +
 				 "', 'w', zipfile.ZIP_DEFLATED)\nz.writestr('directory.txt', bytes(300 << 20))\nz.close()\n";
 	write_file(files / "bomb.py", bomb);
-	ASSERT_EQ(run_command("python3 " + shell_quote(files / "bomb.py")).status, 0);
+	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(files / "bomb.py")).status, 0);
 	NginxServer server(files.path());
 
 	fs::create_directories(dir / "tmp");

@@ -36,6 +36,7 @@
 #include "platform/WIN_test_seam.h"
 #include "platform/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/shell_window.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -87,47 +88,27 @@ void show(const std::string& text)
 	g_alerts.push_back(text);
 }
 
-bool g_window = false;
+// The interface image and the colours start-up takes from it, and the key
+// bindings.
+void load_into_window()
+{
+	tman.load_texture(0, 989, 0x200482, 2, "RESOURCE:interface.png");
+	colr.col_assign(43, 21 / 255.f, 38 / 255.f, 60 / 255.f);
+	colr.col_assign(44, 185 / 255.f, 197 / 255.f, 212 / 255.f);
+	colr.col_assign(52, 23 / 255.f, 32 / 255.f, 44 / 255.f);
+	colr.col_assign(54, 51 / 255.f, 66 / 255.f, 87 / 255.f);
+	keys.keys_io(0);
+	MACIBM_set_app_update(page);
+}
+
+[[maybe_unused]] const bool g_window_asked = add_shell_window(
+	{.message_box = show, .swap = shooting_swap, .clock = fake_clock, .loaded = load_into_window});
 
 class RealField : public testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		MACIBM_install_handlers();
-		WIN_set_standard_alert_hook(show);
-		UTL_set_resource_folder(resource_folder());
-		xtim_class::set_microsecs_source(fake_clock);
-		OGL_sbuff_swap = shooting_swap;
-		THREAD_init();
-		wins.x_res_wind = 800;
-		wins.y_res_wind = 600;
-		WIN_initialize(0);
-		g_window = cons.cons_make(0) == 1;
-		if (!g_window)
-			return;
-		OGL_pix_specs(0);
-		g_vbo.init(131072, 32768);
-		g_draw_context.init(1048576, 16384);
-		reno.reno_init();
-		reno.tex_res = 5;
-		scratch_array = scratch_array_storage;
-		tman.TEX_init();
-		// The interface image and the colours start-up takes from it.
-		tman.load_texture(0, 989, 0x200482, 2, "RESOURCE:interface.png");
-		colr.col_assign(43, 21 / 255.f, 38 / 255.f, 60 / 255.f);
-		colr.col_assign(44, 185 / 255.f, 197 / 255.f, 212 / 255.f);
-		colr.col_assign(52, 23 / 255.f, 32 / 255.f, 44 / 255.f);
-		colr.col_assign(54, 51 / 255.f, 66 / 255.f, 87 / 255.f);
-		mbar.mbar_nuke_menus(1);
-		wins.start_win(-1);
-		OGL_pix_specs(0);
-		keys.keys_io(0);
-		MACIBM_set_app_update(page);
-	}
-
 	void SetUp() override
 	{
-		ASSERT_TRUE(g_window) << "no GL window: is a display there?";
+		ASSERT_TRUE(shell_window_open()) << "no GL window: is a display there?";
 		ASSERT_EQ(tman.tex_loaded(989), 1) << "no interface image";
 		settle();
 		// Each test starts with no focus and two fields never focused.

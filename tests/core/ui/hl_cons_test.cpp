@@ -287,12 +287,25 @@ TEST(ConsOffscreen, TooLargeAWindowFallsBackTo1024x768AtTheOrigin)
 // The rendering-option tunables read 0 until start-up sets them; start-up
 // makes the window, the start-up sub-window and the thread layer; the
 // orderly shut-down closes the window and the thread layer.
-TEST(StartUp, OrderlyStartUpAndShutDown)
+// The start-up cases run in a process of their own (a death test that
+// starts the test program again): start-up in a process that has had a
+// window, or forked from one, would meet what the window system left there.
+// The child writes its log to the parent's file, named in the environment.
+std::string start_up_log(const TempDir& dir)
 {
+	const char* given = getenv("AVIOREL_START_UP_LOG");
+	const std::string log = given ? given : dir / "log.txt";
+	setenv("AVIOREL_START_UP_LOG", log.c_str(), 1);
+	return log;
+}
+
+TEST(StartUpDeathTest, OrderlyStartUpAndShutDown)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	TempDir dir;
-	const std::string log = dir / "log.txt";
+	const std::string log = start_up_log(dir);
 	const std::string log_option = "--log_path=" + log;
-	const int status = run_in_child([&] {
+	const auto start_up = [&] {
 		UTL_stat::init_stats();
 		int tunables = 0;
 		for (UTL_stat* s : UTL_stat::registered(5))
@@ -319,8 +332,9 @@ TEST(StartUp, OrderlyStartUpAndShutDown)
 		if (cons.get_num_cons() != 0 || THREAD_is_inited())
 			_exit(15);
 		_exit(0);
-	});
-	ASSERT_EQ(status, 0);
+	};
+	EXPECT_EXIT(start_up(), testing::ExitedWithCode(0), "");
+	unsetenv("AVIOREL_START_UP_LOG");
 	const std::string text = read_file(log);
 	EXPECT_NE(text.find("OpenGL Version   : "), std::string::npos) << text;
 	EXPECT_NE(text.find("CPU count        : "), std::string::npos);
@@ -346,11 +360,12 @@ void reading_swap(WIN_ogl_window* window)
 	WIN_ogl_window_swap(window);
 }
 
-TEST(StartUp, ThePanelShowsItsFrameWebAddressAndAWholeProgressBar)
+TEST(StartUpDeathTest, ThePanelShowsItsFrameWebAddressAndAWholeProgressBar)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	TempDir dir;
 	const std::string log_option = "--log_path=" + (dir / "log.txt");
-	const int status = run_in_child([&] {
+	const auto start_up = [&] {
 		WIN_set_standard_alert_hook([](const std::string& t) { fprintf(stderr, "%s\n", t.c_str()); _exit(20); });
 		OGL_sbuff_swap = reading_swap;
 		const char* argv[] = {"aviorel", log_option.c_str(), "--lang=en"};
@@ -406,8 +421,8 @@ TEST(StartUp, ThePanelShowsItsFrameWebAddressAndAWholeProgressBar)
 		}
 		MACIBM_finishup(1);
 		_exit(wrong ? 22 : 0);
-	});
-	EXPECT_EQ(status, 0);
+	};
+	EXPECT_EXIT(start_up(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

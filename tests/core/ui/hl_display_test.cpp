@@ -18,6 +18,11 @@ TEST(DisplayModes, BeforeTheVideoSystemStartsEverythingReadsZero)
 TEST(DisplayModes, XvfbReportsItsScreenAndNoOtherModeCanBeSet)
 {
 	WIN_initialize(0);
+	// The video system goes down again, so that a case after this one finds
+	// it as the process began.
+	struct Down {
+		~Down() { WIN_terminate(); }
+	} down;
 	int x = -1, y = -1, w = 0, h = 0, depth = 0, hz = -1;
 	UTL_get_monitor_res(0, &x, &y, &w, &h, &depth, &hz);
 	EXPECT_EQ(x, 0);

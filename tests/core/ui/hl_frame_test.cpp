@@ -44,6 +44,7 @@
 #include "platform/WIN_window.h"
 #include "support/gl_window.h"
 #include "support/log_capture.h"
+#include "support/shell_window.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -89,45 +90,26 @@ void show(const std::string& text)
 	fprintf(stderr, "%s\n", text.c_str());
 }
 
-bool g_window = false;
+// The interface image the sub-window backgrounds and close boxes are cut
+// from, in its slot as start-up puts it.
+void load_into_window()
+{
+	if (tman.load_texture(tex_fail_silent, 989, 0x200482, tex_load_now, "RESOURCE:interface.png") != 989)
+		ADD_FAILURE() << "no interface image";
+	MACIBM_set_app_update(app_update);
+}
+
+// Start-up's road to the first frame, as MACIBM_init takes it.
+[[maybe_unused]] const bool g_window_asked = add_shell_window(
+	{.message_box = show, .swap = counting_swap, .clock = fake_clock, .loaded = load_into_window});
 
 class Frame : public testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		MACIBM_install_handlers();
-		WIN_set_standard_alert_hook(show);
-		UTL_set_resource_folder(resource_folder());
-		xtim_class::set_microsecs_source(fake_clock);
-		OGL_sbuff_swap = counting_swap;
-		THREAD_init();
-		// Start-up's road to the first frame, as MACIBM_init takes it.
-		wins.x_res_wind = 800;
-		wins.y_res_wind = 600;
-		WIN_initialize(0);
-		g_window = cons.cons_make(0) == 1;
-		if (!g_window)
-			return;
-		OGL_pix_specs(0);
-		g_vbo.init(131072, 32768);
-		g_draw_context.init(1048576, 16384);
-		reno.reno_init();
-		// The interface image the sub-window backgrounds and close boxes are
-		// cut from, in its slot as start-up puts it.
-		reno.tex_res = 5;
-		scratch_array = scratch_array_storage + (16 - reinterpret_cast<uintptr_t>(scratch_array_storage) % 16) % 16;
-		tman.TEX_init();
-		if (tman.load_texture(tex_fail_silent, 989, 0x200482, tex_load_now, "RESOURCE:interface.png") != 989)
-			ADD_FAILURE() << "no interface image";
-		mbar.mbar_nuke_menus(1);
-		wins.start_win(-1);
-		OGL_pix_specs(0);
-		MACIBM_set_app_update(app_update);
-	}
-
 	void SetUp() override
 	{
-		ASSERT_TRUE(g_window) << "no GL window: is a display there?";
+		ASSERT_TRUE(shell_window_open()) << "no GL window: is a display there?";
+		back_to_start_up();
+		ASSERT_EQ(wins.pix_w, 800);
 		if (takes_first_turn())
 			settle();
 		g_presents = 0;
@@ -139,6 +121,20 @@ protected:
 	virtual bool takes_first_turn() const { return true; }
 
 	static WIN_ogl_window* window() { return cons.con_window[0]; }
+
+	// Every case starts where start-up leaves the window, whatever the case
+	// before it did: 800 by 600 pixels, in the start-up sub-window (-1),
+	// before the first frame.
+	static void back_to_start_up()
+	{
+		if (wins.pix_w != 800 || wins.pix_h != 600) {
+			WIN_ogl_window_set_size(window(), 800, 600);
+			wait_until([] { return wins.pix_w == 800 && wins.pix_h == 600; }, 60, [] { turn(); });
+			drain();
+		}
+		wins.start_win(-1);
+		xtim.first_frame = 1;
+	}
 
 	// One turn with the counter at `us` microseconds.
 	static void turn_at(uint64_t us)
@@ -186,31 +182,40 @@ protected:
 // ---------------------------------------------------------------------------
 // The turn and its hooks
 
-class FirstTurn : public Frame {
+// The first turn happens once in a process (the shell remembers that it
+// started the sub-window): the case runs in a process of its own, which
+// prints what it saw.
+class FirstTurnDeathTest : public Frame {
 protected:
 	bool takes_first_turn() const override { return false; }
+
+	static void first_turn_report()
+	{
+		fprintf(stderr, "before: win %d width %g\n", wins.cur_win, double(wins.win_w));
+		mnw.wheel_steps = 5;
+		turn();
+		fprintf(stderr, "first: win %d started %d width %g wheel %d presents %d updates %d first_frame %d\n",
+			wins.cur_win, wins.start_win_id, double(wins.win_w), mnw.wheel_steps, g_presents, g_app_updates,
+			xtim.first_frame);
+		// Later turns never start it again.
+		mnw.wheel_steps = 5;
+		for (int i = 0; i < 3; ++i)
+			turn();
+		fprintf(stderr, "later: wheel %d presents %d\n", mnw.wheel_steps, g_presents);
+		fflush(stderr);
+		_exit(0);
+	}
 };
 
-TEST_F(FirstTurn, TurnsTheStartUpSubWindowIntoZeroAndStartsItOnce)
+TEST_F(FirstTurnDeathTest, TurnsTheStartUpSubWindowIntoZeroAndStartsItOnce)
 {
-	ASSERT_EQ(wins.cur_win, -1);
-	EXPECT_EQ(wins.win_w, 1024.0f); // the start-up sub-window
-	mnw.wheel_steps = 5;
-	turn();
-	EXPECT_EQ(wins.cur_win, 0);
-	EXPECT_EQ(wins.start_win_id, 0);
-	EXPECT_EQ(wins.win_w, 800.0f); // sub-window 0 is the window
-	EXPECT_EQ(mnw.wheel_steps, 0); // start_win ran
-	EXPECT_EQ(g_presents, 1);
-	EXPECT_EQ(g_app_updates, 1);
-	EXPECT_EQ(xtim.first_frame, 0);
-
-	// Later turns never start it again.
-	mnw.wheel_steps = 5;
-	for (int i = 0; i < 3; ++i)
-		turn();
-	EXPECT_EQ(mnw.wheel_steps, 5);
-	EXPECT_EQ(g_presents, 4);
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	// The start-up sub-window is 1024 units wide; sub-window 0 is the
+	// window; start_win ran (the wheel steps were cleared) once.
+	EXPECT_EXIT(first_turn_report(), testing::ExitedWithCode(0),
+		    "before: win -1 width 1024\n"
+		    "first: win 0 started 0 width 800 wheel 0 presents 1 updates 1 first_frame 0\n"
+		    "later: wheel 5 presents 4\n");
 }
 
 // Whether the wizard, the help tips and the bar run, by the current

@@ -81,6 +81,9 @@ protected:
 		xtim.frame_time = 0.06f; // every frame is due at 20 frames a second
 		qtim.mov_w = 320;
 		qtim.mov_h = 240;
+		// Whatever the case before left counted.
+		qtim.recording = 0;
+		qtim.capture_attempts = qtim.capture_run = 0;
 		s_swaps = s_alerts = 0;
 	}
 	void TearDown() override
@@ -91,6 +94,15 @@ protected:
 			UTL_message_queue_write(s_avi_writer->frame_queue, static_cast<video_compress_task*>(nullptr));
 		delete s_avi_writer;
 		s_avi_writer = nullptr;
+	}
+	// The process's first due frame only presents (the death test below):
+	// passed here, with no writer to see it, whichever case came first.
+	static void pass_the_first_due_frame()
+	{
+		qtim.recording = 1;
+		qtim.mov_per_frame();
+		qtim.recording = 0;
+		s_swaps = 0;
 	}
 	void (*saved_swap)(WIN_ogl_window*) = nullptr;
 	size_t frame_bytes() const { return size_t(qtim.mov_w) * size_t(qtim.mov_h) * 4; }
@@ -104,20 +116,37 @@ TEST_F(MovieCapture, IdleFramesPresentOnceAndCaptureNothing)
 	EXPECT_EQ(qtim.capture_attempts, 0);
 }
 
-TEST_F(MovieCapture, TheFirstDueFrameOnlyPresentsThenFramesReachTheWriter)
+// The first due frame of a process only presents (the shell starts
+// capturing from the next one): seen in a process of its own.
+class MovieCaptureDeathTest : public MovieCapture {};
+
+TEST_F(MovieCaptureDeathTest, TheFirstDueFrameOfAProcessOnlyPresents)
 {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const auto first_frame = [this] {
+		s_avi_writer = new FakeWriter(2, frame_bytes(), 0);
+		qtim.recording = 1;
+		qtim.capture_attempts = 0;
+		qtim.mov_per_frame();
+		fprintf(stderr, "attempts %d swaps %d\n", qtim.capture_attempts, s_swaps);
+		fflush(stderr);
+		_exit(0);
+	};
+	EXPECT_EXIT(first_frame(), testing::ExitedWithCode(0), "attempts 0 swaps 1\n");
+}
+
+TEST_F(MovieCapture, DueFramesReachTheWriter)
+{
+	pass_the_first_due_frame();
 	FakeWriter* w = new FakeWriter(2, frame_bytes(), 0);
 	s_avi_writer = w;
 	qtim.recording = 1;
 	qtim.capture_attempts = 0;
-	qtim.mov_per_frame(); // the first due frame of the process
-	EXPECT_EQ(qtim.capture_attempts, 0);
-	EXPECT_EQ(s_swaps, 1);
 	for (int i = 0; i < 3; ++i) {
 		qtim.mov_per_frame();
 		ASSERT_TRUE(test_support::wait_until([&] { return w->written.load() == i + 1; })) << i;
 	}
-	EXPECT_EQ(s_swaps, 4);
+	EXPECT_EQ(s_swaps, 3);
 	EXPECT_EQ(qtim.capture_attempts, 3);
 	EXPECT_EQ(qtim.capture_run, 3);
 	EXPECT_EQ(w->last_index.load(), 2);
@@ -147,10 +176,10 @@ TEST_F(MovieCapture, TheFirstDueFrameOnlyPresentsThenFramesReachTheWriter)
 
 TEST_F(MovieCapture, AWriterErrorHaltsTheRecordingOnce)
 {
+	pass_the_first_due_frame();
 	FakeWriter* w = new FakeWriter(3, frame_bytes(), 2);
 	s_avi_writer = w;
 	qtim.recording = 1;
-	qtim.mov_per_frame(); // only presented
 	qtim.mov_per_frame(); // frame 0 written
 	ASSERT_TRUE(test_support::wait_until([&] { return w->written.load() == 1; }));
 	qtim.mov_per_frame(); // frame 1 fails
@@ -171,10 +200,10 @@ TEST_F(MovieCapture, AWriterErrorHaltsTheRecordingOnce)
 
 TEST_F(MovieCapture, ATaskWithoutABufferGoesBackToTheFreeQueue)
 {
+	pass_the_first_due_frame();
 	FakeWriter* w = new FakeWriter(1, 0, 0);
 	s_avi_writer = w;
 	qtim.recording = 1;
-	qtim.mov_per_frame();
 	qtim.mov_per_frame();
 	EXPECT_EQ(w->next_frame, 0);
 	EXPECT_NE(UTL_message_queue_read(w->free_queue, 0), nullptr);

@@ -47,6 +47,7 @@
 #include "platform/WIN_window.h"
 #include "support/gl_window.h"
 #include "support/log_capture.h"
+#include "support/shell_window.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -150,46 +151,18 @@ void scripted_swap(WIN_ogl_window* window)
 	}
 }
 
-bool g_window = false;
-
-using test_support::load_interface_art;
+// The window with what start-up loads into it, in start-up's sub-window.
+[[maybe_unused]] const bool g_window_asked = add_shell_window({.interface_art = true,
+							       .alerts_drawn = true,
+							       .message_box = show,
+							       .swap = scripted_swap,
+							       .clock = fake_clock});
 
 class Widgets : public testing::Test {
 protected:
-	static void SetUpTestSuite()
-	{
-		MACIBM_install_handlers();
-		WIN_set_standard_alert_hook(show);
-		UTL_set_resource_folder(resource_folder());
-		xtim_class::set_microsecs_source(fake_clock);
-		OGL_sbuff_swap = scripted_swap;
-		THREAD_init();
-		wins.x_res_wind = 800;
-		wins.y_res_wind = 600;
-		reno.tex_res = 5;
-		WIN_initialize(0);
-		g_window = cons.cons_make(0) == 1;
-		if (!g_window)
-			return;
-		OGL_pix_specs(0);
-		g_vbo.init(131072, 32768);
-		g_draw_context.init(1048576, 16384);
-		reno.reno_init();
-		scratch_array = scratch_array_storage + (16 - reinterpret_cast<uintptr_t>(scratch_array_storage) % 16) % 16;
-		tman.TEX_init();
-		load_interface_art();
-		mnw.lang = 0;
-		MACIBM_load_label_art(0);
-		last_lang = 0;
-		mbar.mbar_nuke_menus(1);
-		wins.start_win(-1);
-		OGL_pix_specs(0);
-		ogl_inited = 1;
-	}
-
 	void SetUp() override
 	{
-		ASSERT_TRUE(g_window) << "no GL window: is a display there?";
+		ASSERT_TRUE(shell_window_open()) << "no GL window: is a display there?";
 		turn();
 		drain();
 		g_shown.clear();
