@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -628,6 +629,42 @@ TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
 	ASSERT_EQ(cur, w.pages.back());
 	s = frame("walk_update_server_stopped_done");
 	EXPECT_EQ(s.body, "I have finished updating " + dest.path() + ".");
+	EXPECT_EQ(items_below(dest.path()), wanted(rel));
+	finish();
+}
+
+// The install page's caption names the file the install is at: while the
+// bar is short of the end it never says the install is finishing (the
+// requests take every file at once), and it names files of the release.
+TEST_F(UpdateWalk, TheCaptionFollowsTheFilesWritten)
+{
+	Release rel;
+	NginxServer a(rel.www(), "limit_rate 512k;");
+	use_servers({a.base_url()});
+	net_update_wizard w(dest.path(), nullptr);
+	enter(w.pages[0]);
+	wizard_screen s = press_next(frame());
+	s = until(page_of<net_check_disk>(w));
+	s = press_next(frame());
+	wizard_func* run = cur;
+	std::set<std::string> named;
+	int finishing_early = 0;
+	bool shot = false;
+	for (int i = 0; i < 30000 && cur == run; ++i) {
+		if (s.progress >= 0 && s.progress < 0.9f && s.progress_text == "Finishing up...")
+			++finishing_early;
+		if (s.progress_text.rfind("Installing: ", 0) == 0)
+			named.insert(s.progress_text.substr(12));
+		const bool halfway = !shot && s.progress >= 0.4f;
+		s = frame(halfway ? "walk_update_caption_halfway" : "");
+		shot = shot || halfway;
+		usleep(2000);
+	}
+	ASSERT_EQ(cur, w.pages.back());
+	EXPECT_EQ(finishing_early, 0);
+	EXPECT_GE(named.size(), 3u);
+	for (const std::string& path : named)
+		EXPECT_TRUE(rel.files.count(path)) << path;
 	EXPECT_EQ(items_below(dest.path()), wanted(rel));
 	finish();
 }
