@@ -187,8 +187,10 @@ TEST_P(FullWalkSceneryDisc, TheWelcomePageOffersWhatTheDiscCanDo)
 	const std::string mounts = w.rel / "mountinfo";
 	write_file(mounts, "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/aviorel-test-no-such-root rw\n" +
 				   mount_line(601, w.rel / "dvd1/AVIOREL10"));
-	// With a copy: Add Or Remove Scenery, on to the map of the disc's tiles.
-	const std::string walk = c.copy ? page("99 0 14 2 choose( 1 120 )\n") + at_step(3, "99 0 2 0 quit( )\n")
+	// With a copy: Add Or Remove Scenery, Next on the copy picker, on to the
+	// map of the disc's tiles.
+	const std::string walk = c.copy ? page("99 0 14 2 choose( 1 120 )\n") + page("99 0 18 1 advance( 120 )\n") +
+						  at_step(3, "99 0 2 0 quit( )\n")
 					: page("99 0 2 0 quit( )\n");
 	w.run(walk, w.server_args() + " --mountinfo=" + shell_quote(mounts));
 	ASSERT_EQ(w.r.status, 0) << w.report();
@@ -200,12 +202,12 @@ TEST_P(FullWalkSceneryDisc, TheWelcomePageOffersWhatTheDiscCanDo)
 	EXPECT_EQ(field(states[0], "next"), "0");
 	EXPECT_EQ(field(states[0], "prefs"), "1");
 	if (c.copy) {
-		ASSERT_EQ(states.size(), 2u) << w.titles_text();
-		EXPECT_EQ(field(states[1], "title"), "Select Scenery") << w.titles_text();
+		ASSERT_EQ(states.size(), 3u) << w.titles_text();
+		EXPECT_EQ(field(states[2], "title"), "Select Scenery") << w.titles_text();
 	}
 	// Everything came from the disc.
 	EXPECT_TRUE(w.requests().empty());
-	w.keep_shots(std::string("full_walk_scenery_disc_") + c.name, c.copy ? 2 : 1);
+	w.keep_shots(std::string("full_walk_scenery_disc_") + c.name, c.copy ? 3 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

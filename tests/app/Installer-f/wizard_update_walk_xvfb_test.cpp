@@ -635,7 +635,8 @@ TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
 
 // The install page's caption names the file the install is at: while the
 // bar is short of the end it never says the install is finishing (the
-// requests take every file at once), and it names files of the release.
+// requests take every file at once), and it names files of the release, one
+// after another (it waits on a large file as long as that file takes).
 TEST_F(UpdateWalk, TheCaptionFollowsTheFilesWritten)
 {
 	Release rel;
@@ -655,14 +656,14 @@ TEST_F(UpdateWalk, TheCaptionFollowsTheFilesWritten)
 			++finishing_early;
 		if (s.progress_text.rfind("Installing: ", 0) == 0)
 			named.insert(s.progress_text.substr(12));
-		const bool halfway = !shot && s.progress >= 0.4f;
-		s = frame(halfway ? "walk_update_caption_halfway" : "");
-		shot = shot || halfway;
+		const bool under_way = !shot && s.progress > 0.1f;
+		s = frame(under_way ? "walk_update_caption" : "");
+		shot = shot || under_way;
 		usleep(2000);
 	}
 	ASSERT_EQ(cur, w.pages.back());
 	EXPECT_EQ(finishing_early, 0);
-	EXPECT_GE(named.size(), 3u);
+	EXPECT_GE(named.size(), 2u);
 	for (const std::string& path : named)
 		EXPECT_TRUE(rel.files.count(path)) << path;
 	EXPECT_EQ(items_below(dest.path()), wanted(rel));
