@@ -218,6 +218,16 @@ protected:
 				return q;
 		return nullptr;
 	}
+	// A wizard without parent from its welcome page to its install page:
+	// Next on the welcome page and on the disk-space page. The install
+	// page's first screen.
+	wizard_screen to_the_install(net_update_wizard& w)
+	{
+		enter(w.pages[0]);
+		press_next(frame());
+		until(page_of<net_check_disk>(w));
+		return press_next(frame());
+	}
 	// Leaves the current page before its wizard goes.
 	void finish()
 	{
@@ -484,10 +494,7 @@ TEST_F(UpdateWalk, QuitMidInstallContinueStaysStopDeletesNothing)
 	const std::map<std::string, std::string> before = items_below(dest.path());
 
 	net_update_wizard w(dest.path(), nullptr);
-	enter(w.pages[0]);
-	wizard_screen s = press_next(frame());
-	s = until(page_of<net_check_disk>(w));
-	s = press_next(frame());
+	wizard_screen s = to_the_install(w);
 	wizard_func* run = cur;
 	ASSERT_NE(run, w.pages.back());
 	s = frame("walk_update_installing");
@@ -604,10 +611,7 @@ TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
 	use_servers({a->base_url(), b.base_url()});
 
 	net_update_wizard w(dest.path(), nullptr);
-	enter(w.pages[0]);
-	wizard_screen s = press_next(frame());
-	s = until(page_of<net_check_disk>(w));
-	s = press_next(frame());
+	wizard_screen s = to_the_install(w);
 	wizard_func* run = cur;
 	// Both servers deliver, then one stops.
 	for (int i = 0; i < 30000 && s.body.find("Downloading at") == std::string::npos && cur == run; ++i) {
@@ -643,10 +647,7 @@ TEST_F(UpdateWalk, TheCaptionFollowsTheFilesWritten)
 	NginxServer a(rel.www(), "limit_rate 512k;");
 	use_servers({a.base_url()});
 	net_update_wizard w(dest.path(), nullptr);
-	enter(w.pages[0]);
-	wizard_screen s = press_next(frame());
-	s = until(page_of<net_check_disk>(w));
-	s = press_next(frame());
+	wizard_screen s = to_the_install(w);
 	wizard_func* run = cur;
 	std::set<std::string> named;
 	int finishing_early = 0;
