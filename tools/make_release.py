@@ -29,6 +29,11 @@ letters in their names.
 on the servers, whose directory lists it as their previous version: an update
 after a disc install fetches just those N files.
 
+--scenery-disc (with --dvd and --scenery) makes the discs a set of global
+scenery alone: they carry only the scenery files, and their directory names
+the product kind 2 ("PRODUCT_KEY 2"); the servers still carry the whole
+release.
+
 --big-folder COUNT:MIB adds COUNT files of MIB MiB each (random bytes, which
 do not compress) in one folder archive, "packed/big/"; old/ holds all of them
 but the last, as they are now, so updating old/ needs just that one file of
@@ -119,6 +124,8 @@ def main():
     ap.add_argument("--dvd-older", type=int, default=0, metavar="N",
                     help="with --dvd: the discs hold an older version of N files than the servers")
     ap.add_argument("--scenery", action="store_true", help="add global scenery files over a few tiles")
+    ap.add_argument("--scenery-disc", action="store_true",
+                    help="with --dvd and --scenery: the discs carry the global scenery alone (product kind 2)")
     ap.add_argument("--big-folder", metavar="COUNT:MIB",
                     help="add COUNT files of MIB MiB in one folder archive; old/ lacks only the last")
     args = ap.parse_args()
@@ -133,6 +140,10 @@ def main():
 
     if args.dvd_older and not args.dvd:
         ap.error("--dvd-older needs --dvd")
+    if args.scenery_disc and not (args.dvd and args.scenery):
+        ap.error("--scenery-disc needs --dvd and --scenery")
+    if args.scenery_disc and args.dvd_older:
+        ap.error("--scenery-disc and --dvd-older do not go together")
 
     rng = random.Random(args.seed)
     out = os.path.abspath(args.out)
@@ -194,10 +205,15 @@ def main():
     for g in gone:
         write(os.path.join(out, "old", g["path"]), g["old"])
 
-    # Disc numbers: the second half of the files is on the second disc.
+    def on_disc(f):
+        return args.dvd and (not args.scenery_disc or "tile" in f)
+
+    # Disc numbers: the second half of the files on the discs is on the
+    # second disc.
     if args.dvd:
-        for n, f in enumerate(files):
-            f["disk"] = 0 if n < len(files) // 2 else 1
+        disc_files = [f for f in files if on_disc(f)]
+        for n, f in enumerate(disc_files):
+            f["disk"] = 0 if n < len(disc_files) // 2 else 1
         # A folder archive lives on one disc: the disc of its first file.
         first_disk = {}
         for f in files:
@@ -221,7 +237,7 @@ def main():
     # What the servers (and discs) hold.
     def archive_roots(f):
         roots = [rel]
-        if args.dvd:
+        if on_disc(f):
             roots.append(os.path.join(out, "dvd%d" % (f["disk"] + 1), "AVIOREL10", args.release))
         return roots
 
@@ -251,12 +267,16 @@ def main():
     for f in files:
         f["md5"] = hashlib.md5(f["data"]).hexdigest()
 
-    def directory(on_disc):
+    def directory(discs):
         """The servers' directory, or the discs' (their own version of a file
-        with --dvd-older, which the servers list as the previous one)."""
-        lines = ["I", "1004 version", "INSTALLER", "PRODUCT_KEY 1"]
+        with --dvd-older, which the servers list as the previous one; the
+        scenery alone with --scenery-disc)."""
+        scenery_set = discs and args.scenery_disc
+        lines = ["I", "1004 version", "INSTALLER", "PRODUCT_KEY %d" % (2 if scenery_set else 1)]
         disk = None
         for f in files:
+            if discs and not on_disc(f):
+                continue
             if args.dvd and f["disk"] != disk:
                 disk = f["disk"]
                 lines.append("DISK %d" % disk)
@@ -270,9 +290,9 @@ def main():
                 lines.append(line(f["data"]).replace(f["md5"], hashlib.md5(f["old"]).hexdigest()))
             if "dvd_data" in f:
                 lines.append(line(f["dvd_data"]))
-            if not (on_disc and "dvd_data" in f):
+            if not (discs and "dvd_data" in f):
                 lines.append(line(f["data"]))
-        for g in gone:
+        for g in [] if scenery_set else gone:
             lines.append("FILE 64 0 0 0 0 0 0 0 %s %s" % (hashlib.md5(g["old"]).hexdigest(), g["path"]))
             lines.append("FILE 64 0 0 0 0 0 0 0 GONE %s" % g["path"])
         return ("\n".join(lines) + "\n").encode()

@@ -15,7 +15,7 @@
 struct WIN_app_delegate {
 	void* refcon;
 	void (*got_new_dvd)(void* ref);		       // a volume was mounted (once per new mount point)
-	void (*got_new_joy)(void* ref);		       // an input device came or went (not reported on Linux)
+	void (*got_new_joy)(void* ref);		       // an input device (joystick, game controller) came or went
 	int (*log_func)(void* ref, const char* fmt, ...); // a sink for the layer's messages (not called)
 };
 
@@ -26,7 +26,8 @@ struct WIN_app_delegate {
 void WIN_initialize(int fsaa_req);
 
 // Stores the application's record (spelled thus). The first call also starts
-// watching the mount table, so only volumes mounted from then on are reported.
+// watching the mount table and the input devices, so only volumes mounted and
+// devices plugged in or removed from then on are reported.
 void WIN_set_app_deleate(WIN_app_delegate* delegate);
 
 // A volume-mounted handler of the program's own, beside the application's

@@ -22,6 +22,11 @@ void WIN_test_push_text(WIN_ogl_window* window, const char* text);
 void WIN_test_push_resize(WIN_ogl_window* window, int width, int height);
 void WIN_test_push_close(WIN_ogl_window* window);
 
+// An input device plugged in (a virtual game pad of SDL's): its device
+// index, -1 when none could be made; and unplugged again.
+int WIN_test_attach_input_device();
+void WIN_test_detach_input_device(int device_index);
+
 // The scancode of a key by its name ("A", "Left", "Keypad 5", "Return"), and
 // the keycode the current layout gives a scancode.
 int WIN_test_scancode(const char* name);

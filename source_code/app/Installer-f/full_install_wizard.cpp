@@ -145,16 +145,25 @@ wizard_func* dvd_start::go(wizard_screen& screen)
 	screen.back = nullptr;
 	screen.next = nullptr;
 	screen.show_prefs = 1;
+	// A disc of global scenery alone adds scenery to a copy: it can neither
+	// update one nor install the simulator.
+	const bool scenery_disc = sim_info.src == ins_src_dvd && sim_info.product_kind == 2;
 	if (!all_aerocases.empty()) {
 		screen.body = tr("You already have Aviorel 10 installed on this computer.  What would you like to do?");
 		screen.choice_labels.push_back(tr("Run Aviorel Now"));
 		screen.choice_targets.push_back(first_page(wizard->run_sim, this));
 		screen.choice_labels.push_back(tr("Add Or Remove Scenery"));
 		screen.choice_targets.push_back(first_page(wizard->scenery, this));
-		screen.choice_labels.push_back(tr("Update Aviorel"));
-		screen.choice_targets.push_back(first_page(wizard->update, this));
-		screen.choice_labels.push_back(tr("Install A Second Copy of Aviorel"));
-		screen.choice_targets.push_back(wizard->next_for_step(this));
+		if (!scenery_disc) {
+			screen.choice_labels.push_back(tr("Update Aviorel"));
+			screen.choice_targets.push_back(first_page(wizard->update, this));
+			screen.choice_labels.push_back(tr("Install A Second Copy of Aviorel"));
+			screen.choice_targets.push_back(wizard->next_for_step(this));
+		}
+	} else if (scenery_disc) {
+		screen.body = tr("Welcome to the Aviorel 10 Installer.  This disc carries global scenery for Aviorel 10, and "
+				 "Aviorel 10 itself must be installed first.  Please install Aviorel 10, then start this "
+				 "installer again to add the scenery from this disc.");
 	} else if (!sim_info.dvd_path.empty() && sim_info.src == ins_src_dvd) {
 		// A disc that could not be read leaves its path behind but names no
 		// release: it is no source, and the plain welcome shows.

@@ -30,7 +30,10 @@ public:
 	add_remove_scenery_wizard* scenery = nullptr; // owned
 };
 
-// The welcome page ("Welcome").
+// The welcome page ("Welcome"): a menu when copies are installed, else the
+// new install. A disc of global scenery alone (its directory's product kind
+// 2) offers a copy only its scenery, and without a copy tells the user to
+// install the simulator first.
 class dvd_start : public wizard_func {
 public:
 	explicit dvd_start(full_install_wizard* wizard);

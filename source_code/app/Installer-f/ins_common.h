@@ -91,6 +91,12 @@ enum {
 };
 // One step of the install. `disk` is -1 for the network.
 int install_files(int& next_index, int disk, int& done_index);
+// The file the install is at: the first chosen file whose result has not
+// come back, every chosen file before it being written (or failed for good).
+// `done_index` runs ahead of it, to the files requested; this follows what
+// is on disk. The file list's size once every file is; -1 before the first
+// install.
+int install_files_front();
 // What the install does with a result of its chain, by its errors alone.
 enum ins_retry_action {
 	ins_take_result,   // nothing a second attempt can cure: it stands, success or failure

@@ -50,6 +50,11 @@ err_code_t install_err_num = k_no_err;
 std::string install_err_msg;
 // Files the writer created where nothing stood before, in this install.
 std::vector<std::string> s_created_files;
+// The install's front: every chosen file before it is written (or failed for
+// good); -1 before the first install. s_finished marks the files whose
+// result came back.
+int s_front = -1;
+std::vector<char> s_finished;
 
 file_version_struct& current_version(int index)
 {
@@ -131,6 +136,26 @@ void build_any_pipeline()
 	for (const file_history_struct& h : sim_info.files)
 		if (!h.versions.empty() && h.versions.back().download)
 			s_down_tot += h.versions.back().download_kb;
+	s_finished.assign(sim_info.files.size(), 0);
+	s_front = 0;
+}
+
+// The front moves past the files whose results came back, and past those
+// not chosen.
+void advance_front()
+{
+	const int count = int(sim_info.files.size());
+	while (s_front < count && (s_finished[size_t(s_front)] || sim_info.files[size_t(s_front)].versions.empty() ||
+				   !current_version(s_front).download))
+		++s_front;
+}
+
+void finish_tickets(const ins_file_result& r)
+{
+	for (const int ticket : r.tickets)
+		if (ticket >= 0 && size_t(ticket) < s_finished.size())
+			s_finished[size_t(ticket)] = 1;
+	advance_front();
 }
 
 void nuke_any_pipeline()
@@ -321,6 +346,7 @@ int take_result(const ins_file_result& r, int disk, int& done_index)
 		if (!failure && f.err.is_set())
 			failure = &f.err;
 	}
+	finish_tickets(r);
 	if (failure) {
 		if (action == ins_halt_corrupt)
 			aviorel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
@@ -354,6 +380,7 @@ int install_files(int& next_index, int disk, int& done_index)
 		}
 		printf("Start time: %f\n", double(xtim.elapsed.load()));
 		build_any_pipeline();
+		advance_front();
 	}
 	queue_requests(next_index, disk, done_index);
 
@@ -412,6 +439,11 @@ int install_files_kill()
 	s_retry_list.clear();
 	nuke_any_pipeline();
 	return 1;
+}
+
+int install_files_front()
+{
+	return s_front;
 }
 
 err_code_t install_files_get_error(std::string& msg, bool clear)

@@ -7,6 +7,7 @@
 #include "app/Installer-f/wizard_prompts.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/mbar.h"
 #include "core/ui/playback.h"
 #include "core/utils/UTL_cmdline.h"
 #include "platform/WIN_events.h"
@@ -29,6 +30,7 @@ int main(int argc, const char** argv)
 		}
 	}
 	MACIBM_set_app_update(APP_update);
+	MACIBM_set_app_handlemenu(APP_handlemenu);
 	wizard_driver_install_close_handler();
 	WIN_run_app([] { MACIBM_pre_event_proc(); }, MACIBM_post_event_proc);
 	MACIBM_finishup(1);

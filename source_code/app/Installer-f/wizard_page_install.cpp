@@ -236,7 +236,11 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 		std::vector<std::pair<std::string, float>> rates;
 		float done_kb = 0, total_kb = 0;
 		install_get_download_rates(rates, done_kb, total_kb);
-		const install_progress_view view = UTIL_install_progress(done_index, rates, done_kb, total_kb);
+		// The caption names the file the install is at, from what is
+		// written: the done index runs ahead to the files requested, and the
+		// requests take most files at once.
+		const install_progress_view view =
+			UTIL_install_progress(install_files_front(), rates, done_kb, total_kb);
 		screen.progress = view.bar;
 		screen.progress_text = view.caption;
 		screen.body = view.body;

@@ -102,11 +102,11 @@ std::string help_class::decide_tip()
 
 int help_class::decide_cursor(int sub_window)
 {
-	// The arrow in modal sub-windows, under an open menu and over the
-	// window's resize corner.
+	// The arrow in modal sub-windows, under an open menu or in the menu
+	// bar's strip along the top, and over the window's resize corner.
 	if (MACIBM_subwin(sub_window).cursor_arrow)
 		mnw.cursor = 0;
-	if (mbar.open_menu != -1)
+	if (mbar.showing_any_menus())
 		mnw.cursor = 0;
 	else
 		gui_event_dispatcher::event_cursor_adjust(mnw.mouse_x, mnw.mouse_y, &mnw.cursor);

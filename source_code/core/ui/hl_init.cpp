@@ -107,20 +107,6 @@ void load_interface_images()
 		interface_image_alert();
 }
 
-// Step 19: a language that is not available becomes the only one there is,
-// else the user picks one (English marked) in the language alert.
-void check_language()
-{
-	std::vector<int> langs;
-	UTL_lang_get_languages(langs);
-	if (std::find(langs.begin(), langs.end(), mnw.lang) == langs.end())
-		mnw.lang = langs.size() == 1 ? langs[0] : -1;
-	if (mnw.lang < 0) {
-		mnw.lang = 0;
-		__MACIBM_alert(0, "-", "-", "-", "-", 0, __FILE__, __LINE__);
-	}
-}
-
 std::string log_file_path()
 {
 	const std::string given = cmdline.get_option("--log_path");
@@ -136,6 +122,29 @@ std::string log_file_path()
 int s_show_init_calls = 0;
 
 } // namespace
+
+void MACIBM_check_language()
+{
+	std::vector<int> langs;
+	UTL_lang_get_languages(langs);
+	const auto available = [&langs](int lang) { return std::find(langs.begin(), langs.end(), lang) != langs.end(); };
+	if (!available(mnw.lang))
+		mnw.lang = langs.size() == 1 ? langs[0] : -1;
+	if (mnw.lang >= 0)
+		return;
+	// The user's answer of an earlier start, kept in the screen-resolution
+	// file: the question is asked once.
+	pref.IO_set(10, 0, false, false);
+	if (available(mnw.lang))
+		return;
+	mnw.lang = 0;
+	__MACIBM_alert(0, "-", "-", "-", "-", 0, __FILE__, __LINE__);
+	// Kept at once, not at the orderly shut-down: the answer holds even when
+	// this run ends another way. An unattended run asks nothing and keeps
+	// nothing.
+	if (!UTL_cmdline::no_alerts())
+		pref.IO_set(10, 1, false, false);
+}
 
 void MACIBM_install_handlers()
 {
@@ -207,8 +216,11 @@ void MACIBM_init(int argc, const char** argv)
 	wins.start_win(-1);
 	OGL_pix_specs(0);
 	ogl_inited = 1;
-	// Crash-reporter mode would show its window here; it has none.
-	check_language();
+	// The crash reporter's window (this program has none: the hook is empty).
+	if (IsSimACrashReporter())
+		UTL_crash_report_show_modal_crash_win(cmdline.get_option("--dump_file"),
+						      cmdline.get_option("--report_crash"));
+	MACIBM_check_language();
 	// Networking: the start-up hook, libcurl, then the HTTP client.
 	if (!PCSBSocket::StartupNetworking())
 		MACIBM_alert("I could not initialize network services.",
@@ -236,13 +248,20 @@ void MACIBM_set_app_path(std::string* out, app_path_type type)
 		const size_t slash = path.find_last_of('/');
 		path = slash == std::string::npos ? std::string() : path.substr(0, slash);
 	}
-	if (!path.empty() && MACIBM_volume_case_sensitive(path))
-		g_case_sensitive = 1;
+	MACIBM_note_case_sensitivity(path);
 	if (type == 2) {
 		const size_t slash = path.find_last_of('/');
 		path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 	}
 	*out = path;
+}
+
+void MACIBM_note_case_sensitivity(const std::string& path)
+{
+	// Only a volume that answers counts: one that cannot be asked (-1) says
+	// nothing about letter case.
+	if (!path.empty() && MACIBM_volume_case_sensitive(path) == 1)
+		g_case_sensitive = 1;
 }
 
 int APL_AppEvents(void*)

@@ -29,8 +29,9 @@ void MACIBM_install_handlers();
 //   12-15 the window layer, the main GL window (none: the graphics alert),
 //      streaming buffers, rendering options, the texture manager, workers
 //   16-17 the interface images and the palette's interface colours
-//   18 the start-up sub-window (-1); from here on alerts draw
-//   19 the language picker when the language is not available
+//   18 the start-up sub-window (-1); from here on alerts draw; the crash
+//      reporter's window hook
+//   19 the language check (MACIBM_check_language)
 //   20-21 networking (a warning when it cannot start), libcurl, HTTP
 //   22-27 the statistics and commands, the key bindings, the translation,
 //      with the start-up panel between
@@ -61,6 +62,16 @@ typedef int app_path_type;
 // Writes that path into *out and sets g_case_sensitive when the volume
 // holding it tells letter case apart (never clears it).
 void MACIBM_set_app_path(std::string* out, app_path_type type);
+// Sets g_case_sensitive when the volume holding `path` answers that it tells
+// letter case apart; a volume that cannot be asked changes nothing.
+void MACIBM_note_case_sensitivity(const std::string& path);
+
+// Start-up's language check (step 19): a language that is not available
+// becomes the only one there is; with several, the answer kept from an
+// earlier start (the screen-resolution preference file's "_lang"), else the
+// language picker, English marked, whose answer is kept at once (not in an
+// unattended run).
+void MACIBM_check_language();
 
 // The volume-mounted handler start-up installs with the window layer's mount
 // watch: raises `new_disc` in `mnw` and answers "not handled" (-9874), so the

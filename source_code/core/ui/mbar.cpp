@@ -16,6 +16,9 @@ mbar_class mbar;
 
 namespace {
 
+// The application's menu hook (APP_handlemenu); the program hands it in.
+void (*s_handle_menu)(int command) = nullptr;
+
 template <typename R> bool mouse_in(const R& r)
 {
 	return mnw.mouse_x >= float(r.left) && mnw.mouse_x <= float(r.right) && mnw.mouse_y >= float(r.bottom) &&
@@ -28,6 +31,11 @@ bool chooseable(const item_struct& item)
 }
 
 } // namespace
+
+void MACIBM_set_app_handlemenu(void (*handle_menu)(int command))
+{
+	s_handle_menu = handle_menu;
+}
 
 void mbar_class::mbar_nuke_menus(int all)
 {
@@ -102,9 +110,9 @@ int mbar_class::mbar_select_an_item()
 			chosen_item = int(i);
 			chosen_owner = popup_owner;
 			popup_owner = 0;
+		} else if (s_handle_menu) {
+			s_handle_menu(items[i].command);
 		}
-		// The bar's own menus have no items in the installer, so no menu
-		// command is ever chosen.
 		open_menu = -1;
 		mnw.btn_down[0] = mnw.btn_down[1] = 0;
 		return 1;

@@ -75,4 +75,9 @@ private:
 };
 extern mbar_class mbar;
 
+// The application's menu hook, APP_handlemenu: a chosen item of a menu other
+// than the popup is handed to it with the item's command. The program sits
+// above the shell, so its entry hands the hook in (null: none).
+void MACIBM_set_app_handlemenu(void (*handle_menu)(int command));
+
 #endif

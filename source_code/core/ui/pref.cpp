@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/OGL/OGL_reno.h"
 #include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
 #include "core/sockets/UTL_http.h"
@@ -145,9 +146,10 @@ void installer_keys(scan_class& f, int write)
 	UTL_set_proxy_host(proxy);
 }
 
-// The screen resolution. The window sizes, the rendering options and the
-// second-monitor flag it also carries belong to records of the window and GL
-// layers; they join this list where those records live.
+// The screen resolution: the window's sizes, for three kinds of run (only
+// "ALL" is copied to and from the window's record), then the rendering
+// options, the interface language, three flags of `mnw` and whether a second
+// GL window was open.
 void screen_res_keys(scan_class& f, int write)
 {
 	static int x_res_wind_pln, y_res_wind_pln, x_res_full_pln, y_res_full_pln;
@@ -155,9 +157,16 @@ void screen_res_keys(scan_class& f, int write)
 	static int x_res_wind_all, y_res_wind_all, x_res_full_all, y_res_full_all;
 	static int full_pln, hz_pln, full_wrl, hz_wrl, full_all, hz_all;
 
-	if (write)
+	if (write) {
 		mnw.prefs_found = 1;
-	const std::pair<int*, const char*> keys[] = {
+		x_res_wind_all = wins.x_res_wind;
+		y_res_wind_all = wins.y_res_wind;
+		x_res_full_all = wins.x_res_full;
+		y_res_full_all = wins.y_res_full;
+		hz_all = wins.hz_full;
+		full_all = wins.is_full;
+	}
+	const std::pair<int*, const char*> resolution[] = {
 		{&x_res_wind_pln, "_x_res_wind_PLN"}, {&y_res_wind_pln, "_y_res_wind_PLN"},
 		{&x_res_full_pln, "_x_res_full_PLN"}, {&y_res_full_pln, "_y_res_full_PLN"},
 		{&x_res_wind_wrl, "_x_res_wind_WRL"}, {&y_res_wind_wrl, "_y_res_wind_WRL"},
@@ -167,11 +176,38 @@ void screen_res_keys(scan_class& f, int write)
 		{&full_pln, "_is_full_PLN"},	      {&hz_pln, "_hz_full_PLN"},
 		{&full_wrl, "_is_full_WRL"},	      {&hz_wrl, "_hz_full_WRL"},
 		{&full_all, "_is_full_ALL"},	      {&hz_all, "_hz_full_ALL"},
+	};
+	for (const auto& [value, key] : resolution)
+		f.int_io(value, key);
+	if (!write) {
+		wins.x_res_wind = x_res_wind_all;
+		wins.y_res_wind = y_res_wind_all;
+		wins.x_res_full = x_res_full_all;
+		wins.y_res_full = y_res_full_all;
+		wins.hz_full = hz_all;
+		wins.is_full = full_all;
+	}
+	const std::pair<int*, const char*> settings[] = {
+		{&reno.use_vsync, "_use_vsync1"},     {&reno.alias_req, "_alias_req"},
 		{&mnw.lang, "_lang"},		      {&mnw.keylist_up, "_keylist_up"},
 		{&mnw.prefs_found, "_prefs_found"},   {&mnw.dump_untran_strings, "_dump_untran_strings"},
 	};
-	for (const auto& [value, key] : keys)
+	for (const auto& [value, key] : settings)
 		f.int_io(value, key);
+	// The file records whether two windows were open; a value read for it
+	// has no lasting effect.
+	cons.sec_mon_inuse = cons.get_num_cons() == 2 ? 1 : 0;
+	f.int_io(&cons.sec_mon_inuse, "_sec_mon_inuse");
+	cons.sec_mon_inuse = 0;
+}
+
+// A windowed size the window could not take becomes 1024 by 768.
+void clamp_windowed_size()
+{
+	if (wins.x_res_wind < 600 || wins.x_res_wind > 9999)
+		wins.x_res_wind = 1024;
+	if (wins.y_res_wind < 600 || wins.y_res_wind > 9999)
+		wins.y_res_wind = 768;
 }
 
 } // namespace
@@ -181,13 +217,13 @@ void pref_class::IO_set(pref_type_t type, int write, bool unsafe, bool)
 	std::string path;
 	switch (type) {
 	case 10:
-		path = prefs_path + "Aviorel Screen Res.prf";
-		break;
 	case 11:
+		// The user's preferences folder, wherever the program was started
+		// from; never a file in whatever the working folder is.
 		get_OS_abs_path(os_dir_prefs, path);
 		if (path.empty())
-			return; // never a file in whatever the working folder is
-		path += "Aviorel Installer.prf";
+			return;
+		path += type == 10 ? "Aviorel Screen Res.prf" : "Aviorel Installer.prf";
 		break;
 	case 12:
 		path = prefs_path;
@@ -203,8 +239,10 @@ void pref_class::IO_set(pref_type_t type, int write, bool unsafe, bool)
 	const int unsafe_line = type == 10 && (!write || unsafe) && !UTL_cmdline::no_alerts();
 
 	scan_class f(path, write ? 1 : 0, unsafe_line);
-	if (type == 11)
+	if (type == 11) {
 		installer_keys(f, write);
-	else if (type == 10)
+	} else if (type == 10) {
 		screen_res_keys(f, write);
+		clamp_windowed_size();
+	}
 }

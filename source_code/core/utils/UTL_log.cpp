@@ -218,4 +218,17 @@ bool IsSimACrashReporter()
 	return cmdline.has_option("--report_crash") || cmdline.has_option("--send_report");
 }
 
-void UTL_crash_report_show_modal_crash_win(const std::string&, const std::string&) {}
+namespace {
+void (*s_crash_window)(const std::string&, const std::string&) = nullptr;
+} // namespace
+
+void UTL_set_crash_report_window(void (*window)(const std::string& dump_file, const std::string& report))
+{
+	s_crash_window = window;
+}
+
+void UTL_crash_report_show_modal_crash_win(const std::string& dump_file, const std::string& report)
+{
+	if (s_crash_window)
+		s_crash_window(dump_file, report);
+}

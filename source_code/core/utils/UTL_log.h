@@ -32,7 +32,11 @@ void xer_flush();
 
 // The crash-reporter start ("--report_crash" or "--send_report").
 bool IsSimACrashReporter();
+// The crash window of a crash-reporter start: this program has none, so it
+// does nothing unless a window was handed in (tests hand in one that
+// records the call; null takes it out again).
 void UTL_crash_report_show_modal_crash_win(const std::string& dump_file, const std::string& report);
+void UTL_set_crash_report_window(void (*window)(const std::string& dump_file, const std::string& report));
 
 // Priority texts "D/", "I/", "W/", "E/" for 0 to 3, then a null entry.
 extern const char* const aviorel_log_priority_text[5];

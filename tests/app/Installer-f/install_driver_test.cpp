@@ -234,6 +234,44 @@ TEST_F(InstallDriver, AFailureIsKeptWithItsUrlUntilCleared)
 	EXPECT_EQ(read_file(dest / "a.txt"), "a");
 }
 
+// The install's front is the first chosen file not yet written: it stays on
+// the first file while every request waits on a stalled server (the done
+// index has run ahead to the files requested), passes a file that failed for
+// good, and ends past the last file.
+TEST_F(InstallDriver, TheFrontFollowsTheFilesWrittenNotTheFilesRequested)
+{
+	serve("unchosen.txt", "u", k_pack_plain, false);
+	for (int i = 0; i < 6; ++i)
+		serve("s" + std::to_string(i), "x" + std::to_string(i));
+	{
+		FaultServer stalling(www.path());
+		stalling.set_control("stall");
+		add_server(stalling.base_url(), "one");
+		ASSERT_EQ(make_dirs(), k_no_err);
+		int next = 0, done = 0;
+		ASSERT_EQ(install_files(next, -1, done), k_install_working);
+		ASSERT_TRUE(stalling.wait_for_requests(1, 20000));
+		for (int i = 0; i < 5; ++i)
+			ASSERT_EQ(install_files(next, -1, done), k_install_working);
+		EXPECT_EQ(next, 7);
+		EXPECT_EQ(done, 7);
+		EXPECT_EQ(install_files_front(), 1);
+		EXPECT_EQ(install_files_kill(), 1);
+	}
+
+	// The second file missing on the server: the install stops on it, goes
+	// on past it to the end, and so does the front.
+	fs::remove(www / "rel/s1");
+	NginxServer a(www.path());
+	server_list.servers.clear();
+	add_server(a.base_url(), "A");
+	int next = 0, done = 0;
+	EXPECT_EQ(run(next, -1, done), k_install_failed);
+	EXPECT_EQ(run(next, -1, done), k_install_done);
+	EXPECT_EQ(install_files_front(), 7);
+	EXPECT_EQ(read_file(dest / "s5"), "x5");
+}
+
 // Files 0-3 on the first disc, an unchosen file of the second between them,
 // then the second disc's files: requests stop at each disc boundary, the next
 // disc is asked for once every request of this one is answered.

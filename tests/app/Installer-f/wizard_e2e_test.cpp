@@ -82,6 +82,18 @@ TEST(WizardE2E, EachStartShowsItsWizardsFirstPage)
 	}
 }
 
+// The first page ready, its state, then Preferences and the window up; and
+// Escape, the page ready again, its state.
+const char* const k_open_prefs = "99 0 10 3 wait( 0 0 60 )\n"
+				 "99 0 12 1 ready( 60 )\n"
+				 "99 0 1 0 state( )\n"
+				 "99 0 13 2 press( 6 30 )\n"
+				 "99 0 10 3 wait( -1 998 30 )\n";
+const char* const k_close_prefs = "99 0 17 1 key( 27 )\n"
+				  "99 0 10 3 wait( 0 0 30 )\n"
+				  "99 0 12 1 ready( 30 )\n"
+				  "99 0 1 0 state( )\n";
+
 TEST(WizardE2E, GeneralPreferences)
 {
 	// The update wizard's first page offers Preferences.
@@ -91,21 +103,14 @@ TEST(WizardE2E, GeneralPreferences)
 	// language is clicked (French, the second radio button), a proxy host
 	// typed into the focused field; Escape closes the window.
 	run_playback(r,
-		     "99 0 10 3 wait( 0 0 60 )\n"
-		     "99 0 12 1 ready( 60 )\n"
-		     "99 0 1 0 state( )\n"
-		     "99 0 13 2 press( 6 30 )\n"
-		     "99 0 10 3 wait( -1 998 30 )\n"
+		     std::string(k_open_prefs) +
 		     "99 0 1 0 state( )\n"
 		     "99 0 0 0 shot( )\n"
 		     "99 0 15 2 click( 50 230 )\n"
 		     "99 0 16 12 text( 112 114 111 120 121 46 116 101 115 116 58 49 )\n"
 		     "99 0 1 0 state( )\n"
-		     "99 0 0 0 shot( )\n"
-		     "99 0 17 1 key( 27 )\n"
-		     "99 0 10 3 wait( 0 0 30 )\n"
-		     "99 0 12 1 ready( 30 )\n"
-		     "99 0 1 0 state( )\n"
+		     "99 0 0 0 shot( )\n" +
+		     k_close_prefs +
 		     "99 0 0 0 shot( )\n"
 		     "99 0 2 0 quit( )\n",
 		     "--os=ALL", 120, "-path " + shell_quote(copy.path()));
@@ -126,6 +131,40 @@ TEST(WizardE2E, GeneralPreferences)
 	for (int i = 1; i <= 3; ++i)
 		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
 			    shell_quote(test_screens_folder() + "wizard_prefs_" + std::to_string(i) + ".png"));
+}
+
+// The operating system picked in General Preferences: a click on the list
+// opens its popup, a click on a row picks it (Windows, the list's second
+// item, is 2), and the choice holds when the window is closed.
+TEST(WizardE2E, GeneralPreferencesPicksTheOperatingSystem)
+{
+	TempDir copy;
+	ProgramRun r;
+	// The list stands at (250, 300); its popup's rows are 12 high with the
+	// current one (Linux) level with the list: Windows spans 309 to 321.
+	run_playback(r,
+		     std::string(k_open_prefs) +
+		     "99 0 15 2 click( 250 303 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 0 0 shot( )\n"
+		     "99 0 15 2 click( 250 315 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 0 0 shot( )\n" +
+		     k_close_prefs +
+		     "99 0 2 0 quit( )\n",
+		     "", 120, "-path " + shell_quote(copy.path()));
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	const std::vector<std::string> s = r.states();
+	ASSERT_EQ(s.size(), 4u) << r.out;
+	EXPECT_EQ(field(s[0], "os"), "3") << s[0]; // Linux unless "--os" says otherwise
+	EXPECT_EQ(field(s[1], "win"), "998") << s[1];
+	EXPECT_EQ(field(s[1], "os"), "3") << s[1]; // the popup open, nothing picked yet
+	EXPECT_EQ(field(s[2], "os"), "2") << s[2];
+	EXPECT_EQ(field(s[3], "win"), "0") << s[3];
+	EXPECT_EQ(field(s[3], "os"), "2") << s[3];
+	for (int i = 1; i <= 2; ++i)
+		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
+			    shell_quote(test_screens_folder() + "wizard_prefs_os_" + std::to_string(i) + ".png"));
 }
 
 TEST(WizardE2E, AHoldThatRunsOutOfTimeEndsTheRunFailing)

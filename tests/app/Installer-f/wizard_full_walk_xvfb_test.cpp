@@ -130,6 +130,98 @@ TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
 	w.check_copy(w.scenery_but(dragged));
 }
 
+// "Run Aviorel Now" with two copies installed: the run-simulator page the
+// full-install wizard builds, in its wording (copies of the demo), Next off
+// until a copy is picked; then Next launches the simulator of the copy
+// picked, and the installer ends.
+TEST(FullWalk, RunAviorelNowWithTwoCopiesAsksWhichToRun)
+{
+	Walk w("", true);
+	const std::string second = w.r.home / "Second Copy/";
+	const std::string launched = w.r.home / "launched.txt";
+	run_command("mkdir -p " + shell_quote(second) + " && cp -a " + shell_quote(w.rel / "old/.") + " " +
+		    shell_quote(second));
+	write_file(second + "Aviorel", "#!/bin/sh\necho \"$0\" > " + shell_quote(launched) + "\n");
+	run_command("chmod 755 " + shell_quote(second + "Aviorel"));
+	write_file(w.copies, w.copy + "\n" + second + "\n");
+
+	// The second copy's radio button is the list's second row.
+	w.run(page("99 0 14 2 choose( 0 120 )\n") +
+		      page("99 0 15 2 click( 250 379 )\n99 0 12 1 ready( 120 )\n99 0 1 0 state( )\n"
+			   "99 0 0 0 shot( )\n99 0 18 1 advance( 120 )\n"),
+	      w.server_args());
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	const std::vector<std::string> states = w.r.states();
+	ASSERT_EQ(states.size(), 3u) << w.titles_text();
+	EXPECT_EQ(field(states[1], "title"), "Run Aviorel");
+	EXPECT_EQ(field(states[1], "body"), "You have more than one copy of the Aviorel 10 demo installed on this "
+					    "computer.  Please pick which copy of the Aviorel 10 demo you would like to "
+					    "run.");
+	EXPECT_EQ(field(states[1], "next"), "0");
+	EXPECT_EQ(field(states[1], "back"), "1");
+	EXPECT_EQ(field(states[2], "next"), "run");
+	EXPECT_TRUE(wait_until([&] { return file_exists_at(launched); }, 60));
+	EXPECT_EQ(read_file(launched), second + "Aviorel\n");
+	w.keep_shots("full_walk_run_sim", 3);
+}
+
+// ---------------------------------------------------------------------------
+// A disc of global scenery alone (make_release --scenery-disc): with no copy
+// installed the welcome page says the simulator comes first and offers
+// nothing; with a copy it offers running it and adding or removing scenery,
+// no update and no second copy, and the scenery wizard reads the disc.
+
+struct SceneryDisc {
+	const char* name;
+	bool copy;
+	const char* body;
+	const char* choices;
+};
+
+class FullWalkSceneryDisc : public testing::TestWithParam<SceneryDisc> {};
+
+TEST_P(FullWalkSceneryDisc, TheWelcomePageOffersWhatTheDiscCanDo)
+{
+	const SceneryDisc& c = GetParam();
+	Walk w("--scenery --dvd --scenery-disc", c.copy);
+	const std::string mounts = w.rel / "mountinfo";
+	write_file(mounts, "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/aviorel-test-no-such-root rw\n" +
+				   mount_line(601, w.rel / "dvd1/AVIOREL10"));
+	// With a copy: Add Or Remove Scenery, Next on the copy picker, on to the
+	// map of the disc's tiles.
+	const std::string walk = c.copy ? page("99 0 14 2 choose( 1 120 )\n") + page("99 0 18 1 advance( 120 )\n") +
+						  at_step(3, "99 0 2 0 quit( )\n")
+					: page("99 0 2 0 quit( )\n");
+	w.run(walk, w.server_args() + " --mountinfo=" + shell_quote(mounts));
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	const std::vector<std::string> states = w.r.states();
+	ASSERT_FALSE(states.empty());
+	EXPECT_EQ(field(states[0], "title"), "Aviorel 10 Installer / Updater");
+	EXPECT_EQ(field(states[0], "body"), c.body);
+	EXPECT_EQ(field(states[0], "choices"), c.choices);
+	EXPECT_EQ(field(states[0], "next"), "0");
+	EXPECT_EQ(field(states[0], "prefs"), "1");
+	if (c.copy) {
+		ASSERT_EQ(states.size(), 3u) << w.titles_text();
+		EXPECT_EQ(field(states[2], "title"), "Select Scenery") << w.titles_text();
+	}
+	// Everything came from the disc.
+	EXPECT_TRUE(w.requests().empty());
+	w.keep_shots(std::string("full_walk_scenery_disc_") + c.name, c.copy ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Walks, FullWalkSceneryDisc,
+	testing::Values(SceneryDisc{"no_copy", false,
+				    "Welcome to the Aviorel 10 Installer.  This disc carries global scenery for Aviorel "
+				    "10, and Aviorel 10 itself must be installed first.  Please install Aviorel 10, then "
+				    "start this installer again to add the scenery from this disc.",
+				    "[]"},
+			SceneryDisc{"a_copy", true,
+				    "You already have Aviorel 10 installed on this computer.  What would you like to do?",
+				    "[Run Aviorel Now|Add Or Remove Scenery]"}),
+	[](const testing::TestParamInfo<SceneryDisc>& i) { return std::string(i.param.name); });
+
 // ---------------------------------------------------------------------------
 // A new copy that fails: the result page's wording, and the Desktop (where
 // the new copy goes, with the user's own things) as it was.

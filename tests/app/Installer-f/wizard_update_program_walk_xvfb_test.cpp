@@ -404,6 +404,39 @@ TEST(UpdateProgramWalk, CancelInTheKeepOrOverwritePromptReturnsToCheckDiskSpace)
 	EXPECT_TRUE(files_fetched(w.requests()).empty());
 }
 
+// Too little free space: the copy lies on a volume of 1 MB (a tmpfs mounted
+// in a mount namespace of the program's own, holding the older release) and
+// the update needs 2 MB. The disk-space page says so, keeps Next
+// off and the user there; no file is asked for.
+TEST(UpdateProgramWalk, TooLittleFreeSpaceKeepsTheUserOnTheDiskSpacePage)
+{
+	if (run_command("unshare -m true", true).status != 0)
+		GTEST_SKIP() << "no mount namespace here (unshare needs CAP_SYS_ADMIN): not tested";
+	Walk w("");
+	// The free space is that of the volume holding the copy's folder.
+	const std::string volume = w.r.home / "Small Disk/", copy = volume + "Old Copy/";
+	run_command("mkdir -p " + shell_quote(volume));
+	w.r.env = "unshare -m sh -c " +
+		  shell_quote("mount -t tmpfs -o size=1m,mode=0755 none " + shell_quote(volume) + " && mkdir " +
+			      shell_quote(copy) + " && cp -a " + shell_quote(w.rel / "old/.") + " " + shell_quote(copy) +
+			      " && exec \"$0\" \"$@\"");
+	w.run(page("99 0 18 1 advance( 120 )\n") + "99 0 10 3 wait( " + std::to_string(k_step_check_disk) +
+		      " 0 120 )\n" + page("99 0 2 0 quit( )\n"),
+	      w.server_args(), "-path " + shell_quote(copy));
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	w.keep_shots("update_walk_no_space", 2);
+	const std::vector<std::string> states = w.r.states();
+	ASSERT_EQ(states.size(), 2u) << w.titles_text();
+	expect_welcome(states[0]);
+	EXPECT_EQ(field(states[1], "title"), "Check Disk Space") << w.titles_text();
+	EXPECT_EQ(field(states[1], "body"), "There is a newer version of Aviorel 10 available, but you do not have enough "
+					    "free disk space to download and install the update.\\n\\nPlease free some "
+					    "space on your hard drive.");
+	EXPECT_EQ(field(states[1], "next"), "0");
+	EXPECT_EQ(field(states[1], "back"), "1");
+	EXPECT_TRUE(files_fetched(w.requests()).empty());
+}
+
 // ---------------------------------------------------------------------------
 // One file answers 500 on both servers, over a copy of the older release
 // (the file is not in it).

@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,6 +216,16 @@ protected:
 			if (auto* q = dynamic_cast<Page*>(p))
 				return q;
 		return nullptr;
+	}
+	// A wizard without parent from its welcome page to its install page:
+	// Next on the welcome page and on the disk-space page. The install
+	// page's first screen.
+	wizard_screen to_the_install(net_update_wizard& w)
+	{
+		enter(w.pages[0]);
+		press_next(frame());
+		until(page_of<net_check_disk>(w));
+		return press_next(frame());
 	}
 	// Leaves the current page before its wizard goes.
 	void finish()
@@ -496,6 +507,8 @@ TEST_F(UpdateWalk, QuitMidInstallContinueStaysStopDeletesNothing)
 	wizard_screen s = press_next(frame());
 	s = until(page_of<net_check_disk>(w));
 	s = frame();
+	// Every file request is held from here on, so the install cannot end
+	// before the test quits.
 	held.set_control("hold");
 	s = press_next(s);
 	wizard_func* run = cur;
@@ -615,10 +628,7 @@ TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
 	use_servers({a->base_url(), b.base_url()});
 
 	net_update_wizard w(dest.path(), nullptr);
-	enter(w.pages[0]);
-	wizard_screen s = press_next(frame());
-	s = until(page_of<net_check_disk>(w));
-	s = press_next(frame());
+	wizard_screen s = to_the_install(w);
 	wizard_func* run = cur;
 	// Both servers deliver, then one stops.
 	wait_until([&] {
@@ -640,6 +650,40 @@ TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
 	ASSERT_EQ(cur, w.pages.back());
 	s = frame("walk_update_server_stopped_done");
 	EXPECT_EQ(s.body, "I have finished updating " + dest.path() + ".");
+	EXPECT_EQ(items_below(dest.path()), wanted(rel));
+	finish();
+}
+
+// The install page's caption names the file the install is at: while the
+// bar is short of the end it never says the install is finishing (the
+// requests take every file at once), and it names files of the release, one
+// after another (it waits on a large file as long as that file takes).
+TEST_F(UpdateWalk, TheCaptionFollowsTheFilesWritten)
+{
+	Release rel;
+	NginxServer a(rel.www(), "limit_rate 512k;");
+	use_servers({a.base_url()});
+	net_update_wizard w(dest.path(), nullptr);
+	wizard_screen s = to_the_install(w);
+	wizard_func* run = cur;
+	std::set<std::string> named;
+	int finishing_early = 0;
+	bool shot = false;
+	for (int i = 0; i < 30000 && cur == run; ++i) {
+		if (s.progress >= 0 && s.progress < 0.9f && s.progress_text == "Finishing up...")
+			++finishing_early;
+		if (s.progress_text.rfind("Installing: ", 0) == 0)
+			named.insert(s.progress_text.substr(12));
+		const bool under_way = !shot && s.progress > 0.1f;
+		s = frame(under_way ? "walk_update_caption" : "");
+		shot = shot || under_way;
+		usleep(2000);
+	}
+	ASSERT_EQ(cur, w.pages.back());
+	EXPECT_EQ(finishing_early, 0);
+	EXPECT_GE(named.size(), 2u);
+	for (const std::string& path : named)
+		EXPECT_TRUE(rel.files.count(path)) << path;
 	EXPECT_EQ(items_below(dest.path()), wanted(rel));
 	finish();
 }

@@ -143,6 +143,16 @@ TEST_F(Help, CursorCodeDecisions)
 	mnw.cursor = 7;
 	EXPECT_EQ(help.decide_cursor(0), 0);
 	mbar.open_menu = -1;
+	// The menu bar's strip: above the window's height less 18, the arrow,
+	// though no menu is open.
+	mnw.mouse_y = 750.5f;
+	mnw.cursor = 7;
+	EXPECT_EQ(help.decide_cursor(0), 0);
+	EXPECT_EQ(mnw.cursor, 0);
+	mnw.mouse_y = 750;
+	mnw.cursor = 7;
+	EXPECT_EQ(help.decide_cursor(0), 7);
+	mnw.mouse_y = 300;
 	mnw.mouse_x = 1009;
 	mnw.mouse_y = 15;
 	mnw.cursor = 5;

@@ -212,4 +212,60 @@ TEST_F(Menus, APressOffThePopupClosesIt)
 	EXPECT_EQ(mbar.chosen_owner, 0);
 }
 
+// A menu put into the table (the installer adds none): a chosen item's
+// command reaches the application's menu hook, by two clicks or by a press
+// on the title dragged to the item; a separator, a press elsewhere and the
+// popup's rows hand nothing to it.
+std::vector<int> g_commands;
+void record_command(int command) { g_commands.push_back(command); }
+
+TEST_F(Menus, AChosenItemOfABarMenuReachesTheMenuHook)
+{
+	menu_struct& file = mbar.menus[3];
+	file.name = "File";
+	file.left = 0, file.bottom = 750, file.right = 60, file.top = 768;
+	file.items = {{"Open", 41, 0, 720, 120, 732}, {"-", 0, 0, 718, 120, 720}, {"Quit", 42, 0, 706, 120, 718}};
+	MACIBM_set_app_handlemenu(record_command);
+	g_commands.clear();
+
+	// Two clicks: the title opens the menu, the item is chosen.
+	mouse(30, 760);
+	mbar.mbar_select_an_item_click();
+	ASSERT_EQ(mbar.open_menu, 3);
+	mouse(50, 712);
+	mnw.btn_down[0] = 1;
+	mbar.mbar_select_an_item_click();
+	EXPECT_EQ(g_commands, std::vector<int>{42});
+	EXPECT_EQ(mbar.open_menu, -1);
+	EXPECT_EQ(mnw.btn_down[0], 0); // no widget sees the press
+
+	// Pressed on the title, dragged to the first item, released there.
+	mouse(30, 760);
+	mbar.mbar_select_an_item_click();
+	mouse(50, 726);
+	mbar.mbar_select_an_item_release();
+	EXPECT_EQ(g_commands, (std::vector<int>{42, 41}));
+
+	// A separator chooses nothing; a press off the menu closes it.
+	mouse(30, 760);
+	mbar.mbar_select_an_item_click();
+	mouse(50, 719);
+	mbar.mbar_select_an_item_release();
+	EXPECT_EQ(mbar.open_menu, 3);
+	mouse(500, 300);
+	mbar.mbar_select_an_item_click();
+	EXPECT_EQ(mbar.open_menu, -1);
+	EXPECT_EQ(g_commands.size(), 2u);
+
+	// The popup's rows go back to their list, not to the hook.
+	int selected = 0, scroll = 0;
+	mbar.popup_owner = 77;
+	mbar.mbar_fill_popup(200, 300, 60, {"a", "b"}, &selected, &scroll);
+	mouse(200, 300);
+	mbar.mbar_select_an_item_click();
+	EXPECT_EQ(mbar.chosen_owner, 77);
+	EXPECT_EQ(g_commands.size(), 2u);
+	MACIBM_set_app_handlemenu(nullptr);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Preference files: the installer preference file read into its variables
 // (a table of file texts), the exact bytes written, a write that fails keeping
-// the old file, values that hold a line break, and when shut-down writes it.
+// the old file, values that hold a line break, and when shut-down writes it;
+// the screen-resolution file whole, and the other types' folders.
 // Real files in a preferences folder of the test (XDG_CONFIG_HOME).
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "core/OGL/OGL_reno.h"
 #include "core/files/UTL_paths.h"
 #include "core/sockets/UTL_http.h"
 #include "core/ui/hl_globals.h"
@@ -365,29 +367,128 @@ TEST_F(Prefs, OtherTypesNameTheirFilesInTheWorkingFolder)
 	stg.get_beta = 3;
 	pref.IO_set(12, 0, false, false);
 	EXPECT_EQ(stg.get_beta, 3);
-
-	// Screen resolution: written with "UNSAFE" on request, its keys read back.
-	mnw.lang = 2;
-	pref.IO_set(10, 1, true, false);
-	const std::string screen = read_file(dir_ / "Output/preferences/Aviorel Screen Res.prf");
-	EXPECT_EQ(screen.rfind("I\n10 version\nUNSAFE\n_x_res_wind_PLN 0\n", 0), 0u) << screen;
-	EXPECT_NE(screen.find("\n_lang 2\n_keylist_up 1\n_prefs_found 1\n_dump_untran_strings 0\n"), std::string::npos)
-		<< screen;
-	mnw.lang = -1;
-	pref.IO_set(10, 0, false, false);
-	EXPECT_EQ(mnw.lang, 2);
+	// The screen-resolution file is the user's: none here.
 	pref.IO_set(10, 1, false, false);
-	EXPECT_EQ(read_file(dir_ / "Output/preferences/Aviorel Screen Res.prf").find("UNSAFE"), std::string::npos);
-	// Unattended runs never write it.
-	parse_command_line({"--script"});
-	pref.IO_set(10, 1, true, false);
-	EXPECT_EQ(read_file(dir_ / "Output/preferences/Aviorel Screen Res.prf").find("UNSAFE"), std::string::npos);
+	EXPECT_EQ(run_command("ls -A " + shell_quote(dir_ / "Output/preferences")).out, "Aviorel Calibration.prf\n");
 
-	mnw.lang = -1;
-	mnw.prefs_found = 0;
 	stg.get_beta = 0;
 	ASSERT_EQ(chdir(here), 0);
 	EXPECT_EQ(g_alerts, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The screen-resolution file
+
+// The records it carries, saved and put back around each test.
+class ScreenResPrefs : public Prefs {
+protected:
+	void SetUp() override
+	{
+		Prefs::SetUp();
+		saved_wins_ = wins;
+		saved_reno_ = reno;
+		saved_mnw_ = mnw;
+		saved_sec_mon_ = cons.sec_mon_inuse;
+		screen_file_ = folder_ + "Aviorel Screen Res.prf";
+	}
+	void TearDown() override
+	{
+		wins = saved_wins_;
+		reno = saved_reno_;
+		mnw = saved_mnw_;
+		cons.sec_mon_inuse = saved_sec_mon_;
+		Prefs::TearDown();
+	}
+	std::string screen_file_;
+	wins_class saved_wins_;
+	reno_class saved_reno_;
+	mnw_class saved_mnw_;
+	int saved_sec_mon_ = 0;
+};
+
+// Every key in its order, the "PLN" and "WRL" sizes as read, the "ALL" ones
+// from the window's record; the second-monitor flag in the file has no
+// lasting effect, and no GL window is open here, so 0 is written back.
+const char* const k_screen_res_file = "I\n10 version\n"
+				      "_x_res_wind_PLN 801\n_y_res_wind_PLN 602\n_x_res_full_PLN 1281\n_y_res_full_PLN 1025\n"
+				      "_x_res_wind_WRL 803\n_y_res_wind_WRL 604\n_x_res_full_WRL 1283\n_y_res_full_WRL 1027\n"
+				      "_x_res_wind_ALL 1100\n_y_res_wind_ALL 700\n_x_res_full_ALL 1920\n_y_res_full_ALL 1080\n"
+				      "_is_full_PLN 1\n_hz_full_PLN 75\n_is_full_WRL 1\n_hz_full_WRL 85\n"
+				      "_is_full_ALL 0\n_hz_full_ALL 60\n"
+				      "_use_vsync1 1\n_alias_req 2\n_lang 7\n_keylist_up 0\n_prefs_found 1\n"
+				      "_dump_untran_strings 0\n_sec_mon_inuse 0\n";
+
+TEST_F(ScreenResPrefs, ReadIntoItsRecordsAndWrittenBackWhole)
+{
+	std::string with_two_windows = k_screen_res_file;
+	with_two_windows.replace(with_two_windows.find("_sec_mon_inuse 0"), 16, "_sec_mon_inuse 1");
+	run_command("mkdir -p " + shell_quote(folder_));
+	write_file(screen_file_, with_two_windows);
+	cons.sec_mon_inuse = 0;
+	pref.IO_set(10, 0, false, false);
+	EXPECT_EQ(wins.x_res_wind, 1100);
+	EXPECT_EQ(wins.y_res_wind, 700);
+	EXPECT_EQ(wins.x_res_full, 1920);
+	EXPECT_EQ(wins.y_res_full, 1080);
+	EXPECT_EQ(wins.hz_full, 60);
+	EXPECT_EQ(wins.is_full, 0);
+	EXPECT_EQ(reno.use_vsync, 1);
+	EXPECT_EQ(reno.alias_req, 2);
+	EXPECT_EQ(mnw.lang, 7);
+	EXPECT_EQ(mnw.keylist_up, 0);
+	EXPECT_EQ(cons.sec_mon_inuse, 0);
+
+	// The window's record changed since: its sizes are what is written.
+	unlink(screen_file_.c_str());
+	wins.x_res_wind = 1200;
+	pref.IO_set(10, 1, false, false);
+	std::string want = k_screen_res_file;
+	want.replace(want.find("_x_res_wind_ALL 1100"), 20, "_x_res_wind_ALL 1200");
+	EXPECT_EQ(read_file(screen_file_), want);
+	EXPECT_EQ(mnw.prefs_found, 1);
+	struct stat st;
+	ASSERT_EQ(stat(screen_file_.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+	EXPECT_EQ(g_alerts, 0);
+}
+
+TEST_F(ScreenResPrefs, AWindowedSizeOutside600To9999BecomesTheDefault)
+{
+	struct Row {
+		int w, h, want_w, want_h;
+	} rows[] = {{600, 600, 600, 600},   {9999, 9999, 9999, 9999}, {599, 700, 1024, 700},
+		    {800, 10000, 800, 768}, {0, 0, 1024, 768},	      {-5, 599, 1024, 768}};
+	run_command("mkdir -p " + shell_quote(folder_));
+	for (const Row& r : rows) {
+		SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
+		// Read,
+		write_file(screen_file_, "I\n10 version\n_x_res_wind_ALL " + std::to_string(r.w) + "\n_y_res_wind_ALL " +
+						 std::to_string(r.h) + "\n");
+		pref.IO_set(10, 0, false, false);
+		EXPECT_EQ(wins.x_res_wind, r.want_w);
+		EXPECT_EQ(wins.y_res_wind, r.want_h);
+		// and written: the file holds the size as it was.
+		wins.x_res_wind = r.w;
+		wins.y_res_wind = r.h;
+		pref.IO_set(10, 1, false, false);
+		EXPECT_EQ(wins.x_res_wind, r.want_w);
+		EXPECT_EQ(wins.y_res_wind, r.want_h);
+		EXPECT_NE(read_file(screen_file_).find("\n_x_res_wind_ALL " + std::to_string(r.w) + "\n"), std::string::npos);
+	}
+}
+
+TEST_F(ScreenResPrefs, UnsafeOnRequestInAnAttendedRunOnly)
+{
+	pref.IO_set(10, 1, true, false);
+	EXPECT_EQ(read_file(screen_file_).rfind("I\n10 version\nUNSAFE\n_x_res_wind_PLN ", 0), 0u) << read_file(screen_file_);
+	mnw.lang = -1;
+	pref.IO_set(10, 0, false, false); // the "UNSAFE" line is skipped
+	EXPECT_EQ(mnw.lang, saved_mnw_.lang);
+	pref.IO_set(10, 1, false, false);
+	EXPECT_EQ(read_file(screen_file_).find("UNSAFE"), std::string::npos);
+	parse_command_line({"--script"});
+	pref.IO_set(10, 1, true, false);
+	EXPECT_EQ(read_file(screen_file_).find("UNSAFE"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------

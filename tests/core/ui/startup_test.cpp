@@ -1,12 +1,16 @@
 // Start-up's pieces that need no window: the interface colours, the start-up
-// panel's geometry, the mount handler; screenshot names and buffers.
+// panel's geometry, the mount handler, the case-sensitivity mark, the
+// language picker's rows; screenshot names and buffers.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cmath>
+
 #include "core/OGL/OGL_colr.h"
 #include "core/TEX/tman.h"
+#include "core/ui/hl_alert.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/qtim.h"
@@ -124,6 +128,46 @@ TEST(Startup, TheApplicationPathIsTheFolderHoldingTheProgram)
 	EXPECT_EQ(app.rfind(folder, 0), 0u);
 	EXPECT_EQ(folder.back(), '/');
 	EXPECT_EQ(app.find('/', folder.size()), std::string::npos);
+}
+
+TEST(Startup, OnlyAVolumeThatAnswersMarksTheCaseSensitivity)
+{
+	const int saved = g_case_sensitive;
+	TempDir dir;
+	struct Row {
+		std::string path;
+		int want;
+	} rows[] = {
+		{dir / "no such folder/x", 0}, // cannot be asked: says nothing
+		{"", 0},
+		{dir.path(), 1}, // ext4, overlay or tmpfs tell case apart
+		{dir / "gone again", 1}, // never set back to 0
+	};
+	g_case_sensitive = 0;
+	for (const Row& r : rows) {
+		MACIBM_note_case_sensitivity(r.path);
+		EXPECT_EQ(g_case_sensitive, r.want) << "'" << r.path << "'";
+	}
+	g_case_sensitive = saved;
+}
+
+// The language picker's rows in the alert's sub-window (420 by 260): every
+// row's button (6 below its y to 12 above) inside the inset panel (35 up to
+// 232), 20 apart, the list as far from the panel's top as from its bottom.
+TEST(Startup, ThePickersRowsStandInsideItsPanel)
+{
+	const float saved_h = wins.win_h;
+	wins.win_h = 260;
+	for (int n = 1; n <= 8; ++n) {
+		SCOPED_TRACE(n);
+		const float first = MACIBM_picker_row_y(0, n), last = MACIBM_picker_row_y(n - 1, n);
+		EXPECT_GE(last - 6, 35 + 4);
+		EXPECT_LE(first + 12, 232 - 4);
+		EXPECT_LE(std::abs((232 - (first + 12)) - ((last - 6) - 35)), 1.0f);
+		for (int i = 1; i < n; ++i)
+			EXPECT_EQ(MACIBM_picker_row_y(i - 1, n) - MACIBM_picker_row_y(i, n), 20);
+	}
+	wins.win_h = saved_h;
 }
 
 class ScreenshotNames : public testing::Test {

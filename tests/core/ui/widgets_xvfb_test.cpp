@@ -32,6 +32,7 @@
 #include "core/files/xmap.h"
 #include "core/ui/butn.h"
 #include "core/ui/help.h"
+#include "core/ui/hl_alert.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
@@ -649,8 +650,9 @@ TEST_F(Alert, LanguagePickerSetsLangAndOnlyReturnOrAcceptLeaves)
 	UTL_lang_get_languages(langs);
 	ASSERT_GE(langs.size(), 3u);
 	// Escape does nothing here; a click on the third radio picks it; Accept.
+	const int n = int(langs.size());
 	g_script = {nullptr, [] { push_key("Escape"); }, nullptr, nullptr,
-		    [] { push_click(210 - 25, 180 - 40 + 3); }, nullptr, nullptr, nullptr,
+		    [n] { push_click(210 - 25, MACIBM_picker_row_y(2, n) + 3); }, nullptr, nullptr, nullptr,
 		    [] { push_click(210, 18); }};
 	__MACIBM_alert(0, "-", "-", "-", "-", 0, __FILE__, __LINE__);
 	EXPECT_EQ(mnw.lang, langs[2]);
@@ -659,7 +661,8 @@ TEST_F(Alert, LanguagePickerSetsLangAndOnlyReturnOrAcceptLeaves)
 	EXPECT_EQ(wins.cur_win, 0);
 	ASSERT_EQ(g_taken.size(), 1u);
 	wins.start_win(994);
-	EXPECT_GT(near_colour(g_taken[0], 52, 200, 170, 300, 190), 5) << "the first language's name";
+	const float first = MACIBM_picker_row_y(0, n);
+	EXPECT_GT(near_colour(g_taken[0], 52, 200, first - 10, 300, first + 10), 5) << "the first language's name";
 	mnw.lang = 0;
 	wins.start_win(0);
 }

@@ -2,7 +2,8 @@
 // state and the event pump (the quit flag it tests is the platform's,
 // WIN_app.h).
 //
-// Sections: start-up; modifiers; mount watch; the pump.
+// Sections: start-up; modifiers; mount watch; the pump (with the input
+// devices' arrivals and removals).
 //
 // One turn takes one SDL event. Two events are taken together with the one
 // polled, because one event per frame would otherwise hold input back:
@@ -49,6 +50,10 @@ void* close_ref = nullptr;
 
 // Mount points seen at the last look, to tell the new ones.
 std::set<std::string> known_mounts;
+
+// SDL's joystick system is up for the device notifications (until SDL goes
+// down in WIN_terminate).
+bool device_watch_up = false;
 
 } // namespace
 
@@ -111,11 +116,29 @@ void start_mount_watch()
 		known_mounts.insert(point);
 }
 
+// Input devices coming and going reach the pump as SDL's device events.
+// SDL reports every device present when its joystick system starts as
+// added: those are taken off the queue unreported.
+void start_device_watch()
+{
+	if (device_watch_up)
+		return;
+	if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+		aviorel_log_write(2, "WIN", "Input devices will not be reported: %s", SDL_GetError());
+		return;
+	}
+	device_watch_up = true;
+	SDL_PumpEvents();
+	SDL_FlushEvents(SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED);
+	SDL_FlushEvents(SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMAPPED);
+}
+
 } // namespace
 
 void WIN_set_app_deleate(WIN_app_delegate* d)
 {
 	start_mount_watch();
+	start_device_watch();
 	delegate = d;
 }
 
@@ -143,6 +166,7 @@ void WIN_terminate()
 	for (; gl_library_loads > 0; --gl_library_loads)
 		SDL_GL_UnloadLibrary();
 	SDL_Quit();
+	device_watch_up = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -272,6 +296,14 @@ void dispatch(const SDL_Event& ev, const char* text)
 	case SDL_WINDOWEVENT:
 		if (WIN_ogl_window* w = WIN_sdl_window_for(ev.window.windowID, false))
 			WIN_sdl_window_event(w, ev.window);
+		break;
+	case SDL_JOYDEVICEADDED:
+	case SDL_JOYDEVICEREMOVED:
+		// One call a device that came or went. A game controller is a
+		// joystick too: its controller events (when SDL's controller system
+		// is up) tell of the same device and are not passed on again.
+		if (delegate && delegate->got_new_joy)
+			delegate->got_new_joy(delegate->refcon);
 		break;
 	default:
 		break;

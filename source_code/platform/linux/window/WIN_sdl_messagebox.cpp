@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/WIN_dialogs.h"
@@ -27,9 +28,15 @@ void WIN_standard_alert(const std::string& text)
 		hook(text);
 		return;
 	}
+	// Without a display no box can be seen. SDL would then start zenity
+	// where it is installed, which fails to open a window and yet is taken
+	// for a shown box: the text would be lost.
+	const char* x11 = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	const bool display = (x11 && *x11) || (wayland && *wayland);
 	WIN_ogl_window* parent = WIN_sdl_first_window();
-	if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, program_invocation_short_name, text.c_str(),
-				     parent ? parent->window : nullptr) == 0)
+	if (display && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, program_invocation_short_name,
+						text.c_str(), parent ? parent->window : nullptr) == 0)
 		return;
 	fprintf(stderr, "%s\n", text.c_str());
 	fflush(stderr);

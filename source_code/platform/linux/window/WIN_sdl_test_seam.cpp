@@ -127,3 +127,15 @@ int WIN_test_pending_events()
 	SDL_PumpEvents();
 	return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
+
+int WIN_test_attach_input_device()
+{
+	if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+		return -1;
+	return SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+}
+
+void WIN_test_detach_input_device(int device_index)
+{
+	SDL_JoystickDetachVirtual(device_index);
+}

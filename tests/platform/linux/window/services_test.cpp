@@ -1,5 +1,5 @@
 // The window layer's services that need no display: the turn and its hooks,
-// the quit flag, volume mounts, the folder chooser and web pages (with stub
+// the quit flag, volume mounts, input devices, the folder chooser and web pages (with stub
 // tools on PATH), the native box's fallback and the choice of display mode.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "platform/WIN_events.h"
 #include "platform/WIN_folders.h"
 #include "platform/WIN_process.h"
+#include "platform/WIN_test_seam.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -114,6 +115,50 @@ TEST(Volumes, EachNewMountPointGivesOneNewDiscCall)
 	});
 	if (status == k_no_namespace)
 		GTEST_SKIP() << "no mount namespace here (unshare needs CAP_SYS_ADMIN): mount reports not tested";
+	EXPECT_EQ(status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Input devices
+
+int g_new_joys = 0;
+void got_new_joy(void*) { ++g_new_joys; }
+
+// A game pad present before the layer starts gives no call; each one plugged
+// in or out afterwards gives one.
+TEST(InputDevices, EachArrivalAndRemovalGivesOneCall)
+{
+	const int status = run_in_child([] {
+		const int present = WIN_test_attach_input_device();
+		if (present < 0)
+			_exit(10);
+		static WIN_app_delegate d{nullptr, nullptr, got_new_joy, nullptr};
+		WIN_set_app_deleate(&d);
+		auto turns_until = [](int n) {
+			for (int i = 0; i < 200 && g_new_joys < n; ++i)
+				WIN_event_loop_once(nullptr, nullptr);
+			for (int i = 0; i < 5; ++i) // and no more than that
+				WIN_event_loop_once(nullptr, nullptr);
+			return g_new_joys == n;
+		};
+		if (!turns_until(0))
+			_exit(1);
+		const int pad = WIN_test_attach_input_device();
+		if (pad < 0 || !turns_until(1))
+			_exit(2);
+		WIN_test_detach_input_device(pad);
+		if (!turns_until(2))
+			_exit(3);
+		WIN_test_detach_input_device(present);
+		if (!turns_until(3))
+			_exit(4);
+		// A second record replaces the first; the watch is not set up again.
+		static WIN_app_delegate other{nullptr, nullptr, got_new_joy, nullptr};
+		WIN_set_app_deleate(&other);
+		if (WIN_test_attach_input_device() < 0 || !turns_until(4))
+			_exit(5);
+		_exit(0);
+	});
 	EXPECT_EQ(status, 0);
 }
 
