@@ -102,7 +102,9 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 						 "will try to download again shortly.\nPress the Back button to cancel "
 						 "installation.\n",
 						 0);
-	} else {
+	} else if (total_rate > 0) {
+		// Until a server has delivered, there is no rate to tell the time by:
+		// nothing is said about it rather than a time of zero.
 		view.body = UTL_string_sub(
 			UTL_translate_plural(int(rates.size()),
 					     "About %1:time% left in the install, downloading at %2:rate% from %3:number% "
@@ -122,6 +124,8 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 		else
 			view.body += UTL_string_sub(UTL_translate_string("\n\nContacting %1:server%.", 0), name);
 	}
+	if (view.body.rfind("\n\n", 0) == 0)
+		view.body.erase(0, 2); // the servers' lines alone
 	return view;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -20,10 +21,17 @@
 
 namespace {
 
+std::mutex s_failed_mutex;
+std::vector<std::string> s_failed_urls; // pages not opened, not yet taken
+
 // A page no handler could open is reported, as the desktop's own open call
-// would.
+// would, and kept for the program to tell the user (WIN_take_failed_url).
 void report_open_failure(const std::string& url)
 {
+	{
+		const std::lock_guard<std::mutex> lock(s_failed_mutex);
+		s_failed_urls.push_back(url);
+	}
 	printf("URL-Open '%s' failed.\n", url.c_str());
 	fflush(stdout);
 }
@@ -102,4 +110,14 @@ void WIN_open_url(const char* url)
 		if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
 			report_open_failure(page);
 	}).detach();
+}
+
+bool WIN_take_failed_url(std::string* url)
+{
+	const std::lock_guard<std::mutex> lock(s_failed_mutex);
+	if (s_failed_urls.empty())
+		return false;
+	*url = s_failed_urls.front();
+	s_failed_urls.erase(s_failed_urls.begin());
+	return true;
 }

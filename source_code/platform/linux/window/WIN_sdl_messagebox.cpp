@@ -1,10 +1,12 @@
 // The native message box, for alerts raised before the OpenGL window can draw
 // them (or inside another alert): SDL's simple message box over the first
-// window when one exists; where no box can be shown, standard error.
+// window when one exists; where no box can be shown (no display), standard
+// error.
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/WIN_dialogs.h"
@@ -27,8 +29,13 @@ void WIN_standard_alert(const std::string& text)
 		hook(text);
 		return;
 	}
+	// With no display at all no box can be shown: SDL would still try one
+	// through zenity, and take zenity's failure to open it for an answer.
+	const char* x11 = getenv("DISPLAY");
+	const char* wayland = getenv("WAYLAND_DISPLAY");
+	const bool display = (x11 && *x11) || (wayland && *wayland);
 	WIN_ogl_window* parent = WIN_sdl_first_window();
-	if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, program_invocation_short_name, text.c_str(),
+	if (display && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, program_invocation_short_name, text.c_str(),
 				     parent ? parent->window : nullptr) == 0)
 		return;
 	fprintf(stderr, "%s\n", text.c_str());
