@@ -8,6 +8,7 @@
 //
 // Sections: 1. progress texts; 2. the usage-data file; 3. the page.
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -93,7 +94,9 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 			all_failing = false;
 		}
 	}
-	const float time_left = done_kb >= total_kb || total_rate == 0 ? 0 : (total_kb - done_kb) / total_rate;
+	// What is left takes a second at least, however fast the servers are.
+	const float time_left =
+		done_kb >= total_kb || total_rate == 0 ? 0 : std::max(1.0f, (total_kb - done_kb) / total_rate);
 
 	if (rates.empty()) {
 		view.body = UTL_translate_string("Installing files from DVD.", 0);
