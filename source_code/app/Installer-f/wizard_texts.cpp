@@ -127,12 +127,17 @@ disk_space_report UTIL_disk_space_decide(bool queried, uint64_t total_bytes, uin
 	return r;
 }
 
-int UTIL_disk_space(const std::string& ok_text, const std::string& short_text)
+disk_space_report UTIL_disk_space_report(const std::string& ok_text, const std::string& short_text)
 {
 	uint64_t total = 0, free_bytes = 0;
 	const bool queried = err_is_ok(get_free_space(dest_dir_path, &total, &free_bytes));
-	const disk_space_report r = UTIL_disk_space_decide(queried, total, free_bytes, stg.install_kb, stg.download_kb,
-							   s_cdn_rate_bytes_sec, ok_text, short_text);
+	return UTIL_disk_space_decide(queried, total, free_bytes, stg.install_kb, stg.download_kb, s_cdn_rate_bytes_sec,
+				      ok_text, short_text);
+}
+
+int UTIL_disk_space(const std::string& ok_text, const std::string& short_text)
+{
+	const disk_space_report r = UTIL_disk_space_report(ok_text, short_text);
 	if (r.drawn)
 		draw_disk_space_report(r.text);
 	return r.result;

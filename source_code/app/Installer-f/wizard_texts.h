@@ -40,8 +40,11 @@ disk_space_report UTIL_disk_space_decide(bool queried, uint64_t total_bytes, uin
 					 const std::string& short_text);
 
 // The report for the volume of dest_dir_path, with stg's install_kb and
-// download_kb and s_cdn_rate_bytes_sec, drawn in the current sub-window;
-// returns its result (1 without drawing when the volume cannot be queried).
+// download_kb and s_cdn_rate_bytes_sec.
+disk_space_report UTIL_disk_space_report(const std::string& ok_text, const std::string& short_text);
+
+// That report drawn in the current sub-window; returns its result (1 without
+// drawing when the volume cannot be queried).
 int UTIL_disk_space(const std::string& ok_text, const std::string& short_text);
 
 #endif

@@ -212,13 +212,21 @@ TEST_F(WizardTexts, DiskSpaceOfTheDestinationVolume)
 	stg.install_kb = 1;
 	stg.download_kb = 1;
 	s_cdn_rate_bytes_sec = 1000;
-	EXPECT_EQ(UTIL_disk_space("ok", "short"), 1);
+	// (The report alone: drawing it needs the program's window.)
+	disk_space_report r = UTIL_disk_space_report("ok", "short");
+	EXPECT_TRUE(r.drawn);
+	EXPECT_EQ(r.result, 1);
+	EXPECT_NE(r.text.find("\n\nok"), std::string::npos) << r.text;
 	stg.install_kb = float(total); // a thousand times the volume
-	EXPECT_EQ(UTIL_disk_space("ok", "short"), 0);
+	r = UTIL_disk_space_report("ok", "short");
+	EXPECT_EQ(r.result, 0);
+	EXPECT_NE(r.text.find("\n\nshort"), std::string::npos) << r.text;
 
-	// A volume that cannot be queried lets the install go on.
+	// A volume that cannot be queried lets the install go on, unreported.
 	dest_dir_path = dir / "no such folder/deeper/Aviorel 10/";
-	EXPECT_EQ(UTIL_disk_space("ok", "short"), 1);
+	r = UTIL_disk_space_report("ok", "short");
+	EXPECT_FALSE(r.drawn);
+	EXPECT_EQ(r.result, 1);
 }
 
 } // namespace
