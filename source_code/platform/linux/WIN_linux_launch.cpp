@@ -21,16 +21,25 @@
 
 namespace {
 
-std::mutex s_failed_mutex;
-std::vector<std::string> s_failed_urls; // pages not opened, not yet taken
+// The pages not opened and not yet taken. Never destroyed: a detached
+// thread may report one while the process exits.
+struct failed_pages {
+	std::mutex lock;
+	std::vector<std::string> urls;
+};
+failed_pages& failed()
+{
+	static failed_pages* pages = new failed_pages;
+	return *pages;
+}
 
 // A page no handler could open is reported, as the desktop's own open call
 // would, and kept for the program to tell the user (WIN_take_failed_url).
 void report_open_failure(const std::string& url)
 {
 	{
-		const std::lock_guard<std::mutex> lock(s_failed_mutex);
-		s_failed_urls.push_back(url);
+		const std::lock_guard<std::mutex> guard(failed().lock);
+		failed().urls.push_back(url);
 	}
 	printf("URL-Open '%s' failed.\n", url.c_str());
 	fflush(stdout);
@@ -114,10 +123,11 @@ void WIN_open_url(const char* url)
 
 bool WIN_take_failed_url(std::string* url)
 {
-	const std::lock_guard<std::mutex> lock(s_failed_mutex);
-	if (s_failed_urls.empty())
+	const std::lock_guard<std::mutex> guard(failed().lock);
+	std::vector<std::string>& urls = failed().urls;
+	if (urls.empty())
 		return false;
-	*url = s_failed_urls.front();
-	s_failed_urls.erase(s_failed_urls.begin());
+	*url = urls.front();
+	urls.erase(urls.begin());
 	return true;
 }
