@@ -11,4 +11,6 @@ add_library(Squish::squish UNKNOWN IMPORTED)
 set_target_properties(Squish::squish PROPERTIES IMPORTED_LOCATION ${SQUISH_LIBRARY}
 	INTERFACE_INCLUDE_DIRECTORIES ${SQUISH_INCLUDE_DIR})
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The desktop portal's folder chooser is asked over the session bus.
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)

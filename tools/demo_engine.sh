@@ -6,18 +6,35 @@
 # both servers, unpack, verify, write). Then modifies the copy and updates it.
 #
 #   tools/demo_engine.sh [FOLDER]      (default: ./demo-install/)
+#   tools/demo_engine.sh --help
 #
 # FOLDER is made when missing; an existing one must be a folder the demo may
 # write into (an earlier demo's copy is updated). Exits with the engine
-# driver's status when an install fails, and then changes nothing more.
+# driver's status when an install fails, and then changes nothing more. The
+# copy takes about 11 MB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-arg=${1:-demo-install}
-if [ $# -gt 1 ]; then
-	echo "usage: tools/demo_engine.sh [FOLDER]" >&2
+folders=()
+for a in "$@"; do
+	case $a in
+	-h | --help)
+		sed -n '2,/^set -e/{/^set -e/d;s/^# \{0,1\}//;p}' "$0"
+		exit 0
+		;;
+	-*)
+		# An option taken for a folder would install into a folder named like it.
+		echo "demo_engine: unknown option $a (see --help)" >&2
+		exit 2
+		;;
+	*) folders+=("$a") ;;
+	esac
+done
+if [ ${#folders[@]} -gt 1 ]; then
+	echo "usage: tools/demo_engine.sh [FOLDER]   (see --help)" >&2
 	exit 2
 fi
+arg=${folders[0]:-demo-install}
 dest=$(realpath -m -- "$arg")
 if [ -e "$dest" ] && [ ! -d "$dest" ]; then
 	echo "demo_engine: $arg is not a folder; give a folder to install into (it is made when missing)." >&2
@@ -53,8 +70,9 @@ if ! cmake --build "$build" --target engine_driver aviorel_installer; then
 	exit 1
 fi
 
-echo "== Generating a sample release (200 files, about 20 MB)"
+echo "== Generating a sample release (200 files)"
 python3 "$root/tools/make_release.py" "$work/release" --files 200 --total-mb 20
+echo "   $(du -sm "$work/release/tree" | cut -f1) MB of product files, $(du -sm "$work/release/www" | cut -f1) MB to download"
 
 serve() { # <name> <variable>: starts nginx on the release; its port goes to the variable
 	local d=$work/nginx-$1 port

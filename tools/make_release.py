@@ -34,6 +34,11 @@ scenery alone: they carry only the scenery files, and their directory names
 the product kind 2 ("PRODUCT_KEY 2"); the servers still carry the whole
 release.
 
+--launcher adds the simulator's launcher, "Aviorel" (mode 0755), as a stub
+script that prints "Aviorel started from <its path>" and ends: a copy
+installed from the release can then be launched ("Run Aviorel Now"). old/
+holds it as it is.
+
 --big-folder COUNT:MIB adds COUNT files of MIB MiB each (random bytes, which
 do not compress) in one folder archive, "packed/big/"; old/ holds all of them
 but the last, as they are now, so updating old/ needs just that one file of
@@ -100,14 +105,17 @@ def write(path, data):
         f.write(data)
 
 
+LAUNCHER = b'#!/bin/sh\necho "Aviorel started from $0"\n'
+
+
 def zip_one(zip_path, entries):
-    """entries: (name, data, is_link)"""
+    """entries: (name, data, is_link[, permissions])"""
     os.makedirs(os.path.dirname(zip_path), exist_ok=True)
     with zipfile.ZipFile(zip_path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
-        for name, data, is_link in entries:
+        for name, data, is_link, *perms in entries:
             info = zipfile.ZipInfo(name, date_time=(2015, 6, 1, 12, 0, 0))
             info.create_system = 3
-            mode = (stat.S_IFLNK | 0o777) if is_link else (stat.S_IFREG | 0o644)
+            mode = (stat.S_IFLNK | 0o777) if is_link else (stat.S_IFREG | (perms[0] if perms else 0o644))
             info.external_attr = mode << 16
             info.compress_type = zipfile.ZIP_STORED if is_link else zipfile.ZIP_DEFLATED
             z.writestr(info, data)
@@ -126,6 +134,7 @@ def main():
     ap.add_argument("--scenery", action="store_true", help="add global scenery files over a few tiles")
     ap.add_argument("--scenery-disc", action="store_true",
                     help="with --dvd and --scenery: the discs carry the global scenery alone (product kind 2)")
+    ap.add_argument("--launcher", action="store_true", help="add a stub launcher, \"Aviorel\", that can be run")
     ap.add_argument("--big-folder", metavar="COUNT:MIB",
                     help="add COUNT files of MIB MiB in one folder archive; old/ lacks only the last")
     args = ap.parse_args()
@@ -183,6 +192,10 @@ def main():
         files.append({"path": "packed/big/big_%d.bin" % k, "data": rng.randbytes(big_mib << 20), "packing": 0xC0,
                       "link": False, "old": None, "same_in_old": k < big_count - 1, "disk": 0})
 
+    if args.launcher:
+        files.append({"path": "Aviorel", "data": LAUNCHER, "packing": 0x40, "link": False, "old": None,
+                      "same_in_old": True, "disk": 0, "mode": 0o755})
+
     gone = [{"path": "Resources/obsolete %d/old_%d.txt" % (k % 3, k), "old": content(rng, 300 + k)} for k in range(6)]
 
     # The installed product, and an older release.
@@ -193,6 +206,7 @@ def main():
             os.symlink(f["data"].decode(), dst)
         else:
             write(dst, f["data"])
+            os.chmod(dst, f.get("mode", 0o644))
         if f["old"] is not None:
             dst = os.path.join(out, "old", f["path"])
             os.makedirs(os.path.dirname(dst), exist_ok=True)
@@ -202,6 +216,7 @@ def main():
                 write(dst, f["old"])
         elif f.get("same_in_old"):
             write(os.path.join(out, "old", f["path"]), f["data"])
+            os.chmod(os.path.join(out, "old", f["path"]), f.get("mode", 0o644))
     for g in gone:
         write(os.path.join(out, "old", g["path"]), g["old"])
 
@@ -253,7 +268,7 @@ def main():
                 write(os.path.join(root, f["path"]), data)
             else:
                 zip_one(os.path.join(root, f["path"] + ".zip"),
-                        [(os.path.basename(f["path"]), data, f["link"])])
+                        [(os.path.basename(f["path"]), data, f["link"], f.get("mode", 0o644))])
         src = os.path.join(rel, f["path"] + (".zip" if f["packing"] else ""))
         download_kb[f["path"]] = os.path.getsize(src) / 1000.0
     for folder, members in folders.items():

@@ -12,9 +12,16 @@
 // standard output and returns 0 when it cannot be started; 1 once started.
 int WIN_launch_app(const std::string& path, const char* const* args);
 
-// Opens a web page with the user's default handler (xdg-open), without
-// waiting for it; when that fails, prints "URL-Open '<url>' failed." on
-// standard output.
+// Opens a web page with the user's default handler (xdg-open, of Debian's
+// xdg-utils), without waiting for it; when that fails (no xdg-open, or it
+// found no browser), prints "URL-Open '<url>' failed." on standard output and
+// keeps the URL for WIN_take_failed_url. The failure may come later, from
+// another thread.
 void WIN_open_url(const char* url);
+
+// The oldest page WIN_open_url could not open, taken from those kept; false
+// when there is none. Any thread: the program asks once a frame, so that the
+// user can be told where to go by hand.
+bool WIN_take_failed_url(std::string* url);
 
 #endif

@@ -58,6 +58,28 @@ const char k_usage[] =
 	"  result=OK|ERROR files=N bytes=N seconds=S peak_rss_kb=N [error=...]\n"
 	"Exit status: 0 installed, 1 failed, 2 cancelled, 3 bad arguments.\n";
 
+// The options k_usage names: those that take a value end in '='.
+const char* const k_options[] = {"--dest=",	  "--lookup_host=", "--server=", "--add_server=", "--answer=",
+				 "--fps=",	  "--dvd",	    "--mountinfo=", "--log_path=", "--help",
+				 "-h"};
+
+// The first argument that is none of the options (a value-taking option
+// without its value counts as unknown); empty when all are known.
+std::string unknown_argument(int argc, const char** argv)
+{
+	for (int i = 1; i < argc; ++i) {
+		const std::string a = argv[i];
+		bool known = false;
+		for (const char* o : k_options) {
+			const std::string option = o;
+			known = known || (option.back() == '=' ? a.rfind(option, 0) == 0 : a == option);
+		}
+		if (!known)
+			return a;
+	}
+	return std::string();
+}
+
 using clock_type = std::chrono::steady_clock;
 
 clock_type::duration g_frame;
@@ -289,6 +311,11 @@ int main(int argc, const char** argv)
 			fputs(k_usage, stdout);
 			return 0;
 		}
+	// A mistyped option would otherwise be ignored and its default used.
+	if (const std::string bad = unknown_argument(argc, argv); !bad.empty()) {
+		fprintf(stderr, "engine_driver: unknown option \"%s\" (see --help)\n", bad.c_str());
+		return 3;
+	}
 	// Start-up makes the program's GL window; the harness runs where there is
 	// no display, so the window is drawn off screen (unless the caller chose
 	// a video driver).

@@ -27,6 +27,7 @@
 #include "app/Installer-f/UTL_atomic_fifo.h"
 #include "app/Installer-f/UTL_main_wait.h"
 #include "core/thread/UTL_thread.h"
+#include "core/utils/UTL_log.h"
 
 template <typename In, typename Out>
 class UTL_fifo_processor {
@@ -193,7 +194,7 @@ private:
 	void print_statistics()
 	{
 		const float total = float(ms_wait_input.load() + ms_wait_output.load() + ms_work.load());
-		printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(),
+		xer_printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(),
 		       double(100.0f * float(ms_wait_input.load()) / total), double(100.0f * float(ms_work.load()) / total),
 		       double(100.0f * float(ms_wait_output.load()) / total));
 	}

@@ -43,10 +43,12 @@
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_lang.h"
+#include "core/utils/UTL_log.h"
 #include "core/utils/UTL_string.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_events.h"
+#include "platform/WIN_process.h"
 
 const float btn_cuts[8][6] = {
 	{0, 0, 0, 0, 0, 0},
@@ -371,10 +373,21 @@ void wizard_frame(wizard_frame_io& io)
 	wizard_open_chain(g_wizard);
 }
 
+void wizard_tell_unopened_pages()
+{
+	std::string url;
+	while (WIN_take_failed_url(&url)) {
+		aviorel_log_write(2, "INS", "Could not open the web page %s in a browser.\n", url.c_str());
+		MACIBM_alert(UTL_translate_string("Aviorel Installer could not open this page in your web browser:", 0), url,
+			     UTL_translate_string("Please open it in your web browser by hand.", 0), "", 1);
+	}
+}
+
 void APP_update()
 {
 	static wizard_frame_io io;
 	wizard_frame(io);
+	wizard_tell_unopened_pages();
 }
 
 // ---------------------------------------------------------------------------

@@ -44,6 +44,11 @@ extern const float btn_cuts[8][6];
 // One frame of the wizard.
 void APP_update();
 
+// Each web page the window layer could not open (WIN_take_failed_url) gets a
+// warning alert with its address, to open by hand, and a log line. APP_update
+// calls it after the frame.
+void wizard_tell_unopened_pages();
+
 // Draws one bottom-bar button: its label cut from the language's label art
 // (slot 990), on a body 10 units wider on each side. `align` 1 makes x the
 // label's left edge, 0 its centre, -1 its right edge; *out_width (when given)

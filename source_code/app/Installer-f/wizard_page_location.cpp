@@ -45,14 +45,27 @@ err_code_t fs_delete_file(const std::string& path)
 	return s_fs.delete_file ? s_fs.delete_file(path) : delete_file(path);
 }
 
-// The folder chooser's answer, or empty when the user cancelled.
+// The folder chooser's answer, or empty when the user cancelled. When no
+// chooser could be started the user is told so, and what to install.
 std::string pick_folder(const std::string& title, const std::string& message, const std::string& prompt,
 			const std::string& initial)
 {
+	std::string why_not;
 	char* picked = WIN_pick_folder(title.c_str(), message.c_str(), prompt.c_str(),
-				       initial.empty() ? nullptr : initial.c_str());
-	if (!picked)
+				       initial.empty() ? nullptr : initial.c_str(), &why_not);
+	if (!picked) {
+		if (!why_not.empty()) {
+			aviorel_log_write(3, "INS", "No folder chooser could be started: %s\n", why_not.c_str());
+			MACIBM_alert(UTL_translate_string("Aviorel Installer could not open a window to choose a folder.", 0),
+				     UTL_translate_string("Please install zenity (or kdialog) and try again.", 0),
+				     UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error "
+									 "message%.)",
+									 0),
+						    why_not),
+				     "", 1);
+		}
 		return std::string();
+	}
 	std::string out = picked;
 	free(picked);
 	return out;

@@ -13,6 +13,7 @@
 #include "core/ui/keys.h"
 #include "core/ui/mbar.h"
 #include "core/ui/qtim.h"
+#include "core/ui/playback.h"
 #include "core/ui/recorder.h"
 #include "core/utils/UTL_shell.h"
 #include "platform/WIN_events.h"
@@ -77,6 +78,8 @@ void MACIBM_post_event_proc()
 	}
 	mbar.mbar_draw_menus();
 	qtim.mov_per_frame();
+	// A state line the test harness asked for reads the frame just presented.
+	playback_end_of_frame();
 	// Textures whose release other threads queued go here, on the main thread.
 	TEX_obj::delete_some_texes();
 	if (mnw.lang != last_lang) {

@@ -24,6 +24,9 @@ std::map<int, playback_hold>& hold_types()
 	return types;
 }
 
+// A state line was asked for this turn: playback_end_of_frame prints it.
+bool s_state_due = false;
+
 playback_state_text s_title = nullptr;
 playback_state_text s_focus = nullptr;
 playback_state_text s_more = nullptr;
@@ -50,8 +53,14 @@ public:
 	void playback_per_frame() override
 	{
 		const float now = xtim.elapsed.load();
+		bool reading = false; // a screenshot or a state line was asked for this turn
 		while (!pending.empty() && now >= pending.front().time - 0.01f) {
 			const interaction i = pending.front();
+			// Both read the frame this turn draws: after either, only more
+			// of them play before that frame is presented.
+			const bool reads = i.type == k_playback_shot || i.type == k_playback_state;
+			if (reading && !reads)
+				break;
 			const auto hold = hold_types().find(i.type);
 			if (hold != hold_types().end()) {
 				const bool first = !holding;
@@ -69,10 +78,7 @@ public:
 			}
 			pending.pop_front();
 			play(i);
-			// A screenshot reads the frame this turn draws: nothing after it
-			// plays before that frame is presented.
-			if (i.type == k_playback_shot)
-				break;
+			reading = reading || reads;
 		}
 	}
 
@@ -84,8 +90,7 @@ private:
 			qtim.screenshot_request = 1;
 			break;
 		case k_playback_state:
-			printf("%s\n", playback_state_line().c_str());
-			fflush(stdout);
+			s_state_due = true; // printed once the frame is drawn
 			break;
 		case k_playback_quit:
 			WIN_quit_app();
@@ -106,6 +111,15 @@ private:
 };
 
 } // namespace
+
+void playback_end_of_frame()
+{
+	if (!s_state_due)
+		return;
+	s_state_due = false;
+	printf("%s\n", playback_state_line().c_str());
+	fflush(stdout);
+}
 
 void playback_add_hold_type(int type, playback_hold hold)
 {

@@ -12,6 +12,9 @@
 //   3 <time> 4 3 key( char vkey flags ) key down (5: key up)
 //   99 <time> 0 0 shot( )               screenshot "Aerocase_N.png" in the working folder
 //   99 <time> 1 0 state( )              one state line on standard output
+// A screenshot and a state line both show the frame drawn in the turn they
+// play in (the line is printed once that frame is presented), so that the
+// two agree; after either, only more of them play in that turn.
 //   99 <time> 2 0 quit( )               quit: the loop ends, the orderly shut-down runs
 // Times are seconds from the playback's start (one second after the fifth
 // frame); records of one source play in time order, at most one mouse-down
@@ -56,5 +59,9 @@ void playback_set_state_texts(playback_state_text title, playback_state_text foc
 
 // The state line as printed (without its line break).
 std::string playback_state_line();
+
+// Prints the state line asked for this turn, if any: the shell's end-of-frame
+// hook calls it once the frame is presented.
+void playback_end_of_frame();
 
 #endif

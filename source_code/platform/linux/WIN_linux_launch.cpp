@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -20,10 +21,26 @@
 
 namespace {
 
+// The pages not opened and not yet taken. Never destroyed: a detached
+// thread may report one while the process exits.
+struct failed_pages {
+	std::mutex lock;
+	std::vector<std::string> urls;
+};
+failed_pages& failed()
+{
+	static failed_pages* pages = new failed_pages;
+	return *pages;
+}
+
 // A page no handler could open is reported, as the desktop's own open call
-// would.
+// would, and kept for the program to tell the user (WIN_take_failed_url).
 void report_open_failure(const std::string& url)
 {
+	{
+		const std::lock_guard<std::mutex> guard(failed().lock);
+		failed().urls.push_back(url);
+	}
 	printf("URL-Open '%s' failed.\n", url.c_str());
 	fflush(stdout);
 }
@@ -102,4 +119,15 @@ void WIN_open_url(const char* url)
 		if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
 			report_open_failure(page);
 	}).detach();
+}
+
+bool WIN_take_failed_url(std::string* url)
+{
+	const std::lock_guard<std::mutex> guard(failed().lock);
+	std::vector<std::string>& urls = failed().urls;
+	if (urls.empty())
+		return false;
+	*url = urls.front();
+	urls.erase(urls.begin());
+	return true;
 }

@@ -242,10 +242,12 @@ TEST_F(FetchTest, EachOutcomeGivesTheBlobItsErrorAndPause)
 	for (const outcome& c : cases) {
 		SCOPED_TRACE(c.path);
 		auto reader = std::make_unique<ins_url_reader>(&in, &out, c.base, &budget);
+		LogCapture log;
 		testing::internal::CaptureStdout();
 		request(c.path, {c.ticket});
 		auto blob = next_blob();
 		const std::string printed = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(printed.find("will retry"), std::string::npos) << "a debug line on the terminal: " << printed;
 		ASSERT_TRUE(blob);
 		EXPECT_EQ(bits(blob->err.code), c.error);
 		EXPECT_EQ(blob->tickets, std::vector<int>{c.ticket});
@@ -255,7 +257,7 @@ TEST_F(FetchTest, EachOutcomeGivesTheBlobItsErrorAndPause)
 			EXPECT_EQ(blob->err.name, c.base + c.path);
 			EXPECT_EQ(blob->err.kind, 1);
 		}
-		EXPECT_EQ(printed.find("  (will retry, tries = 0") != std::string::npos, c.path == "truncate/a.bin");
+		EXPECT_EQ(log.contains("  (will retry, tries = 0"), c.path == "truncate/a.bin") << log.text();
 		if (c.paused)
 			EXPECT_TRUE(wait_until([&] { return reader->is_sleeping(); }));
 		else

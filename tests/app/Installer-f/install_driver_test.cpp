@@ -18,6 +18,7 @@
 #include "core/sockets/UTL_http.h"
 #include "support/child_process.h"
 #include "support/fault_server.h"
+#include "support/log_capture.h"
 #include "support/nginx_server.h"
 
 using namespace test_support;
@@ -136,11 +137,14 @@ TEST_F(InstallDriver, NoChosenFileFinishesOnTheFirstCall)
 {
 	serve("a.txt", "a", k_pack_plain, false);
 	int next = 0, done = 0;
+	LogCapture log;
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(install_files(next, -1, done), k_install_done);
 	const std::string printed = testing::internal::GetCapturedStdout();
-	EXPECT_NE(printed.find("Start time: "), std::string::npos);
-	EXPECT_NE(printed.find("end time: "), std::string::npos);
+	// The driver's debug lines go to the log, not to the user's terminal.
+	EXPECT_TRUE(log.contains("Start time: ")) << log.text();
+	EXPECT_TRUE(log.contains("end time: ")) << log.text();
+	EXPECT_EQ(printed.find(" time: "), std::string::npos) << printed;
 	EXPECT_EQ(next, 1);
 }
 

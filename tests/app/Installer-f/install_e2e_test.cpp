@@ -460,6 +460,14 @@ TEST_F(EngineEndToEnd, TheDriverExplainsItself)
 	EXPECT_NE(r.out.find("--fps takes a whole number"), std::string::npos) << r.out;
 	r = drive("--fps=0");
 	EXPECT_EQ(r.status, 3) << r.out;
+	// A mistyped option is refused, not ignored for its default.
+	for (const char* bad : {"--lookup-host=127.0.0.1:1", "--dest", "extra", "--answer"}) {
+		r = drive(bad);
+		EXPECT_EQ(r.status, 3) << bad << "\n" << r.out;
+		EXPECT_NE(r.out.find(std::string("engine_driver: unknown option \"") + bad + "\" (see --help)"),
+			  std::string::npos)
+			<< r.out;
+	}
 	const std::string lookup = "127.0.0.1:" + std::to_string(free_local_port());
 	r = drive("--lookup_host=" + lookup);
 	EXPECT_EQ(r.status, 1) << r.out;

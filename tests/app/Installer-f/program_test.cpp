@@ -31,6 +31,14 @@ TEST(Program, HelpAndShortHelpPrintUsage)
 		for (const char* described : {"--missing_strings", "--lang=<lang code>", "--no_pbos", "--limited_glsl",
 					      "--force_run", "--qa_script=<file>"})
 			EXPECT_NE(r.out.find(described), std::string::npos) << described;
+		// And the options this program reads that the family's text does not
+		// name, after it.
+		const size_t own = r.out.find("\nThe installer's own options:\n");
+		ASSERT_NE(own, std::string::npos) << r.out;
+		for (const char* described : {"-path <folder>", "--os=<ALL|APL|IBM|LIN>", "--lookup_host=<host[:port]>",
+					      "--server=<host[:port]/path/>", "--add_server=", "--log_path=<file>",
+					      "--playback=<file>", "--version"})
+			EXPECT_NE(r.out.find(described, own), std::string::npos) << described;
 	}
 }
 
@@ -95,6 +103,27 @@ TEST(Program, WithoutADisplayTheGraphicsAlertEndsTheRun)
 	const std::string logged = read_file(log);
 	EXPECT_NE(logged.find("E/SYS: | I could not set up the graphics for Aviorel!"), std::string::npos) << logged;
 	EXPECT_EQ(logged.find("CPU count"), std::string::npos); // nothing after the failed window
+}
+
+// The demo scripts answer --help with their header and refuse an option they
+// do not know, before they build or make anything (a folder named like the
+// option, say).
+TEST(Program, TheDemoScriptsExplainThemselvesAndRefuseUnknownOptions)
+{
+	for (const char* script : {"demo.sh", "demo_engine.sh"}) {
+		SCOPED_TRACE(script);
+		TempDir work;
+		const std::string run = "cd " + shell_quote(work.path()) + " && bash " +
+					shell_quote(source_dir() + "/tools/" + script);
+		CommandResult r = run_command(run + " --help", true);
+		EXPECT_EQ(r.status, 0) << r.out;
+		EXPECT_NE(r.out.find(std::string("tools/") + script + " "), std::string::npos) << r.out;
+		EXPECT_EQ(r.out.find("#"), std::string::npos) << r.out;
+		r = run_command(run + " --no-such-option", true);
+		EXPECT_EQ(r.status, 2) << r.out;
+		EXPECT_NE(r.out.find("unknown option --no-such-option"), std::string::npos) << r.out;
+		EXPECT_EQ(run_command("ls -A " + shell_quote(work.path())).out, "") << "made something";
+	}
 }
 
 } // namespace

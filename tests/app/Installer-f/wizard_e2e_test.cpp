@@ -165,6 +165,49 @@ TEST(WizardE2E, GeneralPreferencesPicksTheOperatingSystem)
 	for (int i = 1; i <= 2; ++i)
 		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
 			    shell_quote(test_screens_folder() + "wizard_prefs_os_" + std::to_string(i) + ".png"));
+// The support page of the result page cannot be opened: xdg-open finds no
+// browser (none is configured, and the one named fails). An alert gives the
+// page's address to open by hand, and the log says so; the page stays.
+TEST(WizardE2E, APageNoBrowserCanOpenIsNamedInAnAlert)
+{
+	TempDir nothing;
+	ProgramRun r;
+	r.env = "XDG_CURRENT_DESKTOP= DESKTOP_SESSION= BROWSER=false XDG_DATA_DIRS=" + shell_quote(nothing.path()) +
+		" XDG_CONFIG_DIRS=" + shell_quote(nothing.path());
+	// Nothing listens at the lookup host: the new install fails at once and
+	// the result page (the wizard's seventh) offers Contact Support.
+	run_playback(r,
+		     "99 0 10 3 wait( 0 0 60 )\n"
+		     "99 0 12 1 ready( 60 )\n"
+		     "99 0 13 2 press( 2 60 )\n"
+		     "99 0 10 3 wait( 6 0 60 )\n"
+		     "99 0 12 1 ready( 60 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 15 2 click( 500 300 )\n"
+		     "99 0 10 3 wait( -1 994 60 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 0 0 shot( )\n"
+		     "99 0 17 1 key( 13 )\n"
+		     "99 0 10 3 wait( 6 0 60 )\n"
+		     "99 0 1 0 state( )\n"
+		     "99 0 2 0 quit( )\n",
+		     "--lookup_host=127.0.0.1:1");
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	const std::string url = "http://127.0.0.1:1/_lookup_10_/installer_support_330.html";
+	EXPECT_NE(r.out.find("URL-Open '" + url + "' failed.\n"), std::string::npos) << r.out;
+	const std::vector<std::string> s = r.states();
+	ASSERT_EQ(s.size(), 3u) << r.out;
+	EXPECT_EQ(field(s[0], "title"), "Finished Installing Aviorel") << s[0];
+	EXPECT_EQ(field(s[1], "win"), "994") << s[1];
+	EXPECT_EQ(field(s[2], "win"), "0") << s[2];
+	EXPECT_EQ(field(s[2], "title"), "Finished Installing Aviorel") << s[2];
+	const std::string log = read_file(r.log_path());
+	for (const std::string& line : std::vector<std::string>{"| Aviorel Installer could not open this page in your web browser:\n",
+					"| " + url + "\n", "| Please open it in your web browser by hand.\n",
+					"Could not open the web page " + url + " in a browser.\n"})
+		EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+	run_command("cp " + shell_quote(r.work / "Aerocase_1.png") + " " +
+		    shell_quote(test_screens_folder() + "wizard_page_not_opened.png"));
 }
 
 TEST(WizardE2E, AHoldThatRunsOutOfTimeEndsTheRunFailing)

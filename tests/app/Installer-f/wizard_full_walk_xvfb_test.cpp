@@ -58,6 +58,23 @@ TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
 	EXPECT_FALSE(w.b->access_log().empty());
 }
 
+// A release with its launcher: "Run Aviorel Now" on the last page starts the
+// new copy's launcher (a stub that says where it runs from), and the
+// installer ends.
+TEST(FullWalk, RunAviorelNowStartsTheNewCopy)
+{
+	Walk w("--launcher");
+	w.run(new_install(false) + at_step(6, "99 0 14 2 choose( 0 120 )\n"), w.server_args());
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	const std::string done = w.r.states().back();
+	EXPECT_EQ(field(done, "title"), "Finished Installing Aviorel") << w.titles_text();
+	EXPECT_EQ(field(done, "choices"), "[Run Aviorel Now]");
+	w.check_copy();
+	// The launcher writes on the installer's standard output, which the run
+	// reads to its end.
+	EXPECT_NE(w.r.out.find("Aviorel started from " + w.fresh + "Aviorel\n"), std::string::npos) << w.r.out;
+}
+
 // On the map, Select None and then a click on the offered tile over central
 // Africa (not one of the default regions): the scenery installed is that
 // tile's files, no other tile's.

@@ -185,6 +185,9 @@ TEST_F(DrawnPages, RunSimOneCopyLaunchesUnseenNoneWaitsForFindIt)
 	chmod((bin / "zenity").c_str(), 0755);
 	const std::string old_path = getenv("PATH");
 	setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
+	// No session bus: the stub is the chooser, not the desktop's portal.
+	unsetenv("DBUS_SESSION_BUS_ADDRESS");
+	unsetenv("XDG_RUNTIME_DIR");
 	TempDir config;
 	setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
 

@@ -151,6 +151,18 @@ TEST_F(WizardTexts, DiskSpaceReportTexts)
 			  .text,
 		  "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 2.5 GB\n\nToo little.");
 
+	// A download of less than a second takes one, not none.
+	EXPECT_EQ(UTIL_disk_space_decide(true, 500000000000ull, 2000000000ull, 5000, 3000, 20000000, "Enough.",
+					 "Too little.")
+			  .text,
+		  "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 5 MB\nDownload "
+		  "size: 3 MB (1 second)\n\nEnough.");
+	EXPECT_EQ(UTIL_disk_space_decide(true, 500000000000ull, 2000000000ull, 5000, 0, 20000000, "Enough.",
+					 "Too little.")
+			  .text,
+		  "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 5 MB\nDownload "
+		  "size: 0 MB (0 seconds)\n\nEnough.");
+
 	UTL_translation_dicts d;
 	d.dict[0]["Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk space needed to "
 		  "install: %3:required disk space%\n\n%4:status message%"] =
@@ -161,6 +173,33 @@ TEST_F(WizardTexts, DiskSpaceReportTexts)
 		  "Disque : 1000 MB, libre : 1000 MB, requis : 1000 MB. Assez.");
 }
 
+// Free space and need that round to the same figure are written with the
+// decimals that tell them apart, so that they agree with the verdict.
+TEST_F(WizardTexts, FreeAndNeededFiguresAgreeWithTheVerdict)
+{
+	struct row {
+		uint64_t free_bytes;
+		float needed_kb;
+		const char *free_text, *needed_text, *status;
+	} rows[] = {
+		{4400000, 4450, "4.4 MB", "4.5 MB", "Too little."},
+		{4450000, 4400, "4.5 MB", "4.4 MB", "Enough."},
+		{4401000, 4400, "4.401 MB", "4.400 MB", "Enough."},
+		{4400000, 4400.5f, "4.400 MB", "4.401 MB", "Too little."},
+		{4400000, 4400, "4 MB", "4 MB", "Enough."},		// the same figure
+		{4400000, 6000, "4 MB", "6 MB", "Too little."},		// apart already
+		{2345678000, 2345000, "2.346 GB", "2.345 GB", "Enough."}, // gigabytes
+	};
+	for (const row& r : rows) {
+		SCOPED_TRACE(r.free_text);
+		EXPECT_EQ(UTIL_disk_space_decide(true, 9000000000000ull, r.free_bytes, r.needed_kb, 0, 0, "Enough.",
+						 "Too little.")
+				  .text,
+			  std::string("Disk size: 9000.0 GB\nFree disk space: ") + r.free_text +
+				  "\nDisk space needed to install: " + r.needed_text + "\n\n" + r.status);
+	}
+}
+
 TEST_F(WizardTexts, DiskSpaceOfTheDestinationVolume)
 {
 	TempDir dir;
@@ -169,20 +208,21 @@ TEST_F(WizardTexts, DiskSpaceOfTheDestinationVolume)
 	ASSERT_GT(free_bytes, 1000000u);
 
 	// The destination itself need not exist yet: its folder is measured.
-	// (The report itself is drawn in a window, which this test has not.)
 	dest_dir_path = dir / "Aviorel 10/";
 	stg.install_kb = 1;
 	stg.download_kb = 1;
 	s_cdn_rate_bytes_sec = 1000;
+	// (The report alone: drawing it needs the program's window.)
 	disk_space_report r = UTIL_disk_space_report("ok", "short");
 	EXPECT_TRUE(r.drawn);
 	EXPECT_EQ(r.result, 1);
+	EXPECT_NE(r.text.find("\n\nok"), std::string::npos) << r.text;
 	stg.install_kb = float(total); // a thousand times the volume
 	r = UTIL_disk_space_report("ok", "short");
-	EXPECT_TRUE(r.drawn);
 	EXPECT_EQ(r.result, 0);
+	EXPECT_NE(r.text.find("\n\nshort"), std::string::npos) << r.text;
 
-	// A volume that cannot be queried lets the install go on, saying nothing.
+	// A volume that cannot be queried lets the install go on, unreported.
 	dest_dir_path = dir / "no such folder/deeper/Aviorel 10/";
 	r = UTIL_disk_space_report("ok", "short");
 	EXPECT_FALSE(r.drawn);

@@ -1,11 +1,13 @@
 // The playback harness's holds: a hold record keeps the records after it back
-// until it is done, and they then play as much later as it held.
+// until it is done, and they then play as much later as it held. A state line
+// and a screenshot asked for in one turn show the same frame.
 
 #include <gtest/gtest.h>
 
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/playback.h"
+#include "core/ui/qtim.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -60,6 +62,59 @@ TEST(PlaybackHold, LaterRecordsWaitAndKeepTheirSpacing)
 	ASSERT_EQ(g_marks.size(), 2u);
 	EXPECT_FLOAT_EQ(g_marks[1], 15.75f);
 	EXPECT_FALSE(interaction_recorder::instance().playback_in_progress());
+}
+
+// The frames "drawn" so far; the state line's further field shows it.
+int g_drawn = 0;
+std::string drawn_field()
+{
+	return "drawn=" + std::to_string(g_drawn);
+}
+std::vector<int> g_acted; // the frame each action record played in
+void act(const interaction&)
+{
+	g_acted.push_back(g_drawn + 1);
+}
+
+TEST(PlaybackReads, AStateLineAndAScreenshotShowTheFrameOfTheirTurn)
+{
+	MACIBM_install_handlers();
+	playback_add_type(52, act);
+	playback_set_state_texts(nullptr, nullptr, drawn_field);
+	TempDir dir;
+	write_file(dir / "p.txt", "99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 52 0 act( )\n"
+				  "99 0.5 0 0 shot( )\n99 0.5 1 0 state( )\n99 0.5 52 0 act( )\n");
+	xtim.elapsed = 10.0f;
+	ASSERT_TRUE(MACIBM_start_playback(dir / "p.txt"));
+	// One turn as the shell runs it: the harness first, the frame drawn, the
+	// screenshot taken as it is presented, then the state line.
+	std::vector<int> shots;
+	auto turn = [&](float t) {
+		xtim.elapsed = t;
+		interaction_recorder::instance().per_frame();
+		++g_drawn;
+		if (qtim.screenshot_request) {
+			shots.push_back(g_drawn);
+			qtim.screenshot_request = 0;
+		}
+		playback_end_of_frame();
+	};
+	testing::internal::CaptureStdout();
+	for (int i = 0; i < 5; ++i)
+		turn(10.0f);
+	for (float t : {11.0f, 11.0f, 11.0f, 11.5f, 11.5f, 11.5f, 12.0f})
+		turn(t);
+	const std::string out = testing::internal::GetCapturedStdout();
+	ASSERT_EQ(shots.size(), 2u);
+	// Each state line shows the frame its screenshot shows; the actions after
+	// them wait for the next turn.
+	const std::string frame1 = "drawn=" + std::to_string(shots[0]), frame2 = "drawn=" + std::to_string(shots[1]);
+	EXPECT_NE(out.find(frame1 + "\n"), std::string::npos) << out;
+	EXPECT_NE(out.find(frame2 + "\n"), std::string::npos) << out;
+	EXPECT_NE(out.find(k_playback_state_prefix), out.rfind(k_playback_state_prefix)) << "two state lines: " << out;
+	EXPECT_EQ(g_acted, (std::vector<int>{shots[0] + 1, shots[1] + 1}));
+	EXPECT_FALSE(interaction_recorder::instance().playback_in_progress());
+	playback_set_state_texts(nullptr, nullptr, nullptr);
 }
 
 } // namespace

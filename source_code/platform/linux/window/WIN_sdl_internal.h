@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/WIN_window.h"
 
 struct WIN_ogl_window {
@@ -47,5 +50,20 @@ void WIN_sdl_close_request();
 void WIN_sdl_key_event(WIN_ogl_window* window, const SDL_KeyboardEvent& key, const char* text);
 // Text that came without a key-down (dead keys, input methods).
 void WIN_sdl_text_event(WIN_ogl_window* window, const char* text);
+
+// How a folder chooser ended: a folder picked (its path may still be empty
+// when the answer was not a local folder), cancelled, or none could be shown.
+enum class WIN_chooser_outcome { picked, cancelled, unavailable };
+
+// The desktop portal's folder chooser (WIN_portal_chooser.cpp): title and
+// prompt (the confirm button), the folder to start in (may be null), the
+// parent window as the portal names it ("x11:<hex id>", or empty).
+// `while_waiting` runs about every 20 ms until the answer comes. Unavailable,
+// with the reason in `why_not`, when there is no session bus or no portal
+// with a file chooser on it.
+WIN_chooser_outcome WIN_portal_pick_folder(const std::string& parent_window, const std::string& title,
+					   const std::string& prompt, const char* initial,
+					   const std::function<void()>& while_waiting, std::string& picked,
+					   std::string& why_not);
 
 #endif

@@ -1,6 +1,7 @@
 // The native message box, for alerts raised before the OpenGL window can draw
 // them (or inside another alert): SDL's simple message box over the first
-// window when one exists; where no box can be shown, standard error.
+// window when one exists; where no box can be shown (no display), standard
+// error.
 
 #include <atomic>
 #include <cerrno>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/files/UTL_paths.h"
 #include "core/utils/UTL_log.h"
 #include "platform/WIN_window.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
@@ -12,6 +13,12 @@
 namespace {
 
 std::vector<WIN_ogl_window*> windows;
+
+// What the window manager shows for the program's windows: its name.
+std::string window_title()
+{
+	return app_name + " Installer";
+}
 
 // The depth buffer the first window got; later windows and contexts ask for
 // the same (the one pixel format of the program).
@@ -90,7 +97,7 @@ WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int m
 		if (depth_bits && bits != depth_bits)
 			continue;
 		set_pixel_format(bits);
-		window = SDL_CreateWindow("", x, y, width, height, flags);
+		window = SDL_CreateWindow(window_title().c_str(), x, y, width, height, flags);
 		if (window && (context = SDL_GL_CreateContext(window)) != nullptr) {
 			depth_bits = bits;
 			break;

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -19,6 +22,7 @@
 #include "platform/WIN_folders.h"
 #include "platform/WIN_process.h"
 #include "platform/WIN_test_seam.h"
+#include "support/desktop_env.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -173,6 +177,7 @@ protected:
 		const char* path = getenv("PATH");
 		old_path = path ? path : "";
 		setenv("PATH", bin.c_str(), 1);
+		env.no_session_bus();
 	}
 	void TearDown() override { setenv("PATH", old_path.c_str(), 1); }
 
@@ -194,6 +199,7 @@ protected:
 	TempDir dir;
 	const std::string bin = dir / "bin";
 	std::string old_path;
+	ScopedEnv env;
 };
 
 struct ChooserCase {
@@ -220,7 +226,8 @@ TEST_P(Chooser, OnlyAnExistingAbsoluteFolderCounts)
 	if (c.tool)
 		stub(c.tool, fill(c.answer), c.status);
 
-	char* got = WIN_pick_folder("Select Destination", "Pick one.", "Select", chosen.c_str());
+	std::string why_not = "untouched";
+	char* got = WIN_pick_folder("Select Destination", "Pick one.", "Select", chosen.c_str(), &why_not);
 	if (c.expected) {
 		ASSERT_NE(got, nullptr);
 		EXPECT_EQ(std::string(got), fill(c.expected));
@@ -228,13 +235,19 @@ TEST_P(Chooser, OnlyAnExistingAbsoluteFolderCounts)
 		EXPECT_EQ(got, nullptr) << got;
 	}
 	free(got);
+	// Only when no chooser could be started is the caller told why: each
+	// chooser's reason.
+	EXPECT_EQ(why_not, c.tool ? "untouched" : "no session bus; zenity: not installed; kdialog: not installed");
 
+	// The message joins the title: neither tool has a line for it.
 	if (c.tool && std::string(c.tool) == "zenity") {
-		EXPECT_EQ(args_of("zenity"), "--file-selection\n--directory\n--title=Select Destination\n--filename=" +
+		EXPECT_EQ(args_of("zenity"), "--file-selection\n--directory\n--title=Select Destination - Pick one.\n"
+					     "--filename=" +
 						     chosen + "/\n");
 	}
 	if (c.tool && std::string(c.tool) == "kdialog") {
-		EXPECT_EQ(args_of("kdialog"), "--title=Select Destination\n--getexistingdirectory\n" + chosen + "\n");
+		EXPECT_EQ(args_of("kdialog"),
+			  "--title=Select Destination - Pick one.\n--getexistingdirectory\n" + chosen + "\n");
 	}
 }
 
@@ -252,10 +265,41 @@ INSTANTIATE_TEST_SUITE_P(
 			ChooserCase{"no_tool", nullptr, "", 0, nullptr}),
 	[](const testing::TestParamInfo<ChooserCase>& info) { return std::string(info.param.name); });
 
+// A session bus on which no portal lives (its own configuration names no
+// services to start): the bus's answer is taken as "no portal", and the tool
+// shows the chooser.
+TEST_F(StubTools, ABusWithoutAPortalLeavesTheChooserToTheTools)
+{
+	write_file(dir / "bus.conf", "<busconfig><type>session</type><listen>unix:dir=" + dir.path() +
+					     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+					     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+					     "<allow own=\"*\"/></policy></busconfig>\n");
+	TestBus bus("--config-file=" + dir / "bus.conf");
+	ASSERT_FALSE(bus.address().empty()) << "no dbus-daemon";
+	env.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+	fs::create_directories(dir / "Picked");
+	stub("zenity", dir / "Picked\n", 0);
+	std::string why_not = "untouched";
+	char* got = WIN_pick_folder("Select Aviorel 10", "Select Your Copy of Aviorel 10.", "Select", nullptr, &why_not);
+	ASSERT_NE(got, nullptr);
+	EXPECT_EQ(std::string(got), dir / "Picked");
+	free(got);
+	EXPECT_EQ(why_not, "untouched");
+	EXPECT_EQ(args_of("zenity"),
+		  "--file-selection\n--directory\n--title=Select Aviorel 10 - Select Your Copy of Aviorel 10.\n");
+
+	// Without the tools too, the reason names the portal's absence.
+	fs::remove(bin + "/zenity");
+	EXPECT_EQ(WIN_pick_folder("Select Aviorel 10", "", "Select", nullptr, &why_not), nullptr);
+	EXPECT_EQ(why_not.rfind("desktop portal: org.freedesktop.DBus.Error.ServiceUnknown: ", 0), 0u) << why_not;
+	EXPECT_NE(why_not.find("; zenity: not installed; kdialog: not installed"), std::string::npos) << why_not;
+}
+
 class OpenUrl : public StubTools {
 protected:
 	// Opens the URL in a child whose standard output goes to a file; waits
-	// until the stub tool (if any) has ended and been collected.
+	// until the stub tool (if any) has ended and been collected, and until
+	// a failure is reported. The pages kept as not opened go to "taken".
 	std::string open_and_capture(const std::string& url, bool tool_present)
 	{
 		const std::string out = dir / "stdout";
@@ -275,11 +319,16 @@ protected:
 				if (!wait_until([&] { return !read_file(out).empty() || !expect_failure; }))
 					_exit(4);
 			}
+			std::string taken, one;
+			while (WIN_take_failed_url(&one))
+				taken += one + "\n";
+			write_file(dir / "taken", taken);
 			_exit(0);
 		});
 		EXPECT_EQ(status, 0);
 		return read_file(out);
 	}
+	std::string taken() { return read_file(dir / "taken"); }
 	bool expect_failure = false;
 };
 
@@ -288,18 +337,23 @@ TEST_F(OpenUrl, TheUrlIsTheOneArgumentAndNothingIsPrintedOnSuccess)
 	stub("xdg-open", "", 0);
 	EXPECT_EQ(open_and_capture("http://127.0.0.1/_lookup_10_/a page.html?x=1&y=2", true), "");
 	EXPECT_EQ(args_of("xdg-open"), "http://127.0.0.1/_lookup_10_/a page.html?x=1&y=2\n");
+	EXPECT_EQ(taken(), "");
 }
 
-TEST_F(OpenUrl, AFailingHandlerPrintsTheFailureLine)
+// A failure is printed, and the page is kept for the program to tell the
+// user, once.
+TEST_F(OpenUrl, AFailingHandlerPrintsTheFailureLineAndKeepsThePage)
 {
 	stub("xdg-open", "", 3);
 	expect_failure = true;
 	EXPECT_EQ(open_and_capture("http://example.invalid/x", true), "URL-Open 'http://example.invalid/x' failed.\n");
+	EXPECT_EQ(taken(), "http://example.invalid/x\n");
 }
 
-TEST_F(OpenUrl, NoHandlerPrintsTheFailureLine)
+TEST_F(OpenUrl, NoHandlerPrintsTheFailureLineAndKeepsThePage)
 {
 	EXPECT_EQ(open_and_capture("http://example.invalid/y", false), "URL-Open 'http://example.invalid/y' failed.\n");
+	EXPECT_EQ(taken(), "http://example.invalid/y\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -543,6 +543,31 @@ unsigned long wait_for_dialog(int ms)
 	return found;
 }
 
+// The window manager shows the program's name on the window (a window
+// without a title is "Unnamed Window" there).
+TEST_F(Window, TheWindowIsNamedAfterTheProgram)
+{
+	VanishedWindowsSkipped skipped;
+	Display* dpy = XOpenDisplay(nullptr);
+	ASSERT_NE(dpy, nullptr);
+	std::vector<std::string> names;
+	::Window root, parent, *children = nullptr;
+	unsigned n = 0;
+	if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+		for (unsigned i = 0; i < n; ++i) {
+			XTextProperty name{};
+			if (XGetWMName(dpy, children[i], &name) && name.value) {
+				names.emplace_back(reinterpret_cast<const char*>(name.value), name.nitems);
+				XFree(name.value);
+			}
+		}
+		if (children)
+			XFree(children);
+	}
+	XCloseDisplay(dpy);
+	EXPECT_EQ(names, std::vector<std::string>{"Aviorel Installer"});
+}
+
 TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 {
 	// The box is a dialog over the window; xdotool presses Return in it.
