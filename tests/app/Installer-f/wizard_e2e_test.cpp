@@ -165,6 +165,8 @@ TEST(WizardE2E, GeneralPreferencesPicksTheOperatingSystem)
 	for (int i = 1; i <= 2; ++i)
 		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
 			    shell_quote(test_screens_folder() + "wizard_prefs_os_" + std::to_string(i) + ".png"));
+}
+
 // The support page of the result page cannot be opened: xdg-open finds no
 // browser (none is configured, and the one named fails). An alert gives the
 // page's address to open by hand, and the log says so; the page stays.
