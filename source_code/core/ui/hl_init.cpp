@@ -19,6 +19,7 @@
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/tman.h"
+#include "core/files/UTL_file_replace.h"
 #include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
@@ -141,6 +142,18 @@ std::string log_file_path()
 	return desktop + "Aviorel Installer Log.txt";
 }
 
+// The log is a file of this run's own: a link in its place is replaced, never
+// written through, and no file of anyone else's is emptied. The stream opens
+// the file the descriptor holds, not the name again.
+void open_log_file(const std::string& path)
+{
+	const int fd = FILE_open_fresh(path, 0666);
+	if (fd < 0)
+		return;
+	xer.open("/proc/self/fd/" + std::to_string(fd), std::ios::out | std::ios::trunc);
+	close(fd);
+}
+
 int s_show_init_calls = 0;
 
 } // namespace
@@ -182,7 +195,7 @@ void MACIBM_init(int argc, const char** argv)
 	// In crash-reporter mode there is no log file: the header goes to the
 	// unopened stream, and the machine facts are stored all the same.
 	if (!IsSimACrashReporter())
-		xer.open(log_path, std::ios::out | std::ios::trunc);
+		open_log_file(log_path);
 	xer.setf(std::ios::fixed);
 	// The header, and the machine facts in mnw: the platform tag among them,
 	// which HTTP threads read unlocked, so it is written before any worker.
