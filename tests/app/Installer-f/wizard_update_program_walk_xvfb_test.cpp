@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -182,8 +184,16 @@ TEST(UpdateProgramWalk, AnEmptyFolderGetsEveryFileThenTheUpToDateCopyFetchesNone
 {
 	Walk w("");
 	run_command("mkdir -p " + shell_quote(w.copy));
+	// The list of copies links to a file of the user's: the registration
+	// replaces the link, never writing through it.
+	const std::string precious = w.r.home / "precious.txt", list = w.r.home / ".config/Aviorel/aviorel_install_10.txt";
+	write_file(precious, "the user's own\n");
+	ASSERT_EQ(symlink(precious.c_str(), list.c_str()), 0);
 	w.run(advance_to_the_end(), w.server_args(), on_copy(w), 140);
 	ASSERT_EQ(w.r.status, 0) << w.report();
+	EXPECT_EQ(read_file(precious), "the user's own\n");
+	EXPECT_FALSE(fs::is_symlink(list));
+	EXPECT_EQ(read_file(list), w.copy + "\n");
 	w.keep_shots("update_walk_empty", 3);
 	std::vector<std::string> states = w.r.states();
 	ASSERT_GE(states.size(), 3u) << w.titles_text();
@@ -512,7 +522,8 @@ TEST_P(UpdateProgramWalkStart, TheUserIsToldAndTheCopyIsUntouched)
 	run_command("chmod 755 " + shell_quote(bin / "xdg-open"));
 	w.r.env = "PATH=" + shell_quote(bin.path()) + ":\"$PATH\"";
 
-	std::string walk = page("99 0 18 1 advance( 120 )\n");
+	// The newer list's alert is expected; any other would end the walk.
+	std::string walk = (c.what == k_list_newer ? "99 0 3 1 alert( 1 )\n" : "") + page("99 0 18 1 advance( 120 )\n");
 	if (c.what == k_list_newer)
 		walk += "99 0 10 3 wait( -1 994 120 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 17 1 key( 13 )\n";
 	else
