@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/resource.h>
@@ -179,6 +180,11 @@ struct FreshCase {
 	const char* before; // "file", "link", "hard link", "link to nowhere", "none"
 };
 
+void PrintTo(const FreshCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class FreshFile : public testing::TestWithParam<FreshCase> {};
 
 TEST_P(FreshFile, IsOursAndNeverWrittenThroughAnotherName)
@@ -225,7 +231,14 @@ TEST(FreshFileSpecial, DevicesAreWrittenAsTheyAreAndAFifoWithoutReaderDoesNotHan
 
 	TempDir t;
 	ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0600), 0);
-	EXPECT_EQ(FILE_open_fresh(t / "fifo", 0644), -1);
+	// In a child of its own: an open that waited for a reader would hang
+	// the test, not fail it.
+	const std::string fifo = t / "fifo";
+	EXPECT_EQ(run_in_child([&] {
+			  alarm(60);
+			  _exit(FILE_open_fresh(fifo, 0644) == -1 ? 0 : 1);
+		  }),
+		  0);
 	ASSERT_EQ(lstat((t / "fifo").c_str(), &st), 0);
 	EXPECT_TRUE(S_ISFIFO(st.st_mode));
 	mkdir((t / "dir").c_str(), 0755);

@@ -157,6 +157,9 @@ protected:
 		RecorderRun::SetUp();
 		wins.pix_w = 1024;
 		wins.pix_h = 768;
+		// What an earlier case's presses and wheels left.
+		mnw.btn_down[0] = mnw.btn_down[1] = 0;
+		mnw.wheel_steps = 0;
 	}
 	void play(std::list<interaction> l) { d.start_playback(std::move(l)); }
 	aviorel_window_delegate d{nullptr, 0};
@@ -192,7 +195,6 @@ TEST_F(DelegatePlayback, ValuesBeyondAnyWindowAreClampedBeforeTheyAreUsed)
 {
 	// Far beyond an int, at its edge, and two wheels whose sum is beyond it:
 	// nothing computed from them may overflow.
-	mnw.wheel_steps = 0;
 	play({{10, 2, {9223372036854775808.0f, -2147483648.0f}, 3},
 	      {10, 3, {400, 300, 0, 2147483520.0f}, 3},
 	      {10, 3, {400, 300, 0, 2147483520.0f}, 3},
@@ -203,7 +205,6 @@ TEST_F(DelegatePlayback, ValuesBeyondAnyWindowAreClampedBeforeTheyAreUsed)
 	EXPECT_GT(mnw.wheel_steps, 0);
 	EXPECT_TRUE(std::isfinite(mnw.mouse_x));
 	EXPECT_TRUE(std::isfinite(mnw.mouse_y));
-	mnw.wheel_steps = 0;
 }
 
 TEST(InteractionInt, ClampsToTheRangeOfItsUse)
