@@ -104,6 +104,11 @@ void load_interface_images()
 	unsigned char* into = scratch_array;
 	if (!map.begin || !TEX_load_png(k_interface_image, &map, into, GL_RGBA, 0, 0, png_alpha_keep, 1, d, nullptr,
 					k_scratch_array_bytes)) {
+		// The alert blames a moved program; the log says what is wrong
+		// with the file (the PNG reader logs a bad image itself).
+		if (!map.begin)
+			aviorel_log_write(3, "OGL", "The interface image %s cannot be read: %s", k_interface_image,
+					  xmap_why_unreadable(k_interface_image).c_str());
 		interface_image_alert();
 		return;
 	}
@@ -112,8 +117,11 @@ void load_interface_images()
 	tman.load_texture(tex_fail_silent, 989, 0x200482, tex_load_now, "scratch_array-interface");
 	// Colours are taken only from an image that holds every swatch: never
 	// stale values from an earlier image in the buffer.
-	if (!MACIBM_take_interface_colours(scratch_array, size_t(d.width) * size_t(d.height) * 4))
+	if (!MACIBM_take_interface_colours(scratch_array, size_t(d.width) * size_t(d.height) * 4)) {
+		aviorel_log_write(3, "OGL", "The interface image %s is %d by %d: too small to hold its colour swatches.",
+				  k_interface_image, d.width, d.height);
 		interface_image_alert();
+	}
 }
 
 // Step 19: a language that is not available becomes the only one there is,

@@ -2,15 +2,14 @@
 
 #include "core/ui/playback.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/files/UTL_file.h"
 #include "core/files/UTL_file_replace.h"
 #include "core/files/xmap.h"
 #include "core/ui/hl_globals.h"
@@ -161,38 +160,19 @@ constexpr off_t k_playback_max_bytes = off_t(64) << 20;
 // `file`; false with the reason in `why`.
 bool read_playback_file(const std::string& path, io_file& file, std::string& why)
 {
-	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-	if (fd < 0) {
-		why = errno == ENOENT ? "there is no such file"
-		      : errno == EACCES || errno == EPERM ? "no permission to read it"
-							   : strerror(errno);
-		return false;
-	}
+	why = FILE_why_unreadable(path);
+	const int fd = why.empty() ? open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
 	struct stat st;
-	bool ok = fstat(fd, &st) == 0;
-	if (!ok)
-		why = strerror(errno);
-	else if (S_ISDIR(st.st_mode))
-		why = "it is a folder";
-	else if (!S_ISREG(st.st_mode))
-		why = "it is not a plain file";
-	else if (st.st_size > k_playback_max_bytes)
+	if (why.empty() && (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+		why = "it could not be opened";
+	else if (why.empty() && st.st_size > k_playback_max_bytes)
 		why = "it is larger than 64 MiB";
-	ok = ok && why.empty();
-	unsigned char* block = ok ? static_cast<unsigned char*>(malloc(size_t(st.st_size) + 1)) : nullptr;
-	if (ok && !block) {
-		why = "out of memory";
-		ok = false;
-	}
-	if (ok) {
-		const err_code_t e = FILE_read_all(fd, block, size_t(st.st_size));
-		if (!err_is_ok(e)) {
-			why = "it could not be read to its end";
-			ok = false;
-		}
-	}
-	close(fd);
-	if (!ok) {
+	unsigned char* block = why.empty() ? static_cast<unsigned char*>(malloc(size_t(st.st_size) + 1)) : nullptr;
+	if (why.empty() && (!block || !err_is_ok(FILE_read_all(fd, block, size_t(st.st_size)))))
+		why = "it could not be read to its end";
+	if (fd >= 0)
+		close(fd);
+	if (!why.empty()) {
 		free(block);
 		return false;
 	}

@@ -134,6 +134,69 @@ INSTANTIATE_TEST_SUITE_P(Planted, DesktopLog,
 			 [](const testing::TestParamInfo<PlantedLog>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
+// Resources that are there but unusable
+
+// The alert keeps its words ("missing", "moved"), the log says what is
+// wrong with the file. The program runs from a bundle of its own: the
+// program (a hard link, or a copy) beside a copy of its resources.
+struct BadResource {
+	const char* name;
+	const char* file;    // in Resources/
+	const char* kind;    // "folder", "empty", "garbage"
+	const char* alert;   // the alert's first text, as the Parts give it
+	const char* logged;  // in the log
+};
+
+void PrintTo(const BadResource& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class UnusableResource : public testing::TestWithParam<BadResource> {};
+
+TEST_P(UnusableResource, KeepsItsAlertAndTheLogSaysWhy)
+{
+	const BadResource& c = GetParam();
+	TempDir bundle;
+	const std::string program = bundle / "aviorel_installer";
+	if (link(program_path().c_str(), program.c_str()) != 0)
+		run_command("cp " + shell_quote(program_path()) + " " + shell_quote(program));
+	run_command("cp -r " + shell_quote(resource_folder()) + " " + shell_quote(bundle / "Resources"));
+	const std::string bad = bundle / "Resources/" + c.file;
+	run_command("rm -rf " + shell_quote(bad));
+	const std::string kind = c.kind;
+	if (kind == "folder")
+		run_command("mkdir -p " + shell_quote(bad));
+	else
+		write_file(bad, kind == "empty" ? std::string() : std::string(5000, '\x5a'));
+	ProgramRun r;
+	write_file(r.work / "walk.playback", "99 0.2 2 0 quit( )\n");
+	const CommandResult run = run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) +
+						      " timeout -s KILL " + std::to_string(k_seconds) + " " +
+						      shell_quote(program) + " --lang=en --log_path=" +
+						      shell_quote(r.log_path()) + " --playback=walk.playback",
+					      true);
+	EXPECT_EQ(run.status, 1) << run.out;
+	EXPECT_EQ(lines_with(run.out, std::string("AVIOREL_ALERT mode=2 ") + c.alert).size(), 1u) << run.out;
+	EXPECT_NE(read_file(r.log_path()).find(c.logged), std::string::npos) << read_file(r.log_path());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+	Resources, UnusableResource,
+	testing::Values(BadResource{"map_folder", "map.png", "folder", "Trying to load a texture that you do not have!",
+				    "The texture file cannot be read: it is a folder File: RESOURCE:map.png"},
+			BadResource{"map_empty", "map.png", "empty", "Trying to load a texture that you do not have!",
+				    "The texture file is too short to be an image. File: RESOURCE:map.png"},
+			BadResource{"interface_folder", "interface.png", "folder",
+				    "I cannot open the graphics interface file!",
+				    "The interface image RESOURCE:interface.png cannot be read: it is a folder"},
+			BadResource{"font_garbage", "DejaVuSans.ttf", "garbage", "Error: unable to make font from file",
+				    "is no font FreeType reads"},
+			BadResource{"font_folder", "DejaVuSans.ttf", "folder", "Error: unable to make font from file",
+				    "cannot be read: it is a folder"}),
+	[](const testing::TestParamInfo<BadResource>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
 // Alerts in a walk
 
 // The walk did not expect the alert: the run ends at once, status 1, with one

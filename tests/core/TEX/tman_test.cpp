@@ -305,6 +305,8 @@ TEST_F(Textures, BadContentTakesTheFailModeWithALogLineAndNoAlert)
 		{"flat.dds", dds_bytes(16, 16, false), "must hold a full mipmap chain"},
 		{"deep.bmp", fixtures::make_bmp(2, 2, std::vector<uint8_t>(12, 1), 32), "deep.bmp"},
 		{"text.png", "not an image at all", "is not a DDS, BMP or PNG image"},
+		{"empty.png", "", "is too short to be an image"},
+		{"tiny.png", "\x89PN", "is too short to be an image"},
 	};
 	int slot = 50;
 	for (const Bad& b : bad) {
@@ -317,6 +319,29 @@ TEST_F(Textures, BadContentTakesTheFailModeWithALogLineAndNoAlert)
 		EXPECT_NE(log.text().find(b.name), std::string::npos) << log.text();
 	}
 	EXPECT_EQ(alerts, 0);
+}
+
+// A file that is there but cannot be read says why in the log: the fatal
+// alert calls any unusable texture missing.
+TEST_F(Textures, AnUnreadableTextureSaysWhyInTheLog)
+{
+	const std::string folder = dir_ / "folder.png", fifo = dir_ / "fifo.png";
+	ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	const struct {
+		std::string path;
+		const char* why;
+	} cases[] = {
+		{folder, "cannot be read: it is a folder"},
+		{fifo, "cannot be read: it is not a plain file"},
+	};
+	int slot = 58;
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.path);
+		LogCapture log;
+		EXPECT_EQ(tman.load_texture(tex_fail_silent, slot++, 0x402, 2, c.path), 0);
+		EXPECT_NE(log.text().find(c.why), std::string::npos) << log.text();
+	}
 }
 
 // ---------------------------------------------------------------------------

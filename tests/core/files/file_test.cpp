@@ -219,6 +219,28 @@ INSTANTIATE_TEST_SUITE_P(Names, FreshFile,
 					 FreshCase{"link_to_nowhere", "link to nowhere"}),
 			 [](const testing::TestParamInfo<FreshCase>& i) { return std::string(i.param.name); });
 
+TEST(WhyUnreadable, SaysWhatIsWrongWithThePath)
+{
+	TempDir t;
+	write_file(t / "file", "x");
+	write_file(t / "empty", "");
+	mkdir((t / "dir").c_str(), 0755);
+	ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0600), 0);
+	const struct {
+		std::string path;
+		const char* why;
+	} cases[] = {
+		{t / "file", ""},
+		{t / "empty", ""},
+		{t / "absent", "there is no such file"},
+		{t / "file/below", "there is no such file"},
+		{t / "dir", "it is a folder"},
+		{t / "fifo", "it is not a plain file"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(FILE_why_unreadable(c.path), c.why) << c.path;
+}
+
 TEST(FreshFileSpecial, DevicesAreWrittenAsTheyAreAndAFifoWithoutReaderDoesNotHang)
 {
 	const int null = FILE_open_fresh("/dev/null", 0644);
