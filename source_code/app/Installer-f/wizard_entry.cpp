@@ -24,8 +24,8 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_shell.h"
-#include "core/utils/UTL_translate.h"
 #include "core/utils/UTL_shell_globals.h"
+#include "core/utils/UTL_translate.h"
 #include "platform/WIN_folders.h"
 
 int go_scenery = 0;

@@ -19,11 +19,11 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_thread.h"
 #include "core/ui/keys.h"
+#include "core/ui/playback.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
-#include "core/ui/playback.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_dialogs.h"
@@ -232,18 +232,21 @@ void MACIBM_shell_alert(const std::string& t1, const std::string& t2, const std:
 		return;
 	}
 
-	// A walk of the test harness that did not expect this alert has failed:
-	// nobody is there to answer it, so the run ends at once, saying which.
+	const bool nested = in_alert != 0;
+	const bool native = !ogl_inited || nested;
+
+	// A walk of the test harness that did not expect this alert has failed,
+	// and so has one that meets the native box, which no walk can answer:
+	// the run ends at once, saying which.
 	const std::string& named = !t1.empty() ? t1 : !t2.empty() ? t2 : !t3.empty() ? t3 : t4;
-	if (playback_alert_unexpected(mode, named)) {
+	if (playback_alert_unexpected(mode, named, native)) {
 		MACIBM_alert_log_box(t1, t2, t3, t4, location);
 		fatal_end(1);
 	}
 
-	const bool nested = in_alert != 0;
 	in_alert = 1;
 
-	if (!ogl_inited || nested) {
+	if (native) {
 		WIN_standard_alert(t1 + "\n" + t2 + "\n" + t3 + "\n" + t4);
 	} else if (!(t1.empty() && t2.empty() && t3.empty() && t4.empty())) {
 		reset_gl_for_alert();

@@ -139,7 +139,8 @@ void aviorel_window_delegate::mouse_wheel(void* ref, int x, int y, int axis, int
 	record(d, k_rec_wheel, {float(x), float(y), float(axis), float(delta)});
 	d->convert(x, y);
 	if (gui_event_dispatcher::event_mouse_wheel(float(x), float(wins.pix_h - y), delta))
-		mnw.wheel_steps = int(std::clamp<long long>(static_cast<long long>(mnw.wheel_steps) + delta, INT_MIN, INT_MAX));
+		mnw.wheel_steps = int(std::clamp<long long>(static_cast<long long>(mnw.wheel_steps) + delta, INT_MIN,
+							    INT_MAX)); // the sum never overflows
 }
 
 void aviorel_window_delegate::repaint(void*)

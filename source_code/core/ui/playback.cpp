@@ -161,15 +161,20 @@ constexpr off_t k_playback_max_bytes = off_t(64) << 20;
 bool read_playback_file(const std::string& path, io_file& file, std::string& why)
 {
 	why = FILE_why_unreadable(path);
-	const int fd = why.empty() ? open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-	struct stat st;
-	if (why.empty() && (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+	if (!why.empty())
+		return false;
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	struct stat st = {};
+	if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
 		why = "it could not be opened";
-	else if (why.empty() && st.st_size > k_playback_max_bytes)
+	else if (st.st_size > k_playback_max_bytes)
 		why = "it is larger than 64 MiB";
-	unsigned char* block = why.empty() ? static_cast<unsigned char*>(malloc(size_t(st.st_size) + 1)) : nullptr;
-	if (why.empty() && (!block || !err_is_ok(FILE_read_all(fd, block, size_t(st.st_size)))))
-		why = "it could not be read to its end";
+	unsigned char* block = nullptr;
+	if (why.empty()) {
+		block = static_cast<unsigned char*>(malloc(size_t(st.st_size) + 1));
+		if (!block || !err_is_ok(FILE_read_all(fd, block, size_t(st.st_size))))
+			why = "it could not be read to its end";
+	}
 	if (fd >= 0)
 		close(fd);
 	if (!why.empty()) {
@@ -227,11 +232,11 @@ bool playback_failed()
 	return s_failed;
 }
 
-bool playback_alert_unexpected(int mode, const std::string& text)
+bool playback_alert_unexpected(int mode, const std::string& text, bool native)
 {
 	if (!cmdline.has_option("--playback"))
 		return false;
-	for (auto it = s_expected_alerts.begin(); it != s_expected_alerts.end(); ++it)
+	for (auto it = s_expected_alerts.begin(); !native && it != s_expected_alerts.end(); ++it)
 		if (*it == -1 || *it == mode) {
 			s_expected_alerts.erase(it);
 			return false;

@@ -78,9 +78,11 @@ void playback_fail(const std::string& lines);
 bool playback_failed();
 
 // Asked by the alert as it is raised: in a run with "--playback", true when
-// the walk did not say it expects an alert of this mode; the walk has then
-// failed and the "AVIOREL_ALERT" line naming it (`text`, its first text) is
-// printed. An expected alert takes its expectation.
-bool playback_alert_unexpected(int mode, const std::string& text);
+// the walk did not say it expects an alert of this mode, or when the alert is
+// to be the native box (`native`: before the window, or inside another
+// alert), which no walk can answer; the walk has then failed and the
+// "AVIOREL_ALERT" line naming it (`text`, its first text) is printed. An
+// expected alert takes its expectation.
+bool playback_alert_unexpected(int mode, const std::string& text, bool native = false);
 
 #endif

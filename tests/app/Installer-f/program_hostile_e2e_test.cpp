@@ -44,35 +44,11 @@ std::vector<std::string> lines_with(const std::string& out, const std::string& p
 	return lines;
 }
 
-// Runs the program in the background on `playback`; once its standard output
-// holds `marker`, sends it `sig`. Its exit status (128 + a signal that killed
-// it).
-int run_and_signal(ProgramRun& r, const std::string& playback, const std::string& marker, int sig,
-		   const std::string& first_args = "")
+// The program's status once sent `sig` when its output holds `marker`.
+int run_and_signal(ProgramRun& r, const std::string& playback, const std::string& marker, int sig)
 {
-	const std::string walk = r.work / "walk.playback", out = r.work / "out.txt", pid = r.work / "pid",
-			  status = r.work / "status";
-	write_file(walk, playback);
-	// The shell gives its pid to the program it becomes.
-	// Without the environment's switch: the program keeps SDL's handlers off
-	// itself.
-	const std::string program = "echo $$ > " + shell_quote(pid) + "; exec env -u SDL_NO_SIGNAL_HANDLERS " +
-				    env_of(r) + " " +
-				    shell_quote(program_path()) + " " + first_args + " --lang=en --log_path=" +
-				    shell_quote(r.log_path()) + " --playback=" + shell_quote(walk);
-	run_command("cd " + shell_quote(r.work.path()) + " && (timeout -s KILL " + std::to_string(k_seconds) +
-		    " sh -c " + shell_quote(program) + " > " + shell_quote(out) + " 2> " +
-		    shell_quote(r.home / "stderr.txt") + "; echo $? > " + shell_quote(status) +
-		    ") > /dev/null 2>&1 &");
-	const bool marked = wait_until(
-		[&] { return !read_file(pid).empty() && read_file(out).find(marker) != std::string::npos; }, k_seconds);
-	if (marked)
-		kill(pid_t(std::stol(read_file(pid))), sig);
-	EXPECT_TRUE(wait_until([&] { return read_file(status).find('\n') != std::string::npos; }, k_seconds + 10));
-	r.out = read_file(out);
-	r.err = read_file(r.home / "stderr.txt");
-	EXPECT_TRUE(marked) << r.out << r.err;
-	return std::stoi("0" + read_file(status));
+	EXPECT_TRUE(run_playback_signalled(r, playback, marker, sig, "", k_seconds)) << r.out << r.err;
+	return r.status;
 }
 
 // The preference folder made a file: saving the preference file at quit
@@ -211,6 +187,19 @@ TEST(UnexpectedAlert, EndsTheWalkAtOnceNamingIt)
 	ASSERT_EQ(alerts.size(), 1u) << r.out;
 	EXPECT_EQ(alerts[0].rfind(std::string("AVIOREL_ALERT mode=1 ") + k_not_saved, 0), 0u) << alerts[0];
 	EXPECT_NE(read_file(r.log_path()).find(std::string("| ") + k_not_saved), std::string::npos);
+}
+
+// An alert before the window can only be the native box, which no walk can
+// answer: expected or not, the run ends at once, naming it (here: no
+// display that can make the window).
+TEST(UnexpectedAlert, TheNativeBoxEndsTheWalkExpectedOrNot)
+{
+	ProgramRun r;
+	r.env = "SDL_VIDEODRIVER=dummy";
+	run_playback(r, "99 0 3 1 alert( -1 )\n99 0.2 2 0 quit( )\n", "", k_seconds);
+	EXPECT_EQ(r.status, 1) << r.out << r.err;
+	EXPECT_EQ(lines_with(r.out, "AVIOREL_ALERT mode=2 I could not set up the graphics for Aviorel!").size(), 1u)
+		<< r.out;
 }
 
 // What ends an expected alert that nobody answers: each run ends by itself

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -613,6 +614,31 @@ TEST(UpdateProgramWalk, QuitMidInstallContinueStaysStopExitsDeletingNothing)
 	for (const auto& [path, md5] : manifest)
 		have += md5.first != "GONE" && after.count(path);
 	EXPECT_LT(have, items_below(w.rel / "tree").size());
+}
+
+// SIGTERM while the install runs ends the program in order, as Stop would:
+// the install's work stops, the log is closed, status 128 + SIGTERM; every
+// file the copy held that the release keeps is still there, and no
+// half-written file is left behind.
+TEST(UpdateProgramWalk, SigtermMidInstallEndsInOrderDeletingNothing)
+{
+	Walk w("", false, "limit_rate 4k;");
+	lay_out_old_copy(w);
+	const std::map<std::string, std::string> before = items_below(w.copy);
+	const std::string walk = to_the_install() + "99 0 10 3 wait( " + std::to_string(k_step_run) +
+				 " 0 120 )\n99 0 1 0 state( )\n99 0 10 3 wait( -1 996 250 )\n";
+	ASSERT_TRUE(run_playback_signalled(w.r, walk, " title=Updating ", SIGTERM, w.server_args(), 270, on_copy(w)))
+		<< w.report();
+	EXPECT_EQ(w.r.status, 128 + SIGTERM) << w.report();
+	EXPECT_NE(read_file(w.r.log_path()).find("Clean exit from threads."), std::string::npos) << w.report();
+	const std::map<std::string, std::string> after = items_below(w.copy);
+	const auto manifest = w.manifest();
+	for (const auto& [path, md5] : before)
+		if (manifest.at(path).first != "GONE") {
+			EXPECT_TRUE(after.count(path)) << path;
+		}
+	for (const auto& [path, md5] : after)
+		EXPECT_EQ(path.find(".aviorel-partial-"), std::string::npos) << path;
 }
 
 } // namespace
