@@ -206,6 +206,7 @@ bool MACIBM_start_playback(const std::string& path)
 	}
 	// The alerts the walk expects count from start-up on, whenever their
 	// records fall due.
+	s_expected_alerts.clear();
 	for (const interaction& i : recorder.interactions)
 		if (i.subsystem == k_playback_source && i.type == k_playback_alert)
 			s_expected_alerts.push_back(interaction_int(i.values.empty() ? -1.0f : i.values[0], -1, 3));

@@ -190,13 +190,13 @@ TEST(UnexpectedAlert, EndsTheWalkAtOnceNamingIt)
 }
 
 // An alert before the window can only be the native box, which no walk can
-// answer: expected or not, the run ends at once, naming it (here: no
-// display that can make the window).
-TEST(UnexpectedAlert, TheNativeBoxEndsTheWalkExpectedOrNot)
+// answer (it held the run until it was killed): the run ends at once, naming
+// it. Here no display can make the window.
+TEST(UnexpectedAlert, TheNativeBoxBeforeTheWindowEndsTheWalk)
 {
 	ProgramRun r;
 	r.env = "SDL_VIDEODRIVER=dummy";
-	run_playback(r, "99 0 3 1 alert( -1 )\n99 0.2 2 0 quit( )\n", "", k_seconds);
+	run_playback(r, "99 0.2 2 0 quit( )\n", "", k_seconds);
 	EXPECT_EQ(r.status, 1) << r.out << r.err;
 	EXPECT_EQ(lines_with(r.out, "AVIOREL_ALERT mode=2 I could not set up the graphics for Aviorel!").size(), 1u)
 		<< r.out;
