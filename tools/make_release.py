@@ -9,6 +9,8 @@ Writes into OUT:
   tree/                         the product as it must end up installed
   old/                          an older release: older contents of some files,
                                 and files the new release no longer has
+Both hold a file in "Airfoils/" and in "Instructions/", as a copy of the
+product does.
   dvd1/AVIOREL10/, dvd2/AVIOREL10/   (with --dvd) the same release on two discs
   manifest.json, manifest.tsv   every file: path, md5, size, packing, old md5
   scenery.tsv                   (with --scenery) each scenery file and its tile:
@@ -198,6 +200,16 @@ def main():
 
     gone = [{"path": "Resources/obsolete %d/old_%d.txt" % (k % 3, k), "old": content(rng, 300 + k)} for k in range(6)]
 
+    # A copy of the product holds these folders (the installer's test for a
+    # copy, before it deletes what the product no longer uses): one file in
+    # each, unchanged since the older release (old/ holds it too; the
+    # manifest gives it no older version), on the first disc.
+    copy_files = [{"path": path, "data": data, "packing": 0x40, "link": False, "old": None, "disk": 0,
+                   "copy_folder": True}
+                  for path, data in (("Airfoils/sample airfoil.dat", b"NACA 0012\n1.0 0.0\n0.0 0.0\n"),
+                                     ("Instructions/Read me first.txt", b"Aviorel 10\n"))]
+    files += copy_files
+
     # The installed product, and an older release.
     for f in files:
         dst = os.path.join(out, "tree", f["path"])
@@ -217,6 +229,8 @@ def main():
         elif f.get("same_in_old"):
             write(os.path.join(out, "old", f["path"]), f["data"])
             os.chmod(os.path.join(out, "old", f["path"]), f.get("mode", 0o644))
+    for f in copy_files:
+        write(os.path.join(out, "old", f["path"]), f["data"])
     for g in gone:
         write(os.path.join(out, "old", g["path"]), g["old"])
 
@@ -226,7 +240,7 @@ def main():
     # Disc numbers: the second half of the files on the discs is on the
     # second disc.
     if args.dvd:
-        disc_files = [f for f in files if on_disc(f)]
+        disc_files = [f for f in files if on_disc(f) and not f.get("copy_folder")]
         for n, f in enumerate(disc_files):
             f["disk"] = 0 if n < len(disc_files) // 2 else 1
         # A folder archive lives on one disc: the disc of its first file.
@@ -241,7 +255,8 @@ def main():
     # the rest of the release stays as it is without the option.
     if args.dvd_older:
         older_rng = random.Random(args.seed + 2000)
-        alone = [f for f in files if f["packing"] == 0x40 and not f["link"] and f["old"] is None and "tile" not in f]
+        alone = [f for f in files if f["packing"] == 0x40 and not f["link"] and f["old"] is None and "tile" not in f
+                 and not f.get("copy_folder")]
         for f in alone[: args.dvd_older]:
             f["dvd_data"] = content(older_rng, older_rng.randint(1, 8192))
 

@@ -64,6 +64,9 @@ int WIN_has_shiftkey();
 // the default) the application quits; otherwise the handler is called with
 // `ref` on the main thread, inside the turn.
 void WIN_set_close_handler(void (*handler)(void* ref), void* ref);
+// How many times the close button was pressed since start (handler or not):
+// a modal loop that does not own the handler learns of a press by it.
+int WIN_close_requests();
 
 // The user's double-click interval in seconds.
 float WIN_get_double_click_time();

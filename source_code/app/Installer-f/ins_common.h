@@ -57,10 +57,14 @@ void get_path_with_path(std::string& out, const std::string& path);
 
 // Creates the destination chain, the folders of the files to install and the
 // product's standard folders. 0, or the first required folder's failure
-// (after a warning alert).
+// (after a warning alert), with the folders it made removed again. The root,
+// the home and the system's folders (UTL_is_system_folder) are refused with
+// an alert saying so.
 err_code_t make_dirs();
 void make_dir_error(const std::string& path, err_code_t code);
-// Deletes the files marked for deletion and the folders they leave empty.
+// Deletes the files marked for deletion and the folders they leave empty;
+// only in a folder that holds a copy (UTL_holds_copy), else nothing and a log
+// line.
 void delete_files();
 // Whether `rel` (relative to dest_dir_path) stays inside it by the rules of
 // UTL_path_safety.h: its folders are followed on disk, the item it names is
@@ -69,7 +73,8 @@ void delete_files();
 // the user's among its folders that leads elsewhere (scenery on another
 // disk) is followed, and the path must stay inside where it leads.
 bool ins_inside_dest(const std::string& rel);
-// The folders make_dirs created in its last run (parents first).
+// The folders make_dirs created in its last run (parents first); none after
+// a run that failed.
 const std::vector<std::string>& ins_created_folders();
 // Two installers must not work in one copy at once (the installer started
 // twice): make_dirs, delete_files and the install chain each take an

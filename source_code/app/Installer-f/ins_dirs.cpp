@@ -112,6 +112,34 @@ void make_dir_error(const std::string& path, err_code_t code)
 		       UTL_translate_string("Install Path:", 0) + path, 1, __FILE__, __LINE__);
 }
 
+namespace {
+
+// A folder creation that failed leaves nothing it made behind: the folders it
+// created go again, deepest first (only empty ones can).
+err_code_t undo_made_folders(err_code_t e)
+{
+	for (auto it = s_created_folders.rbegin(); it != s_created_folders.rend(); ++it) {
+		// The lock of a destination that goes goes with it.
+		if (*it == dest_dir_path)
+			ins_release_destination();
+		delete_file(*it);
+	}
+	s_created_folders.clear();
+	return e;
+}
+
+void system_folder_error(const std::string& path)
+{
+	__MACIBM_alert(0,
+		       UTL_translate_string("I will not install or update Aviorel in this folder: it is the root folder, "
+					    "your home folder or a folder of the system. Please pick a folder of its own "
+					    "for Aviorel.",
+					    0),
+		       UTL_translate_string("Install Location: ", 0) + path, "", "", 1, __FILE__, __LINE__);
+}
+
+} // namespace
+
 err_code_t make_dirs()
 {
 	s_created_folders.clear();
@@ -120,6 +148,11 @@ err_code_t make_dirs()
 		const err_code_t e = err_from_errno(EINVAL);
 		make_dir_error(dest_dir_path, e);
 		return e;
+	}
+	// The root, the home and the system's folders are never a destination.
+	if (UTL_is_system_folder(dest_dir_path)) {
+		system_folder_error(dest_dir_path);
+		return err_from_errno(EPERM);
 	}
 
 	// The destination chain, from the first folder below the root down.
@@ -130,7 +163,7 @@ err_code_t make_dirs()
 			const err_code_t e = make_one(prefix);
 			if (show_make_dir_err(e)) {
 				make_dir_error(prefix, e);
-				return e;
+				return undo_made_folders(e);
 			}
 		}
 		if (slash == std::string::npos)
@@ -139,7 +172,7 @@ err_code_t make_dirs()
 
 	if (const err_code_t e = ins_lock_destination(); !err_is_ok(e)) {
 		make_dir_error(dest_dir_path, e);
-		return e;
+		return undo_made_folders(e);
 	}
 
 	// The folders of the files to install, parents first. Where a file that
@@ -172,7 +205,7 @@ err_code_t make_dirs()
 		}
 		if (show_make_dir_err(e)) {
 			make_dir_error(full, e);
-			return e;
+			return undo_made_folders(e);
 		}
 	}
 
@@ -204,6 +237,15 @@ void delete_files()
 {
 	if (dest_dir_path.empty())
 		return;
+	// Files go only from a folder that holds a copy: never from the root, a
+	// home or a system folder, never from a folder that merely holds a path
+	// the product once used.
+	if (!UTL_holds_copy(dest_dir_path)) {
+		aviorel_log_write(3, "INS", "Not deleting the files Aviorel no longer uses: %s does not hold a copy of "
+					    "Aviorel.\n",
+				  dest_dir_path.c_str());
+		return;
+	}
 	if (!err_is_ok(ins_lock_destination()))
 		return; // another installer works here: it is not this one's to change
 	std::set<std::string> folders;

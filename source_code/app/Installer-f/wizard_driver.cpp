@@ -71,6 +71,8 @@ namespace {
 
 // The close button was pressed since the driver's last frame.
 bool s_close_requested = false;
+// The page the driver closed as the application quit.
+const wizard_func* s_closed_at_quit = nullptr;
 
 // What the current page asked for in the last frame, and where the bar's
 // buttons stood (the test harness reads them).
@@ -235,6 +237,13 @@ void wizard_driver_install_close_handler()
 	WIN_set_close_handler(on_close_button, nullptr);
 }
 
+void wizard_driver_close_at_exit()
+{
+	if (wizard_is_page(g_wizard) && g_wizard != s_closed_at_quit)
+		g_wizard->close();
+	s_closed_at_quit = g_wizard;
+}
+
 // ---------------------------------------------------------------------------
 // 2. One frame
 
@@ -319,6 +328,7 @@ void wizard_frame(wizard_frame_io& io)
 		const int quit = bar(30, k_rect_quit, 1, &w, 1, k_col_normal);
 		if ((quit || close_pressed) && old->check_can_close()) {
 			old->close();
+			s_closed_at_quit = old;
 			io.quit();
 			quit_fired = true;
 		}

@@ -67,6 +67,11 @@ void wizard_open_chain(wizard_func* page);
 void wizard_driver_install_close_handler();
 // What the close button does: the next frame of the driver sees a Quit.
 void wizard_driver_request_close();
+// After the loop: a page still current that the driver did not close (the
+// run was ended from outside: a signal, the test harness) is closed now, so
+// the work it runs (a checksum pass, an install) stops before the shut-down,
+// as after Stop.
+void wizard_driver_close_at_exit();
 
 // What the current page asked for in the driver's last frame.
 const wizard_screen& wizard_last_screen();

@@ -5,7 +5,9 @@
 
 #include "app/Installer-f/wizard_entry.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/Installer-f/wizard_scenery.h"
 #include "app/Installer-f/full_install_wizard.h"
@@ -21,7 +23,9 @@
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
+#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
+#include "core/utils/UTL_translate.h"
 #include "platform/WIN_folders.h"
 
 int go_scenery = 0;
@@ -71,6 +75,28 @@ entry_path_choice entry_read_path(int argc, const char* const* argv, int get_bet
 	}
 	c.folder = path;
 	return c;
+}
+
+std::string entry_absolute_folder(const std::string& folder, const std::string& working_folder)
+{
+	if (folder.empty() || folder[0] == '/' || working_folder.empty())
+		return folder;
+	std::string out = working_folder;
+	if (out.back() != '/')
+		out += '/';
+	// "./" and doubled '/' say nothing; ".." stays, as written.
+	size_t at = 0;
+	while (at < folder.size()) {
+		size_t slash = folder.find('/', at);
+		const bool last = slash == std::string::npos;
+		if (last)
+			slash = folder.size();
+		const std::string part = folder.substr(at, slash - at);
+		if (!part.empty() && part != ".")
+			out += part + (last ? "" : "/");
+		at = slash + 1;
+	}
+	return out;
 }
 
 entry_wizard_kind entry_choose_wizard(const std::string& folder, int scenery)
@@ -147,6 +173,24 @@ void log_system_folders()
 	xer_flush();
 }
 
+// The working folder, empty when it cannot be told.
+std::string working_folder()
+{
+	char* cwd = getcwd(nullptr, 0);
+	const std::string out = cwd ? cwd : "";
+	free(cwd);
+	return out;
+}
+
+void system_folder_alert(const std::string& folder)
+{
+	MACIBM_alert(UTL_translate_string("This folder is the root folder, your home folder or a folder of the system. "
+					  "It never holds a copy of Aviorel, and I will not install or update Aviorel "
+					  "there:",
+					  0),
+		     folder, UTL_translate_string("Please pick your copy of Aviorel 10 on the next pages.", 0), "", 1);
+}
+
 // What the chosen source offers, before any source is chosen.
 void reset_sim_info()
 {
@@ -178,13 +222,22 @@ wizard_collection* entry_start_wizard(int argc, const char* const* argv)
 	pref.IO_set(11, 0, false, false);
 
 	const entry_path_choice path = entry_read_path(argc, argv, stg.get_beta, launch_app_name);
-	cmd_line_path = path.folder;
+	// Absolute before anything uses it: the copy is registered and found
+	// again from runs started in other folders.
+	cmd_line_path = entry_absolute_folder(path.folder, working_folder());
 	launch_app_name = path.launch_name;
 	go_scenery = path.scenery;
 	stg.get_beta = path.get_beta;
 
+	const entry_wizard_kind kind = entry_choose_wizard(cmd_line_path, go_scenery);
+	if (UTL_is_system_folder(cmd_line_path)) {
+		// Never a copy to update: the user picks the copy instead.
+		system_folder_alert(cmd_line_path);
+		cmd_line_path.clear();
+	}
+
 	wizard_collection* wizard = nullptr;
-	switch (entry_choose_wizard(cmd_line_path, go_scenery)) {
+	switch (kind) {
 	case entry_scenery:
 		wizard = new add_remove_scenery_wizard(cmd_line_path, nullptr);
 		break;

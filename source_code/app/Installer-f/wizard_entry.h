@@ -49,6 +49,11 @@ struct entry_path_choice {
 };
 entry_path_choice entry_read_path(int argc, const char* const* argv, int get_beta, const std::string& launch_name);
 
+// A "-path" folder as an absolute path: a relative one is taken from
+// `working_folder` (absolute), "./" parts and doubled '/' left out; an
+// absolute or empty one, or no working folder, as it is.
+std::string entry_absolute_folder(const std::string& folder, const std::string& working_folder);
+
 // The three wizards: no folder, the full install; a folder with the scenery
 // mark, the scenery wizard; any other folder, the update wizard.
 enum entry_wizard_kind { entry_full_install = 0, entry_scenery = 1, entry_update = 2 };
@@ -73,9 +78,11 @@ std::string entry_last_component(const std::string& path);
 void entry_leave_dvd(int argc, const char* const* argv);
 
 // After MACIBM_init: the label art, the system folders logged, the shared
-// records reset, "--os", the installer preference file, "-path", the wizard
-// built (it lives until the process ends), the installed copies, and the
-// first page opened (g_wizard). Returns the wizard.
+// records reset, "--os", the installer preference file, "-path" (made
+// absolute; the root, the home or a system folder is refused with an alert,
+// and the wizard it asked for lets the user pick the copy), the wizard built
+// (it lives until the process ends), the installed copies, and the first page
+// opened (g_wizard). Returns the wizard.
 wizard_collection* entry_start_wizard(int argc, const char* const* argv);
 
 #endif

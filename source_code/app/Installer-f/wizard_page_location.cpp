@@ -300,21 +300,7 @@ void UTIL_pick_install()
 
 int path_is_to_a_sim()
 {
-	if (dest_dir_path.empty() || dest_dir_path.back() != '/')
-		return 0;
-	std::vector<std::string> names;
-	std::vector<file_type_t> kinds;
-	if (opensave_getitems(dest_dir_path, file_type_file, names, kinds) <= 0)
-		return 0;
-	bool airfoils = false, instructions = false, output = false, resources = false;
-	for (size_t i = 0; i < names.size() && i < kinds.size(); ++i) {
-		if (kinds[i] != file_type_folder)
-			continue;
-		const std::string& name = names[i];
-		airfoils = airfoils || name.find("Airfoils") != std::string::npos;
-		instructions = instructions || name.find("Instructions") != std::string::npos;
-		output = output || name.find("Output") != std::string::npos;
-		resources = resources || name.find("Resources") != std::string::npos;
-	}
-	return airfoils && instructions && output && resources ? 1 : 0;
+	// The root, the home and the system's folders never count, whatever they
+	// hold.
+	return UTL_holds_copy(dest_dir_path) ? 1 : 0;
 }

@@ -36,8 +36,11 @@ enum {
 // A drag's moves between its press and its release.
 const int k_drag_moves = 4;
 
+// The bound of the values a record gives: far beyond any window, page or
+// character code, and far from overflowing what is computed from them.
+const int k_value_limit = 1 << 24;
+
 std::string s_mountinfo;
-bool s_failed = false;
 // The page the walk's last next_page hold found.
 const wizard_func* s_walk_page = nullptr;
 
@@ -51,6 +54,20 @@ int s_pushed_frame = 0;
 float value(const interaction& r, size_t i, float otherwise = 0)
 {
 	return i < r.values.size() ? r.values[i] : otherwise;
+}
+
+// A value as an int, clamped to what its use can take: a page step, a
+// sub-window, a key or character code.
+int int_value(const interaction& r, size_t i, float otherwise = 0)
+{
+	return interaction_int(value(r, i, otherwise), -k_value_limit, k_value_limit);
+}
+
+// A point of the current sub-window, clamped far outside any window, as a
+// window pixel.
+int pixel(float units)
+{
+	return interaction_int(units, -k_value_limit, k_value_limit);
 }
 
 WIN_ogl_window* main_window()
@@ -70,10 +87,7 @@ bool timed_out(const interaction& r, size_t seconds_at)
 		snprintf(b, sizeof b, " %g", double(v));
 		line += b;
 	}
-	printf("%s\n%s\n", playback_state_line().c_str(), line.c_str());
-	fflush(stdout);
-	s_failed = true;
-	WIN_quit_app();
+	playback_fail(playback_state_line() + "\n" + line);
 	return true;
 }
 
@@ -91,9 +105,9 @@ bool input_taken()
 void push_click(float x, float y_down)
 {
 	WIN_ogl_window* w = main_window();
-	WIN_test_push_mouse_move(w, int(x), int(y_down));
-	WIN_test_push_mouse_button(w, int(x), int(y_down), 0, 1);
-	WIN_test_push_mouse_button(w, int(x), int(y_down), 0, 0);
+	WIN_test_push_mouse_move(w, pixel(x), pixel(y_down));
+	WIN_test_push_mouse_button(w, pixel(x), pixel(y_down), 0, 1);
+	WIN_test_push_mouse_button(w, pixel(x), pixel(y_down), 0, 0);
 }
 
 // A point of sub-window 0 (y up) as a window pixel (y down).
@@ -141,7 +155,7 @@ bool hold(const interaction& r, bool first)
 	}
 	switch (r.type) {
 	case k_wait:
-		if (page_is_step(int(value(r, 0, -1))) && wins.cur_win == int(value(r, 1)))
+		if (page_is_step(int_value(r, 0, -1)) && wins.cur_win == int_value(r, 1))
 			return true;
 		return timed_out(r, 2);
 	case k_next_page:
@@ -181,13 +195,13 @@ bool hold(const interaction& r, bool first)
 				}
 			} else if (r.type == k_press) {
 				for (const wizard_bar_box& b : wizard_last_bar())
-					if (b.image == int(value(r, 0, -1)) && b.enabled && wins.cur_win == 0) {
+					if (b.image == int_value(r, 0, -1) && b.enabled && wins.cur_win == 0) {
 						x = (b.box[0] + b.box[2]) / 2;
 						y = (b.box[1] + b.box[3]) / 2;
 						found = true;
 					}
 			} else {
-				const int i = int(value(r, 0, -1));
+				const int i = int_value(r, 0, -1);
 				if (wins.cur_win == 0 && i >= 0 && size_t(i) < wizard_last_screen().choice_labels.size() &&
 				    wizard_page_frames() >= 2) {
 					wizard_choice_centre(i, x, y);
@@ -202,15 +216,15 @@ bool hold(const interaction& r, bool first)
 			// a page that goes on by itself meanwhile is not clicked.
 			WIN_ogl_window* w = main_window();
 			if (!s_moved) {
-				WIN_test_push_mouse_move(w, int(x), int(window_y(y)));
+				WIN_test_push_mouse_move(w, pixel(x), pixel(window_y(y)));
 				s_moved = true;
 				s_pushed_frame = xtim.frame_count;
 				return false;
 			}
 			if (!input_taken())
 				return timed_out(r, seconds_at);
-			WIN_test_push_mouse_button(w, int(x), int(window_y(y)), 0, 1);
-			WIN_test_push_mouse_button(w, int(x), int(window_y(y)), 0, 0);
+			WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 1);
+			WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 0);
 			s_pushed = true;
 			s_pushed_frame = xtim.frame_count;
 		}
@@ -225,10 +239,10 @@ bool hold(const interaction& r, bool first)
 			} else if (r.type == k_text) {
 				std::string t;
 				for (float v : r.values)
-					t += char(int(v));
+					t += char(interaction_int(v, 0, 255));
 				WIN_test_push_text(w, t.c_str());
 			} else {
-				const int code = int(value(r, 0));
+				const int code = int_value(r, 0);
 				const char* name = code == 13 ? "Return" : code == 27 ? "Escape" : code == 9 ? "Tab"
 					: code == 8 ? "Backspace" : nullptr;
 				if (!name)
@@ -250,8 +264,8 @@ bool hold(const interaction& r, bool first)
 		if (s_drag_step > k_drag_moves + 1)
 			return true;
 		const float f = float(std::min(s_drag_step, k_drag_moves)) / k_drag_moves;
-		const int x = int(wins.win_x + value(r, 0) + f * (value(r, 2) - value(r, 0)));
-		const int y = int(window_y(wins.win_y + value(r, 1) + f * (value(r, 3) - value(r, 1))));
+		const int x = pixel(wins.win_x + value(r, 0) + f * (value(r, 2) - value(r, 0)));
+		const int y = pixel(window_y(wins.win_y + value(r, 1) + f * (value(r, 3) - value(r, 1))));
 		aviorel_window_delegate* d = cons.con_delegate[0];
 		if (s_drag_step == 0)
 			aviorel_window_delegate::mouse_down(d, x, y, 0);
@@ -270,7 +284,7 @@ bool hold(const interaction& r, bool first)
 
 void disc(const interaction& r)
 {
-	const int n = int(value(r, 0));
+	const int n = int_value(r, 0);
 	WIN_set_mountinfo_path(n == 0 || s_mountinfo.empty() ? s_mountinfo : s_mountinfo + std::to_string(n));
 	mnw.new_disc = 1;
 }
@@ -296,9 +310,4 @@ void wizard_playback_install(const std::string& mountinfo)
 		playback_add_hold_type(type, hold);
 	playback_add_type(k_disc, disc);
 	playback_set_state_texts(page_title, nullptr, page_fields);
-}
-
-bool wizard_playback_failed()
-{
-	return s_failed;
 }

@@ -43,17 +43,15 @@
 // Every input record holds until the window system's queue is empty and a
 // frame has run after it. A hold that runs out of time prints the state line
 // and "AVIOREL_TIMEOUT <line of the record's type and values>" and ends the
-// run, which then exits with status 1. The state line shows the page's title,
-// and at its end "os=N lang=N" (the settings General Preferences changes)
-// and the page's "back=... next=... prefs=... progress=... choices=[...]
-// body=..." (wizard_state_fields).
+// run, which then exits with status 1 (playback_failed, core/ui/playback.h).
+// Values are clamped to what their use can take. The state line shows the
+// page's title, and at its end "os=N lang=N" (the settings General
+// Preferences changes) and the page's "back=... next=... prefs=...
+// progress=... choices=[...] body=..." (wizard_state_fields).
 
 #include <string>
 
 // `mountinfo`: the file "--mountinfo" named (empty: the system's).
 void wizard_playback_install(const std::string& mountinfo);
-
-// A hold ran out of time: the run is to end failing.
-bool wizard_playback_failed();
 
 #endif

@@ -17,6 +17,7 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
+#include "platform/WIN_app.h"
 
 std::vector<int> prefs_offered_languages(const std::vector<int>& available)
 {
@@ -38,7 +39,13 @@ void prefs_language_position(int i, float& x, float& y)
 void handle_prefs()
 {
 	wins.start_win(998);
+	// A run that ends (a signal, the test harness) closes the window too.
+	const int quits = WIN_quit_requests();
 	while (wins.cur_win == 998) {
+		if (WIN_quit_requests() != quits || WIN_quit_signal() != 0) {
+			wins.start_win(0);
+			break;
+		}
 		// The window's passes run outside the driver: pace them alike, so an
 		// open window does not spin where the swap does not wait.
 		const int sleep = wizard_pacing_ms(xtim.gl_frame_time);

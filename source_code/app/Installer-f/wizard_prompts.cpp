@@ -3,6 +3,8 @@
 
 #include "app/Installer-f/wizard_prompts.h"
 
+#include <algorithm>
+
 #include "app/Installer-f/ins_common.h"
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_text.h"
@@ -27,6 +29,10 @@ bool still_current(int id)
 {
 	return wins.cur_win == id && !WIN_is_app_done();
 }
+
+// The lowest baselines of the prompts' texts: above their upper buttons.
+constexpr float k_select_lowest = 54.0f;
+constexpr float k_abort_lowest = 72.0f;
 
 // The way out of a loop that ended without an answer: a sub-window left
 // current by a quitting application goes back to the full window.
@@ -78,7 +84,11 @@ int wizard_select_alert(const std::string& path, int is_delete)
 		BTN_fillwin(1, 24);
 		const float wrap = wins.win_w - 40;
 		float y = OGL_string(52, 20, 110, t.first, wrap, 0, 0, 1);
-		y = OGL_string(52, 20, y - 10, path, wrap, 0, 0, 1);
+		// The path takes the lines the question leaves above the buttons.
+		const float step = OGL_line_step();
+		const int question_lines = std::max(1, OGL_count_lines(t.second, wrap));
+		const int path_lines = int((y - 10 - 10 - k_select_lowest - float(question_lines - 1) * step) / step);
+		y = OGL_string(52, 20, y - 10, OGL_fit_lines(path, wrap, path_lines), wrap, 0, 0, 1);
 		OGL_string(52, 20, y - 10, t.second, wrap, 0, 0, 1);
 
 		struct button {
@@ -116,7 +126,9 @@ int wizard_abort_alert(const std::string& title, const std::string& label1, cons
 	while (still_current(k_abort_win)) {
 		OGL_plot_back_col();
 		BTN_fillwin(1, 24);
-		OGL_string(52, 20, 160, title, wins.win_w - 40, 0, 0, 1);
+		// A title with a long path in it keeps above the buttons.
+		const int title_lines = 1 + int((160 - k_abort_lowest) / OGL_line_step());
+		OGL_string(52, 20, 160, OGL_fit_lines(title, wins.win_w - 40, title_lines), wins.win_w - 40, 0, 0, 1);
 		OGL_string(52, 150, 53, text1, wins.win_w - 210, 0, 0, 1);
 		OGL_string(52, 150, 28, text2, wins.win_w - 210, 0, 0, 1);
 		if (BTN_action(96, 56, 100, 0, 1, label1, "-")) {

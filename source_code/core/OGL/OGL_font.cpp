@@ -189,6 +189,8 @@ void OGL_face_info::load(const std::string& file, float char_size, float slant)
 		if (!mapping->begin) {
 			delete mapping;
 			mapping = nullptr;
+			aviorel_log_write(3, "OGL", "The font file %s cannot be read: %s", file.c_str(),
+					  xmap_why_unreadable(file).c_str());
 			MACIBM_alert("Error: unable to make font from file", file,
 				     "(We could not open the file and read its contents.)", "", 2);
 			return;
@@ -198,6 +200,14 @@ void OGL_face_info::load(const std::string& file, float char_size, float slant)
 	if (err) {
 		face = nullptr;
 		clear();
+		// The alert's words are the same for a file that is not there: the
+		// log tells the two apart.
+		const std::string why = xmap_why_unreadable(file);
+		if (!why.empty())
+			aviorel_log_write(3, "OGL", "The font file %s cannot be read: %s", file.c_str(), why.c_str());
+		else
+			aviorel_log_write(3, "OGL", "The font file %s is no font FreeType reads (FreeType error %d).",
+					  file.c_str(), int(err));
 		MACIBM_alert("Error: unable to make font from file", file, "(Free-type could not process the .ttf file.)",
 			     "", 2);
 		return;

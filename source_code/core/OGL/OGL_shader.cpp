@@ -187,10 +187,13 @@ void OGL_shader::build_stage(GLuint& shader, GLenum type, const std::string& pat
 	}
 	shader = glExt.glCreateShader(type);
 	xmap_class file(path);
-	if (!file.begin)
+	if (!file.begin) {
+		aviorel_log_write(3, "OGL", "The shader file %s cannot be read: %s", path.c_str(),
+				  xmap_why_unreadable(path).c_str());
 		__MACIBM_alert(0, UTL_translate_string("We were unable to load the shader file:", 0), path, "",
 			       UTL_translate_string("Re-run the Aviorel installer/updater to correct this problem.", 0),
 			       2, __FILE__, __LINE__);
+	}
 	std::string text;
 	if (file.begin)
 		do_glsl_substitutions(file, text, 10);

@@ -2,7 +2,10 @@
 
 #include "core/OGL/OGL_text.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // The fallback face supplies the characters (Japanese among them) that the
 // DejaVu faces lack; the build puts Droid Sans Fallback under this name.
@@ -193,4 +196,50 @@ const unsigned char* OGL_fit_forward(const unsigned char* begin, const unsigned 
 const unsigned char* OGL_fit_reverse(const unsigned char* begin, const unsigned char* end, float width)
 {
 	return standard_font()->fit_reverse(begin, end, width);
+}
+
+float OGL_line_step()
+{
+	const unsigned char x[] = "x";
+	std::vector<OGL_text_line> lines;
+	return -standard_font()->layout_range(0.0f, 0.0f, x, x + 1, 0.0f, 100.0f, 0, &lines);
+}
+
+int OGL_count_lines(const std::string& text, float wrap)
+{
+	if (text.empty())
+		return 0;
+	const unsigned char* b = reinterpret_cast<const unsigned char*>(text.data());
+	std::vector<OGL_text_line> lines;
+	standard_font()->layout_range(0.0f, 0.0f, b, b + text.size(), 0.0f, wrap, 0, &lines);
+	return int(lines.size());
+}
+
+std::string OGL_fit_lines(const std::string& text, float wrap, int max_lines)
+{
+	max_lines = std::max(max_lines, 1);
+	if (OGL_count_lines(text, wrap) <= max_lines)
+		return text;
+	// Where each character starts, and the text keeping `keep` of them: the
+	// first half (rounded up) and the last, the ellipsis between.
+	std::vector<size_t> starts;
+	for (size_t i = 0; i < text.size(); ++i)
+		if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+			starts.push_back(i);
+	auto keeping = [&](size_t keep) {
+		const size_t head = keep - keep / 2, tail = keep / 2;
+		const size_t head_end = head < starts.size() ? starts[head] : text.size();
+		const size_t tail_begin = tail > 0 ? starts[starts.size() - tail] : text.size();
+		return text.substr(0, head_end) + "\u2026" + text.substr(tail_begin);
+	};
+	// The most characters that still fit: fewer never take more lines.
+	size_t lo = 0, hi = starts.size() - 1;
+	while (lo < hi) {
+		const size_t mid = (lo + hi + 1) / 2;
+		if (OGL_count_lines(keeping(mid), wrap) <= max_lines)
+			lo = mid;
+		else
+			hi = mid - 1;
+	}
+	return keeping(lo);
 }

@@ -47,5 +47,14 @@ float OGL_measure_range(const unsigned char* begin, const unsigned char* end);
 const unsigned char* OGL_fit_forward(const unsigned char* begin, const unsigned char* end, float width);
 // The start of the longest tail of [begin, end) that fits `width`.
 const unsigned char* OGL_fit_reverse(const unsigned char* begin, const unsigned char* end, float width);
+// From one wrapped line's baseline to the next.
+float OGL_line_step();
+// The lines `text` takes wrapped at `wrap` (0 for an empty text).
+int OGL_count_lines(const std::string& text, float wrap);
+// `text` as it fits `max_lines` (at least 1) lines wrapped at `wrap`: itself
+// when it does, else as much of its beginning and end as fits with "..."
+// (one character, U+2026) between them; whole characters only. For texts
+// such as long paths, which nothing else keeps inside a box.
+std::string OGL_fit_lines(const std::string& text, float wrap, int max_lines);
 
 #endif

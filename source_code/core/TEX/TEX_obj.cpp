@@ -336,8 +336,19 @@ int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, unsigned char*
 {
 	const std::string path = probe_path(name, flags);
 	xmap_class map(path);
-	if (!map.begin || map.end - map.begin < 8)
+	// A file that is there but unusable is told apart from a missing one in
+	// the log (the alert that follows says "missing" for both); a missing
+	// one is the fail mode's to tell.
+	if (!map.begin) {
+		const std::string why = xmap_why_unreadable(path);
+		if (why != "there is no such file")
+			tex_log_refusal(path, "The texture file cannot be read:", why.c_str());
 		return 0;
+	}
+	if (map.end - map.begin < 8) {
+		tex_log_refusal(path, "The texture file is too short to be an image.");
+		return 0;
+	}
 
 	bool dds = false;
 	float file_gamma = 2.2f;

@@ -78,6 +78,29 @@ bool ends_with_nocase(const std::string& s, const char* suffix)
 
 // 2. Tests
 
+std::string FILE_why_unreadable(const std::string& path)
+{
+	// Not blocking on a FIFO; a folder opens for reading, so it is told by
+	// its kind.
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if (fd < 0) {
+		const int e = errno;
+		return e == ENOENT || e == ENOTDIR ? "there is no such file"
+		       : e == EACCES || e == EPERM ? "no permission to read it"
+						   : strerror(e);
+	}
+	struct stat st;
+	std::string why;
+	if (fstat(fd, &st) != 0)
+		why = strerror(errno);
+	else if (S_ISDIR(st.st_mode))
+		why = "it is a folder";
+	else if (!S_ISREG(st.st_mode))
+		why = "it is not a plain file";
+	close(fd);
+	return why;
+}
+
 bool file_exists(const std::string& path)
 {
 	struct stat st;

@@ -44,6 +44,11 @@ bool file_exists(const std::string& path); // exists and is not a folder
 bool dir_exists(const std::string& path);  // one trailing '/' allowed
 // True when `path` is a symbolic link; its text goes to `target` when given.
 bool is_sim_link(const std::string& path, std::string* target);
+// Why the file at `path` cannot be read, in words for a log line or a
+// message: "there is no such file", "it is a folder", "it is not a plain
+// file", "no permission to read it", or the system's text; empty when it can
+// be opened for reading. (An empty file can be read.)
+std::string FILE_why_unreadable(const std::string& path);
 
 // Single files and folders.
 // Copies the content and the permission bits; `dst` is replaced only when the

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +82,54 @@ err_code_t FILE_read_all(int fd, void* data, size_t size)
 		size -= size_t(n);
 	}
 	return k_no_err;
+}
+
+int FILE_open_fresh(const std::string& path, mode_t mode)
+{
+	const int flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+	int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+	if (fd >= 0 || errno != EEXIST)
+		return fd;
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0)
+		return -1;
+	if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+		// A device ("/dev/null") or a FIFO with a reader is written as it
+		// is, never emptied; a FIFO without one does not hang the open.
+		fd = open(path.c_str(), flags | O_NONBLOCK);
+		if (fd >= 0)
+			fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+		return fd;
+	}
+	// A file or a link: a new file goes in its place.
+	for (int attempt = 0; attempt < 100; ++attempt) {
+		const std::string tmp = FILE_temp_name_beside(path);
+		fd = open(tmp.c_str(), flags | O_CREAT | O_EXCL, mode);
+		if (fd < 0 && errno == EEXIST)
+			continue;
+		if (fd < 0)
+			break;
+		if (rename(tmp.c_str(), path.c_str()) == 0)
+			return fd;
+		const int e = errno;
+		close(fd);
+		unlink(tmp.c_str());
+		errno = e;
+		return -1;
+	}
+	// A folder that takes no new file: only a plain file of this user's own
+	// with no other name is emptied in place.
+	fd = open(path.c_str(), flags | O_NONBLOCK);
+	if (fd < 0)
+		return -1;
+	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid() ||
+	    ftruncate(fd, 0) != 0) {
+		close(fd);
+		errno = EPERM;
+		return -1;
+	}
+	fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+	return fd;
 }
 
 FILE_replacement::~FILE_replacement()

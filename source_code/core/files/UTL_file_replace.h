@@ -52,6 +52,16 @@ std::string FILE_temp_name_beside(const std::string& dst);
 // alone, without its folder), or -1 when the name is not one of those.
 int FILE_temp_name_owner(const std::string& name);
 
+// Opens `path` for writing as a file of this run's own, empty: made new, or
+// a fresh file renamed over the file or link that held the name, so a link
+// there is replaced and never written through, and a file with other names
+// is never emptied. Where the folder lets no file be made, a regular file
+// there that this user owns, with no other name, is emptied in place. A
+// device or a FIFO with a reader is opened as it is ("/dev/null"), not
+// emptied. The descriptor (close-on-exec), or -1 with errno set. `mode` is
+// subject to the umask.
+int FILE_open_fresh(const std::string& path, mode_t mode);
+
 // Writes or reads all `size` bytes, retrying after interruptions and short
 // transfers. A read that meets the end of the file early is a failure too.
 err_code_t FILE_write_all(int fd, const void* data, size_t size);

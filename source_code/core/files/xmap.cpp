@@ -46,6 +46,19 @@ void scan_past_end_alert(const std::string& path)
 // ---------------------------------------------------------------------------
 // 1. Opening and closing a view
 
+std::string xmap_why_unreadable(const std::string& path)
+{
+	std::string full = path;
+	if (UTL_path_is_resource(full)) {
+		if (full.empty() || full[0] == '/' || full.find("..") != std::string::npos)
+			return "it names no file among the application's resources";
+		full = UTL_resource_folder() + full;
+	} else {
+		set_path_to_full(full);
+	}
+	return FILE_why_unreadable(full);
+}
+
 xmap_class::xmap_class(const std::string& p, int offset, int length)
 {
 	if (!p.empty())

@@ -59,6 +59,11 @@ inline const unsigned char* xmap_find_class(const unsigned char* p, const unsign
 	}
 }
 
+// Why `path`, named as xmap_class names it ("RESOURCE:" for the bundle's
+// resources, relative to the application, or absolute), cannot be opened:
+// FILE_why_unreadable's words; empty when it can.
+std::string xmap_why_unreadable(const std::string& path);
+
 class xmap_class {
 public:
 	// A non-empty path is opened at once; test `begin` for null to learn

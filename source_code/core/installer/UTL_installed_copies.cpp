@@ -3,11 +3,17 @@
 // in '/'). The installer ends each line it writes with LF; when reading, CR
 // and NUL end a line too, and a line is read in pieces of at most 2047 bytes.
 //
-// Registering only ever appends one line with one write, so the list is never
-// rewritten and a failed registration cannot lose the folders already listed.
+// The list is the file of that name, never what a link there points to.
+// Registering writes the whole list anew to a temporary file beside it and
+// renames that over the old one, as the preference files are written: a
+// failed registration leaves the old list whole, and nothing is ever written
+// through a link.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +37,11 @@ std::string prefs_folder()
 	return prefs;
 }
 
-// The list for reading, or null. Only a regular file: a FIFO in its place
-// must not hang the installer.
+// The list for reading, or null. Only a regular file, not through a link: a
+// FIFO in its place must not hang the installer.
 FILE* open_list(const std::string& path)
 {
-	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
 	if (fd < 0)
 		return nullptr;
 	struct stat st;
@@ -64,25 +70,147 @@ bool fits_one_line(const std::string& folder)
 	       folder.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-// Appends `line` and LF to the list at `path`, created (mode 0600) when
-// absent. A last line that lacks its line end gets one first, so that the
-// two do not run together.
-bool append_line(const std::string& path, const std::string& line)
+// A list larger than this is no list the installer wrote: it is left alone.
+constexpr off_t k_list_max_bytes = off_t(16) << 20;
+
+// The whole list as it stands (empty when there is none, or only a link in
+// its place), or false when it cannot be read.
+bool read_list(const std::string& path, std::string& text)
 {
-	const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+	text.clear();
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
 	if (fd < 0)
-		return false;
+		return errno == ENOENT || errno == ELOOP;
 	struct stat st;
-	bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-	std::string text = line + '\n';
-	char last = '\n';
-	if (ok && st.st_size > 0 && pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n' && last != '\r')
-		text.insert(text.begin(), '\n');
-	ok = ok && err_is_ok(FILE_write_all(fd, text.data(), text.size()));
-	return close(fd) == 0 && ok;
+	bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= k_list_max_bytes;
+	if (ok) {
+		text.resize(size_t(st.st_size));
+		ok = err_is_ok(FILE_read_all(fd, text.data(), text.size()));
+	}
+	close(fd);
+	return ok;
+}
+
+// The list at `path` with `line` and LF after it, written whole to a new file
+// (mode 0600) renamed over the old one. A last line that lacks its line end
+// gets one first, so that the two do not run together.
+bool write_with_line(const std::string& path, std::string text, const std::string& line)
+{
+	if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+		text += '\n';
+	text += line + '\n';
+	FILE_replacement out;
+	return err_is_ok(out.create(path, 0600)) && err_is_ok(out.write(text.data(), text.size())) &&
+	       err_is_ok(out.sync_data()) && err_is_ok(out.commit());
+}
+
+// `path` (absolute) without "." components, doubled and final '/' and, on
+// disk, its links resolved as far as it exists: the folder as the system sees
+// it.
+std::string lexical(const std::string& path)
+{
+	std::vector<std::string> parts;
+	size_t at = 0;
+	while (at <= path.size()) {
+		size_t slash = path.find('/', at);
+		if (slash == std::string::npos)
+			slash = path.size();
+		const std::string part = path.substr(at, slash - at);
+		if (part == "..") {
+			if (!parts.empty())
+				parts.pop_back();
+		} else if (!part.empty() && part != ".") {
+			parts.push_back(part);
+		}
+		at = slash + 1;
+	}
+	std::string out;
+	for (const std::string& p : parts)
+		out += "/" + p;
+	return out.empty() ? "/" : out;
+}
+
+std::string on_disk(const std::string& path)
+{
+	char* real = realpath(path.c_str(), nullptr);
+	if (!real)
+		return lexical(path);
+	const std::string out = real;
+	free(real);
+	return out;
+}
+
+bool system_folder_as_is(const std::string& f, const std::vector<std::string>& homes)
+{
+	static const char* const k_top[] = {"/",	    "/bin",	  "/boot",   "/dev",	  "/etc",	"/home",
+					    "/lib",	    "/lib32",	  "/lib64",  "/libx32",	  "/lost+found", "/media",
+					    "/mnt",	    "/opt",	  "/proc",   "/root",	  "/run",	"/sbin",
+					    "/snap",	    "/srv",	  "/sys",    "/tmp",	  "/usr",	"/var",
+					    "/usr/local",   "/usr/share", "/usr/src", "/usr/games", "/var/lib",	"/var/log",
+					    "/var/cache",   "/var/tmp",   "/var/spool", "/var/mail", "/var/opt",	"/var/local",
+					    "/usr/local/bin", "/usr/local/lib", "/usr/local/sbin", "/usr/local/share",
+					    "/usr/local/etc", "/usr/local/include", "/usr/local/src", "/usr/local/games"};
+	static const char* const k_system_trees[] = {"/bin",	 "/boot",    "/dev",	 "/etc",	 "/lib",
+						     "/lib32",	 "/lib64",   "/libx32",	 "/proc",	 "/run",
+						     "/sbin",	 "/sys",     "/usr/bin", "/usr/sbin",	 "/usr/lib",
+						     "/usr/lib32", "/usr/lib64", "/usr/libexec", "/usr/include"};
+	for (const char* top : k_top)
+		if (f == top)
+			return true;
+	for (const char* tree : k_system_trees)
+		if (f.compare(0, strlen(tree), tree) == 0 && f.size() > strlen(tree) && f[strlen(tree)] == '/')
+			return true;
+	for (const std::string& home : homes)
+		if (f == home)
+			return true;
+	return false;
+}
+
+// The user's home folder as $HOME and as the account gives it.
+std::vector<std::string> home_folders()
+{
+	std::vector<std::string> homes;
+	if (const char* h = getenv("HOME"); h && *h == '/') {
+		homes.push_back(lexical(h));
+		homes.push_back(on_disk(h));
+	}
+	if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir == '/') {
+		homes.push_back(lexical(pw->pw_dir));
+		homes.push_back(on_disk(pw->pw_dir));
+	}
+	return homes;
 }
 
 } // namespace
+
+bool UTL_is_system_folder(const std::string& folder)
+{
+	if (folder.empty() || folder[0] != '/')
+		return false;
+	const std::vector<std::string> homes = home_folders();
+	return system_folder_as_is(lexical(folder), homes) || system_folder_as_is(on_disk(folder), homes);
+}
+
+bool UTL_holds_copy(const std::string& folder)
+{
+	if (folder.empty() || folder.back() != '/' || UTL_is_system_folder(folder))
+		return false;
+	std::vector<std::string> names;
+	std::vector<file_type_t> kinds;
+	if (opensave_getitems(folder, file_type_file, names, kinds) <= 0)
+		return false;
+	bool airfoils = false, instructions = false, output = false, resources = false;
+	for (size_t i = 0; i < names.size() && i < kinds.size(); ++i) {
+		if (kinds[i] != file_type_folder)
+			continue;
+		const std::string& name = names[i];
+		airfoils = airfoils || name.find("Airfoils") != std::string::npos;
+		instructions = instructions || name.find("Instructions") != std::string::npos;
+		output = output || name.find("Output") != std::string::npos;
+		resources = resources || name.find("Resources") != std::string::npos;
+	}
+	return airfoils && instructions && output && resources;
+}
 
 void UTL_locate_all_aviorels(std::vector<std::string>& out)
 {
@@ -95,9 +223,10 @@ void UTL_locate_all_aviorels(std::vector<std::string>& out)
 	FILE* f = open_list(prefs + k_list_name);
 	if (!f)
 		return;
-	// Folders that are gone are left out, but stay listed in the file.
+	// Folders that are gone are left out, but stay listed in the file; so
+	// are the root, the home and the system's folders, never a copy.
 	for_each_line(f, [&](const std::string& line) {
-		if (!line.empty() && dir_exists(line))
+		if (!line.empty() && dir_exists(line) && !UTL_is_system_folder(line))
 			out.push_back(line);
 		return true;
 	});
@@ -119,17 +248,22 @@ void UTL_register_aviorel(const std::string& folder)
 		return;
 	}
 	const std::string path = prefs + k_list_name;
-	if (FILE* f = open_list(path)) {
+	std::string text;
+	const bool readable = read_list(path, text);
+	if (readable) {
 		bool listed = false;
-		for_each_line(f, [&](const std::string& line) {
-			listed = line == folder; // exact: "/a/b" and "/a/b/" are two lines
-			return !listed;
-		});
-		fclose(f);
+		FILE* f = text.empty() ? nullptr : fmemopen(text.data(), text.size(), "r");
+		if (f) {
+			for_each_line(f, [&](const std::string& line) {
+				listed = line == folder; // exact: "/a/b" and "/a/b/" are two lines
+				return !listed;
+			});
+			fclose(f);
+		}
 		if (listed)
 			return;
 	}
-	if (!append_line(path, folder))
+	if (!readable || !write_with_line(path, text, folder))
 		xer_write("WARNING: I could not write to the file " + path +
 			  " to register this copy of Aviorel for the Aviorel updater.\n");
 }

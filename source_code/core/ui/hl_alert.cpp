@@ -3,6 +3,7 @@
 
 #include "core/ui/hl_alert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_thread.h"
 #include "core/ui/keys.h"
+#include "core/ui/playback.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_lang.h"
@@ -26,6 +28,7 @@
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_dialogs.h"
+#include "platform/WIN_events.h"
 #include "platform/WIN_process.h"
 
 namespace {
@@ -47,8 +50,46 @@ int in_alert = 0;
 	MACIBM_finishup(0);
 	WIN_quit_app();
 	fflush(nullptr);
-	_exit(status);
+	_exit(MACIBM_exit_status(status));
 }
+
+// Where the alert's texts and the location line stand (sub-window units).
+constexpr float k_text_y[] = {215.0f, 175.0f, 135.0f, 95.0f};
+constexpr float k_location_y = 55.0f;
+// The lowest baseline inside the panel (its bottom edge is at 35).
+constexpr float k_lowest_baseline = 40.0f;
+
+// The texts the alert draws, laid out once: they do not change while it shows.
+std::vector<MACIBM_alert_text> drawn_texts(const std::string& t1, const std::string& t2, const std::string& t3,
+					   const std::string& t4, int mode, const std::string& location)
+{
+	const MACIBM_alert_fourth fourth = MACIBM_alert_read_fourth(t4);
+	std::vector<MACIBM_alert_text> texts = {{t1, k_text_y[0]}, {t2, k_text_y[1]}, {t3, k_text_y[2]}};
+	if (!fourth.link && !fourth.button_label)
+		texts.push_back({t4, k_text_y[3]});
+	if (mode == 3)
+		texts.push_back({location, k_location_y});
+	const float wrap = 0.9f * wins.win_w;
+	MACIBM_alert_measure m;
+	m.line_step = OGL_line_step();
+	m.lowest = k_lowest_baseline;
+	m.lines_of = [wrap](const std::string& t) { return OGL_count_lines(t, wrap); };
+	m.fit = [wrap](const std::string& t, int lines) { return OGL_fit_lines(t, wrap, lines); };
+	return MACIBM_alert_layout(texts, m);
+}
+
+// Whether the alert is to end without an answer: the run is ending from
+// outside (a quit asked for since it came up, a signal, a failed walk) or the
+// window's close button was pressed.
+struct alert_exit_watch {
+	int quits = WIN_quit_requests();
+	int closes = WIN_close_requests();
+	bool ended() const
+	{
+		return WIN_quit_requests() != quits || WIN_quit_signal() != 0 || playback_failed() ||
+		       WIN_close_requests() != closes;
+	}
+};
 
 // The drawing may start in the middle of anyone's drawing: GL into a known
 // 2-D form.
@@ -66,8 +107,7 @@ void reset_gl_for_alert()
 }
 
 // One pass of the drawn alert; true when it was dismissed in it.
-bool alert_pass(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
-		int mode, const std::string& location)
+bool alert_pass(const std::vector<MACIBM_alert_text>& texts, const std::string& t4, int mode)
 {
 	OGL_plot_back_col();
 	BTN_fillwin(1, 24);
@@ -80,14 +120,11 @@ bool alert_pass(const std::string& t1, const std::string& t2, const std::string&
 	if (mode != 0) {
 		const MACIBM_alert_fourth fourth = MACIBM_alert_read_fourth(t4);
 		const float cx = w / 2.0f, wrap = 0.9f * w;
-		OGL_string(52, cx, 215.0f, t1, wrap, 0, k_text_centred, 1.0f);
-		OGL_string(52, cx, 175.0f, t2, wrap, 0, k_text_centred, 1.0f);
-		OGL_string(52, cx, 135.0f, t3, wrap, 0, k_text_centred, 1.0f);
-		if (!fourth.link && !fourth.button_label)
-			OGL_string(52, cx, 95.0f, t4, wrap, 0, k_text_centred, 1.0f);
+		// t1 to t4 (unless t4 is a link or a label) and, in mode 3, the
+		// location line.
+		for (const MACIBM_alert_text& t : texts)
+			OGL_string(52, cx, t.y, t.text, wrap, 0, k_text_centred, 1.0f);
 		label = UTL_translate_string("Understood", 0);
-		if (mode == 3)
-			OGL_string(52, cx, 55.0f, location, wrap, 0, k_text_centred, 1.0f);
 		if (fourth.button_label)
 			label = fourth.label;
 		if (fourth.link) {
@@ -128,6 +165,51 @@ float MACIBM_picker_row_y(int i, int n)
 	return first - 20.0f * float(i);
 }
 
+int MACIBM_exit_status(int status)
+{
+	if (const int sig = WIN_quit_signal())
+		return 128 + sig;
+	return playback_failed() ? 1 : status;
+}
+
+std::vector<MACIBM_alert_text> MACIBM_alert_layout(std::vector<MACIBM_alert_text> texts, const MACIBM_alert_measure& m)
+{
+	// Empty texts take no room.
+	texts.erase(std::remove_if(texts.begin(), texts.end(), [](const MACIBM_alert_text& t) { return t.text.empty(); }),
+		    texts.end());
+	std::vector<int> full, lines;
+	std::vector<float> own_y;
+	for (const MACIBM_alert_text& t : texts) {
+		own_y.push_back(t.y);
+		full.push_back(std::max(1, m.lines_of(t.text)));
+		lines.push_back(std::min(full.back(), k_alert_max_lines));
+	}
+	// Each text at its own height, or a line and a half below the one above
+	// when that one reaches lower; while the last would run out of the
+	// panel, the text with the most lines gives one up.
+	const float gap = m.line_step * 0.5f;
+	while (true) {
+		float below = texts.empty() ? 0.0f : own_y[0] + m.line_step + gap; // the first stays where it is
+		for (size_t i = 0; i < texts.size(); ++i) {
+			texts[i].y = std::min(own_y[i], below - m.line_step - gap);
+			below = texts[i].y - float(lines[i] - 1) * m.line_step;
+		}
+		if (texts.empty() || below >= m.lowest)
+			break;
+		size_t most = 0;
+		for (size_t i = 1; i < texts.size(); ++i)
+			if (lines[i] >= lines[most])
+				most = i;
+		if (lines[most] == 1)
+			break;
+		--lines[most];
+	}
+	for (size_t i = 0; i < texts.size(); ++i)
+		if (lines[i] < full[i])
+			texts[i].text = m.fit(texts[i].text, lines[i]);
+	return texts;
+}
+
 MACIBM_alert_fourth MACIBM_alert_read_fourth(const std::string& t4)
 {
 	MACIBM_alert_fourth f{false, false, ""};
@@ -163,21 +245,41 @@ void MACIBM_shell_alert(const std::string& t1, const std::string& t2, const std:
 	}
 
 	const bool nested = in_alert != 0;
+	const bool native = !ogl_inited || nested;
+
+	// A walk of the test harness that did not expect this alert has failed,
+	// and so has one that meets the native box, which no walk can answer:
+	// the run ends at once, saying which.
+	const std::string& named = !t1.empty() ? t1 : !t2.empty() ? t2 : !t3.empty() ? t3 : t4;
+	if (playback_alert_unexpected(mode, named, native)) {
+		MACIBM_alert_log_box(t1, t2, t3, t4, location);
+		fatal_end(1);
+	}
+
 	in_alert = 1;
 
-	if (!ogl_inited || nested) {
+	if (native) {
 		WIN_standard_alert(t1 + "\n" + t2 + "\n" + t3 + "\n" + t4);
 	} else if (!(t1.empty() && t2.empty() && t3.empty() && t4.empty())) {
 		reset_gl_for_alert();
 		const float mouse_x = mnw.mouse_x, mouse_y = mnw.mouse_y;
+		const alert_exit_watch exit_watch;
 		wins.start_win(k_alert_win);
+		const std::vector<MACIBM_alert_text> texts =
+			mode != 0 ? drawn_texts(t1, t2, t3, t4, mode, location) : std::vector<MACIBM_alert_text>();
 		while (wins.cur_win == k_alert_win) {
-			if (alert_pass(t1, t2, t3, t4, mode, location)) {
+			// A run that ends from outside (or the close button) takes
+			// the alert as dismissed: a warning returns, a fatal alert
+			// ends the program as after its button.
+			const bool ended = exit_watch.ended();
+			if (ended || alert_pass(texts, t4, mode)) {
 				if (mode == 2 || mode == 3)
 					break; // the sub-window stays 994 until the end
 				wins.start_win(saved_win);
 				mnw.mouse_x = mouse_x;
 				mnw.mouse_y = mouse_y;
+				if (ended)
+					break;
 			}
 			if (wins.cur_win == k_alert_win)
 				MACIBM_event_proc_once();

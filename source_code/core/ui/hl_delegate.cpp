@@ -7,6 +7,8 @@
 
 #include "core/ui/hl_delegate.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +32,9 @@ enum { k_window_source = 3 };
 
 // The recorder's event types of the window delegate.
 enum { k_rec_down, k_rec_up, k_rec_move, k_rec_wheel, k_rec_key_down, k_rec_key_up };
+
+// The bound of every value played to a callback.
+constexpr int k_played_limit = 1 << 24;
 
 aviorel_window_delegate* self(void* ref)
 {
@@ -134,7 +139,8 @@ void aviorel_window_delegate::mouse_wheel(void* ref, int x, int y, int axis, int
 	record(d, k_rec_wheel, {float(x), float(y), float(axis), float(delta)});
 	d->convert(x, y);
 	if (gui_event_dispatcher::event_mouse_wheel(float(x), float(wins.pix_h - y), delta))
-		mnw.wheel_steps += delta;
+		mnw.wheel_steps = int(std::clamp<long long>(static_cast<long long>(mnw.wheel_steps) + delta, INT_MIN,
+							    INT_MAX)); // the sum never overflows
 }
 
 void aviorel_window_delegate::repaint(void*)
@@ -210,7 +216,10 @@ void aviorel_window_delegate::playback_per_frame()
 			       static_cast<unsigned long>(i.values.size()), static_cast<unsigned long>(k_needs[i.type]));
 			continue;
 		}
-		auto v = [&i](size_t n) { return int(i.values[n]); };
+		// Window pixels far beyond any window, wheel steps and key codes:
+		// wide enough for any real event, narrow enough that nothing
+		// computed from them overflows.
+		auto v = [&i](size_t n) { return interaction_int(i.values[n], -k_played_limit, k_played_limit); };
 		bool end_frame = false;
 		switch (i.type) {
 		case k_rec_down:
@@ -233,7 +242,7 @@ void aviorel_window_delegate::playback_per_frame()
 			key_press_up(this, v(0), v(1), v(2));
 			break;
 		default:
-			printf("Unknown interaction type: %d", i.type);
+			printf("Unknown interaction type: %d\n", i.type);
 			break;
 		}
 		if (end_frame)

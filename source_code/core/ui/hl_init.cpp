@@ -19,6 +19,7 @@
 #include "core/OGL/OGL_text.h"
 #include "core/TEX/TEX_png.h"
 #include "core/TEX/tman.h"
+#include "core/files/UTL_file_replace.h"
 #include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
 #include "core/memory/UTL_memory.h"
@@ -95,6 +96,11 @@ void load_interface_images()
 	unsigned char* into = scratch_array;
 	if (!map.begin || !TEX_load_png(k_interface_image, &map, into, GL_RGBA, 0, 0, png_alpha_keep, 1, d, nullptr,
 					k_scratch_array_bytes)) {
+		// The alert blames a moved program; the log says what is wrong
+		// with the file (the PNG reader logs a bad image itself).
+		if (!map.begin)
+			aviorel_log_write(3, "OGL", "The interface image %s cannot be read: %s", k_interface_image,
+					  xmap_why_unreadable(k_interface_image).c_str());
 		interface_image_alert();
 		return;
 	}
@@ -103,8 +109,11 @@ void load_interface_images()
 	tman.load_texture(tex_fail_silent, 989, 0x200482, tex_load_now, "scratch_array-interface");
 	// Colours are taken only from an image that holds every swatch: never
 	// stale values from an earlier image in the buffer.
-	if (!MACIBM_take_interface_colours(scratch_array, size_t(d.width) * size_t(d.height) * 4))
+	if (!MACIBM_take_interface_colours(scratch_array, size_t(d.width) * size_t(d.height) * 4)) {
+		aviorel_log_write(3, "OGL", "The interface image %s is %d by %d: too small to hold its colour swatches.",
+				  k_interface_image, d.width, d.height);
 		interface_image_alert();
+	}
 }
 
 std::string log_file_path()
@@ -117,6 +126,18 @@ std::string log_file_path()
 	std::string desktop;
 	get_OS_abs_path(os_dir_desktop, desktop);
 	return desktop + "Aviorel Installer Log.txt";
+}
+
+// The log is a file of this run's own: a link in its place is replaced, never
+// written through, and no file of anyone else's is emptied. The stream opens
+// the file the descriptor holds, not the name again.
+void open_log_file(const std::string& path)
+{
+	const int fd = FILE_open_fresh(path, 0666);
+	if (fd < 0)
+		return;
+	xer.open("/proc/self/fd/" + std::to_string(fd), std::ios::out | std::ios::trunc);
+	close(fd);
 }
 
 int s_show_init_calls = 0;
@@ -200,7 +221,7 @@ void MACIBM_init(int argc, const char** argv)
 	// In crash-reporter mode there is no log file: the header goes to the
 	// unopened stream, and the machine facts are stored all the same.
 	if (!IsSimACrashReporter())
-		xer.open(log_path, std::ios::out | std::ios::trunc);
+		open_log_file(log_path);
 	xer.setf(std::ios::fixed);
 	// The header, and the machine facts in mnw: the platform tag among them,
 	// which HTTP threads read unlocked, so it is written before any worker.

@@ -3,12 +3,20 @@
 #include "core/ui/playback.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/files/UTL_file.h"
+#include "core/files/UTL_file_replace.h"
 #include "core/files/xmap.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/qtim.h"
+#include "core/utils/UTL_cmdline.h"
 #include "platform/WIN_app.h"
+#include "platform/WIN_test_seam.h"
 
 namespace {
 
@@ -26,6 +34,9 @@ std::map<int, playback_hold>& hold_types()
 
 // A state line was asked for this turn: playback_end_of_frame prints it.
 bool s_state_due = false;
+bool s_failed = false;
+// Modes of the alerts the walk said it expects, in order (-1: any mode).
+std::vector<int> s_expected_alerts;
 
 playback_state_text s_title = nullptr;
 playback_state_text s_focus = nullptr;
@@ -95,12 +106,20 @@ private:
 		case k_playback_quit:
 			WIN_quit_app();
 			break;
+		case k_playback_alert:
+			break; // taken when the file was loaded
+		case k_playback_close:
+			if (cons.con_window[0])
+				WIN_test_push_close(cons.con_window[0]);
+			break;
 		default: {
 			const auto it = extra_types().find(i.type);
-			if (it != extra_types().end())
+			if (it != extra_types().end()) {
 				it->second(i);
-			else
-				printf("Unknown interaction type: %d", i.type);
+			} else {
+				printf("Unknown interaction type: %d\n", i.type);
+				fflush(stdout);
+			}
 		}
 		}
 	}
@@ -145,20 +164,102 @@ std::string playback_state_line()
 	       (s_more && !s_more().empty() ? " " + s_more() : std::string());
 }
 
+namespace {
+
+// A playback file is no bigger than this.
+constexpr off_t k_playback_max_bytes = off_t(64) << 20;
+
+// The file `path` names (relative to the working folder), read whole into
+// `file`; false with the reason in `why`.
+bool read_playback_file(const std::string& path, io_file& file, std::string& why)
+{
+	why = FILE_why_unreadable(path);
+	if (!why.empty())
+		return false;
+	const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	struct stat st = {};
+	if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+		why = "it could not be opened";
+	else if (st.st_size > k_playback_max_bytes)
+		why = "it is larger than 64 MiB";
+	unsigned char* block = nullptr;
+	if (why.empty()) {
+		block = static_cast<unsigned char*>(malloc(size_t(st.st_size) + 1));
+		if (!block || !err_is_ok(FILE_read_all(fd, block, size_t(st.st_size))))
+			why = "it could not be read to its end";
+	}
+	if (fd >= 0)
+		close(fd);
+	if (!why.empty()) {
+		free(block);
+		return false;
+	}
+	file.adopt_heap_block(block, size_t(st.st_size));
+	return true;
+}
+
+} // namespace
+
 bool MACIBM_start_playback(const std::string& path)
 {
 	// Made once, after the window delegates, and kept for the process.
 	static playback_source* const source = new playback_source;
 	(void)source;
 	io_file file;
-	if (!file.retry(path, 0, 0)) {
-		fprintf(stderr, "Cannot read the playback file %s\n", path.c_str());
+	std::string why;
+	if (!read_playback_file(path, file, why)) {
+		fprintf(stderr, "Cannot read the playback file %s: %s\n", path.c_str(), why.c_str());
 		return false;
 	}
 	std::string error;
-	if (!interaction_recorder::instance().load_start_state_from_file(file, &error)) {
+	interaction_recorder& recorder = interaction_recorder::instance();
+	if (!recorder.load_start_state_from_file(file, &error)) {
 		fprintf(stderr, "Malformed playback file %s: %s\n", path.c_str(), error.c_str());
 		return false;
 	}
+	// The alerts the walk expects count from start-up on, whenever their
+	// records fall due.
+	s_expected_alerts.clear();
+	for (const interaction& i : recorder.interactions)
+		if (i.subsystem == k_playback_source && i.type == k_playback_alert)
+			s_expected_alerts.push_back(interaction_int(i.values.empty() ? -1.0f : i.values[0], -1, 3));
+	// A walk ends by its quit record (or the program quits by itself), and
+	// then no frame follows: frames after its last record would go on for
+	// ever, in the main loop or in a window waiting for an answer.
+	recorder.on_playback_over = [] {
+		playback_fail(k_playback_end_prefix "the playback file ended and the program goes on (a walk ends "
+						    "with a 2 quit( ) record, and answers what the program asks)");
+	};
+	return true;
+}
+
+void playback_fail(const std::string& lines)
+{
+	printf("%s\n", lines.c_str());
+	fflush(stdout);
+	s_failed = true;
+	WIN_quit_app();
+}
+
+bool playback_failed()
+{
+	return s_failed;
+}
+
+bool playback_alert_unexpected(int mode, const std::string& text, bool native)
+{
+	if (!cmdline.has_option("--playback"))
+		return false;
+	for (auto it = s_expected_alerts.begin(); !native && it != s_expected_alerts.end(); ++it)
+		if (*it == -1 || *it == mode) {
+			s_expected_alerts.erase(it);
+			return false;
+		}
+	std::string line = std::string(k_playback_alert_prefix) + "mode=" + std::to_string(mode) + " ";
+	for (char c : text)
+		line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+	s_failed = true;
+	printf("%s\n", line.c_str());
+	fflush(stdout);
 	return true;
 }

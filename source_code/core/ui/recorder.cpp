@@ -4,7 +4,9 @@
 #include "core/ui/recorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "core/files/xmap.h"
 #include "core/ui/hl_globals.h"
@@ -44,6 +46,8 @@ int scan_int(io_file& f)
 	return int(std::clamp<long long>(v, -2147483647LL - 1, 2147483647LL));
 }
 
+// A decimal number; one beyond a float's range reads as an infinity, which
+// the reader refuses.
 float scan_float(io_file& f)
 {
 	f.skip_blanks();
@@ -62,6 +66,8 @@ float scan_float(io_file& f)
 		else
 			v = v * 10 + (int(c) - '0');
 	}
+	if (!(v <= double(std::numeric_limits<float>::max())))
+		return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 	return float(negative ? -v : v);
 }
 
@@ -71,6 +77,13 @@ int line_of(const io_file& f, const unsigned char* at)
 }
 
 } // namespace
+
+int interaction_int(float value, int lo, int hi)
+{
+	if (std::isnan(value))
+		return lo > 0 ? lo : hi < 0 ? hi : 0;
+	return int(std::clamp(double(value), double(lo), double(hi)));
+}
 
 interaction_recording_source::interaction_recording_source(recording_source_t source) : rec_source(source)
 {
@@ -156,6 +169,7 @@ bool interaction_recorder::read_interactions_from_file(io_file& f, std::vector<i
 		interaction i;
 		i.subsystem = scan_int(f);
 		i.time = scan_float(f);
+		bool finite = std::isfinite(i.time);
 		i.type = scan_int(f);
 		const int count = scan_int(f);
 		// The name runs to '(', which must be on the record's own line: a
@@ -173,6 +187,14 @@ bool interaction_recorder::read_interactions_from_file(io_file& f, std::vector<i
 			if (f.at_end() || xmap_is_eol(*f.cursor))
 				break;
 			i.values.push_back(scan_float(f));
+			finite = finite && std::isfinite(i.values.back());
+		}
+		// A time or a limit that never comes would play never and time
+		// out never.
+		if (!finite) {
+			if (error)
+				*error = "line " + std::to_string(line_of(f, line_start)) + ": a number too large";
+			return false;
 		}
 		f.skip_to_eol();
 		out.push_back(std::move(i));
@@ -200,7 +222,8 @@ void interaction_recorder::begin_scheduled_playback()
 {
 	playback_scheduled = false;
 	const float start = now() + 1.0f;
-	last_playback_time = -1.0f;
+	// A playback of no records is over a second from now all the same.
+	last_playback_time = start;
 	for (interaction& i : interactions) {
 		i.time += start;
 		last_playback_time = std::max(last_playback_time, i.time);
@@ -227,5 +250,7 @@ void interaction_recorder::per_frame()
 			source->playback_per_frame();
 	} else if (last_playback_time != -1.0f) {
 		last_playback_time = -1.0f;
+		if (on_playback_over)
+			on_playback_over();
 	}
 }

@@ -8,6 +8,7 @@
 // elapsed seconds. Main thread only.
 
 #include <fstream>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ struct interaction {
 	std::vector<float> values;
 	recording_source_t subsystem;
 };
+
+// A played value as an int of [lo, hi]: a value beyond them is taken as the
+// nearer one (NaN as 0, or the bound nearer 0), so no value of a file can
+// overflow what its use computes.
+int interaction_int(float value, int lo, int hi);
 
 // Anything whose input can be recorded; registers itself with the recorder.
 class interaction_recording_source {
@@ -70,12 +76,16 @@ public:
 	bool load_start_state_from_file(io_file& file, std::string* error = nullptr);
 	// Appends every record of the file. A record line is: source, time, type,
 	// count, a name, '(', then up to 16 values read within the line. False at
-	// the first line without '(' (its number in `error`).
+	// the first line without '(' or with a number too large for a float
+	// (its number and the fault in `error`).
 	bool read_interactions_from_file(io_file& file, std::vector<interaction>& out, std::string* error = nullptr);
 	// Hands the loaded interactions to the sources, due from a second after now.
 	void begin_scheduled_playback();
 	// Once a frame, from the start-of-frame hook.
 	void per_frame();
+	// Called once when a begun playback is over (every source played its
+	// list), also one of no records; null: nothing.
+	std::function<void()> on_playback_over;
 
 	std::vector<interaction_recording_source*> sources;
 	float record_start = -1.0f; // -1: not recording

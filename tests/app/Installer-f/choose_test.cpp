@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -179,6 +180,7 @@ TEST_F(Engine, DeleteFilesRemovesFilesAndTheFoldersTheyLeaveEmpty)
 	write_file(dest / "A/y", "y");
 	add_file("A/B/x", "GONE", "h").delete_ = 1;
 	add_file("A/gone-already", "GONE", "h").delete_ = 1;
+	lay_out_copy_folders(dest.path());
 	delete_files();
 	EXPECT_FALSE(file_exists(dest / "A/B/x"));
 	EXPECT_FALSE(dir_exists(dest / "A/B"));
@@ -196,6 +198,7 @@ TEST_F(Engine, DeleteFilesDeletesInTheUsersLinkedFolder)
 	write_file(outside / "old.dsf", "p");
 	ASSERT_EQ(symlink(outside.path().c_str(), (dest / "L").c_str()), 0);
 	add_file("L/old.dsf", "GONE", "h").delete_ = 1;
+	lay_out_copy_folders(dest.path());
 	delete_files();
 	EXPECT_FALSE(file_exists(outside / "old.dsf"));
 	EXPECT_TRUE(is_sim_link(dest / "L", nullptr));
@@ -237,6 +240,7 @@ TEST_F(Engine, OneUpdateRunEndsWithTheExactTree)
 			v.download = 1;
 			v.sig_have = "NONE";
 		}
+		lay_out_copy_folders(copy.path());
 		ASSERT_EQ(make_dirs(), k_no_err);
 		delete_files();
 		for (int i = int(c.gone.size()); i < int(sim_info.files.size()); ++i) {
@@ -249,6 +253,78 @@ TEST_F(Engine, OneUpdateRunEndsWithTheExactTree)
 			EXPECT_EQ(read_file(copy / f), "new " + f) << f;
 		for (const std::string& f : c.absent)
 			EXPECT_NE(access((copy / f).c_str(), F_OK), 0) << f << " is still there";
+	}
+}
+
+// Files go only from a folder that holds a copy: a folder that merely holds
+// a path the product once used (a -path naming some other folder) loses
+// nothing.
+TEST_F(Engine, DeleteFilesDeletesNothingOutsideACopy)
+{
+	run_command("mkdir -p " + shell_quote(dest / "obsolete 1"));
+	write_file(dest / "obsolete 1/old_1.txt", "the user's");
+	add_file("obsolete 1/old_1.txt", "GONE", "h").delete_ = 1;
+	for (const char* partial : {"Output", "Airfoils", "Instructions"}) {
+		SCOPED_TRACE(partial); // three of the four folders are not yet a copy
+		run_command("mkdir -p " + shell_quote(dest / partial));
+		delete_files();
+		EXPECT_EQ(read_file(dest / "obsolete 1/old_1.txt"), "the user's");
+	}
+	lay_out_copy_folders(dest.path());
+	delete_files();
+	EXPECT_FALSE(file_exists(dest / "obsolete 1/old_1.txt"));
+}
+
+// The home folder itself (however reached) is never a destination: nothing
+// is made in it, and the user is told.
+TEST_F(Engine, MakeDirsRefusesTheHomeFolder)
+{
+	const char* old_home = getenv("HOME");
+	const std::string saved = old_home ? old_home : "";
+	const std::string home = dest / "home";
+	run_command("mkdir -p " + shell_quote(home));
+	ASSERT_EQ(symlink(home.c_str(), (dest / "to home").c_str()), 0);
+	setenv("HOME", home.c_str(), 1);
+	static std::string alerted;
+	set_alert_hook([](const std::string& text) { alerted += text; });
+	for (const std::string& folder : {home + "/", dest / "to home/", home + "/./"}) {
+		SCOPED_TRACE(folder);
+		alerted.clear();
+		dest_dir_path = folder;
+		sim_info = sim_info_struct();
+		add_file("Resources/x", "aaaa", "NONE").download = 1;
+		EXPECT_NE(make_dirs(), k_no_err);
+		EXPECT_NE(alerted.find("your home folder"), std::string::npos) << alerted;
+		EXPECT_FALSE(dir_exists(home + "/Resources"));
+		EXPECT_FALSE(dir_exists(home + "/Output"));
+	}
+	if (old_home)
+		setenv("HOME", saved.c_str(), 1);
+	else
+		unsetenv("HOME");
+}
+
+// Folder creation that fails on the way removes the folders it made.
+TEST_F(Engine, MakeDirsThatFailsLeavesNoFolderItMade)
+{
+	const std::string too_long(300, 'x');
+	const struct {
+		const char* name;
+		std::string dest;
+		std::string file;
+	} cases[] = {
+		{"the destination's own chain", dest / "new1/new2/" + too_long + "/", "f.txt"},
+		{"a file's folder", dest / "new1/new2/", "A/" + too_long + "/f.txt"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		dest_dir_path = c.dest;
+		sim_info = sim_info_struct();
+		add_file(c.file, "aaaa", "NONE").download = 1;
+		EXPECT_EQ(make_dirs(), err_from_errno(ENAMETOOLONG));
+		EXPECT_FALSE(dir_exists(dest / "new1")) << "a folder it made stays";
+		EXPECT_TRUE(ins_created_folders().empty());
+		ins_release_destination();
 	}
 }
 

@@ -63,6 +63,14 @@ inline file_version_struct& add_file_holding(const std::string& path, const std:
 	return v;
 }
 
+// Makes `folder` (ending in '/') hold a copy as the copy test sees one: its
+// four folders. Files are deleted only in such a folder.
+inline void lay_out_copy_folders(const std::string& folder)
+{
+	for (const char* f : {"Airfoils", "Instructions", "Output", "Resources"})
+		run_command("mkdir -p " + shell_quote(folder + f));
+}
+
 // The index of the file added last.
 inline int last_file()
 {

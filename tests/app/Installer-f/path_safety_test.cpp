@@ -123,6 +123,7 @@ TEST_F(HostilePaths, DeletingDeletesNothingOutside)
 		if (path.back() == '/')
 			path += "precious";
 		add_file(path, "GONE", "abcd").delete_ = 1;
+		lay_out_copy_folders(dest_dir_path); // only a copy's files are deleted
 		delete_files();
 	});
 }
@@ -204,6 +205,7 @@ TEST_F(UsersLinks, FoldersAreMadeDeletedAndReadThroughThem)
 		add_file_holding(u.link + "/kept.dsf", "kept");
 		EXPECT_EQ(make_dirs(), k_no_err);
 		EXPECT_TRUE(dir_exists(scene.outside() + "sub/new/deep"));
+		lay_out_copy_folders(dest_dir_path);
 		delete_files();
 		EXPECT_FALSE(file_exists(scene.outside() + "sub/old.dsf"));
 		int next = 0, r = 0;

@@ -9,6 +9,7 @@
 // test. Needs a display (label the test xvfb).
 
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,38 @@ inline void run_playback(ProgramRun& r, const std::string& playback, const std::
 	r.out = c.out;
 	r.err = read_file(err);
 	check_end(r);
+}
+
+// As run_playback, the program in the background: once its standard output
+// holds `marker`, it is sent `sig`. `r.status` is its exit status (128 + a
+// signal that killed it); false when the marker never came.
+inline bool run_playback_signalled(ProgramRun& r, const std::string& playback, const std::string& marker, int sig,
+				   const std::string& args = "", int seconds = 120, const std::string& first_args = "")
+{
+	using namespace test_support;
+	const std::string walk = r.work / "walk.playback", out = r.work / "out.txt", pid = r.work / "pid",
+			  status = r.work / "status", err = r.home / "stderr.txt";
+	write_file(walk, playback);
+	// The shell gives its pid to the program it becomes; without the
+	// environment's switch, so that the program keeps SDL's signal handlers
+	// off itself.
+	const std::string program = "echo $$ > " + shell_quote(pid) + "; exec env -u SDL_NO_SIGNAL_HANDLERS HOME=" +
+				    shell_quote(r.home.path()) + " XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") +
+				    " " + r.env + " " + shell_quote(program_path()) + " " + first_args +
+				    " --lang=en --log_path=" + shell_quote(r.log_path()) + " --playback=" + shell_quote(walk) +
+				    " " + args;
+	run_command("cd " + shell_quote(r.work.path()) + " && (timeout -s KILL " + std::to_string(seconds) + " sh -c " +
+		    shell_quote(program) + " > " + shell_quote(out) + " 2> " + shell_quote(err) + "; echo $? > " +
+		    shell_quote(status) + ") > /dev/null 2>&1 &");
+	const bool marked = wait_until(
+		[&] { return !read_file(pid).empty() && read_file(out).find(marker) != std::string::npos; }, seconds);
+	if (marked)
+		kill(pid_t(std::stol(read_file(pid))), sig);
+	wait_until([&] { return read_file(status).find('\n') != std::string::npos; }, seconds + 10);
+	r.out = read_file(out);
+	r.err = read_file(err);
+	r.status = std::stoi("0" + read_file(status));
+	return marked;
 }
 
 inline bool file_exists_at(const std::string& path)

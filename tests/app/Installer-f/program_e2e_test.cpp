@@ -115,7 +115,8 @@ TEST(ProgramE2E, AnUnreadablePlaybackFileEndsTheRun)
 				" --playback=" + shell_quote(r.work / "none.playback");
 	const CommandResult c = run_command(cmd, true);
 	EXPECT_EQ(c.status, 1);
-	EXPECT_NE(c.out.find("Cannot read the playback file " + r.work.path() + "none.playback\n"), std::string::npos)
+	EXPECT_NE(c.out.find("Cannot read the playback file " + r.work.path() + "none.playback: there is no such file\n"),
+		  std::string::npos)
 		<< c.out;
 }
 

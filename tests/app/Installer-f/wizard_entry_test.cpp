@@ -104,6 +104,26 @@ TEST(EntryReaders, OsTable)
 		EXPECT_EQ(entry_os_from_option(c.value, 13), c.os) << c.value;
 }
 
+TEST(EntryReaders, RelativeFoldersBecomeAbsoluteBeforeUse)
+{
+	const struct {
+		const char* folder;
+		const char* working;
+		const char* want;
+	} cases[] = {
+		{"rel/copy/", "/home/pat", "/home/pat/rel/copy/"},
+		{"rel/copy/", "/home/pat/", "/home/pat/rel/copy/"},
+		{"a:b/", "/w", "/w/a:b/"},
+		{"./x//y/./", "/w", "/w/x/y/"},
+		{"../copy/", "/w/sub", "/w/sub/../copy/"},
+		{"/abs/copy/", "/w", "/abs/copy/"},
+		{"", "/w", ""},
+		{"rel/", "", "rel/"}, // no working folder to take it from
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(entry_absolute_folder(c.folder, c.working), c.want) << c.folder << " in " << c.working;
+}
+
 TEST(EntryReaders, MountinfoAndLastComponent)
 {
 	const char* argv[] = {"prog", "--mountinfo", "--mountinfo=/tmp/a b", "--mountinfo=/second", nullptr};

@@ -83,6 +83,26 @@ TEST_F(DrawnPages, SelectAlertLongPathWrapsAndLeavingAnswersThree)
 	}
 }
 
+// A path of many lines keeps the question above the buttons: the path is
+// shortened in its middle, and nothing is drawn under the buttons' row.
+TEST_F(DrawnPages, SelectAlertPathOfManyLinesKeepsTheQuestionAboveTheButtons)
+{
+	std::string path = "/home/pat/";
+	while (path.size() < 900)
+		path += "a_rather_long_folder_name/";
+	path += "modified file.txt";
+	g_frame = 0;
+	g_taken.clear();
+	g_snaps = {{1, "prompt_select_long_path"}};
+	g_script = {nullptr, [] { wins.start_win(0); }};
+	EXPECT_EQ(select_alert(path, 0), k_select_cancel);
+	ASSERT_EQ(g_taken.size(), 1u);
+	wins.start_win(996);
+	EXPECT_GT(near_colour(g_taken[0], 52, 20, 51, 700, 66), 20) << "the question, above the buttons";
+	EXPECT_EQ(near_colour(g_taken[0], 52, 702, 0, 748, 48), 0) << "text beside and under the buttons";
+	wins.start_win(0);
+}
+
 // ---------------------------------------------------------------------------
 // The stop-or-continue prompt
 
@@ -109,6 +129,26 @@ TEST_F(DrawnPages, AbortAlertUpperLowerAndLeft)
 			  r.answer);
 		EXPECT_EQ(wins.cur_win, 0);
 	}
+}
+
+// A failure naming a long path keeps the question above the buttons.
+TEST_F(DrawnPages, AbortAlertLongPathStaysAboveTheButtons)
+{
+	const std::string path = "/home/pat/" + std::string(3000, 'x') + "/file.bin";
+	g_frame = 0;
+	g_taken.clear();
+	g_snaps = {{1, "prompt_abort_long_path"}};
+	g_script = {nullptr, [] { wins.start_win(0); }};
+	EXPECT_EQ(abort_alert("An error occurred during update:\n\nCould not write " + path +
+				      ".\n\nYou can continue with the update and attempt to repair the damaged files later, "
+				      "or you can stop the update and try again later.",
+			      "Cancel", "the update.", "Continue", "the update."),
+		  k_abort_unanswered);
+	ASSERT_EQ(g_taken.size(), 1u);
+	wins.start_win(997);
+	EXPECT_GT(near_colour(g_taken[0], 52, 20, 150, 680, 170), 20) << "the title";
+	EXPECT_EQ(near_colour(g_taken[0], 52, 320, 0, 680, 68), 0) << "the title over the buttons' row";
+	wins.start_win(0);
 }
 
 // ---------------------------------------------------------------------------

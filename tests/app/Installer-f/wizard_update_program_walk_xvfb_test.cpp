@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -182,8 +185,16 @@ TEST(UpdateProgramWalk, AnEmptyFolderGetsEveryFileThenTheUpToDateCopyFetchesNone
 {
 	Walk w("");
 	run_command("mkdir -p " + shell_quote(w.copy));
+	// The list of copies links to a file of the user's: the registration
+	// replaces the link, never writing through it.
+	const std::string precious = w.r.home / "precious.txt", list = w.r.home / ".config/Aviorel/aviorel_install_10.txt";
+	write_file(precious, "the user's own\n");
+	ASSERT_EQ(symlink(precious.c_str(), list.c_str()), 0);
 	w.run(advance_to_the_end(), w.server_args(), on_copy(w), 140);
 	ASSERT_EQ(w.r.status, 0) << w.report();
+	EXPECT_EQ(read_file(precious), "the user's own\n");
+	EXPECT_FALSE(fs::is_symlink(list));
+	EXPECT_EQ(read_file(list), w.copy + "\n");
 	w.keep_shots("update_walk_empty", 3);
 	std::vector<std::string> states = w.r.states();
 	ASSERT_GE(states.size(), 3u) << w.titles_text();
@@ -545,7 +556,8 @@ TEST_P(UpdateProgramWalkStart, TheUserIsToldAndTheCopyIsUntouched)
 	run_command("chmod 755 " + shell_quote(bin / "xdg-open"));
 	w.r.env = "PATH=" + shell_quote(bin.path()) + ":\"$PATH\"";
 
-	std::string walk = page("99 0 18 1 advance( 120 )\n");
+	// The newer list's alert is expected; any other would end the walk.
+	std::string walk = (c.what == k_list_newer ? "99 0 3 1 alert( 1 )\n" : "") + page("99 0 18 1 advance( 120 )\n");
 	if (c.what == k_list_newer) {
 		walk += "99 0 10 3 wait( -1 994 120 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 17 1 key( 13 )\n";
 		w.r.expect_alerts = {"This installer is too old"};
@@ -637,6 +649,31 @@ TEST(UpdateProgramWalk, QuitMidInstallContinueStaysStopExitsDeletingNothing)
 	for (const auto& [path, md5] : manifest)
 		have += md5.first != "GONE" && after.count(path);
 	EXPECT_LT(have, items_below(w.rel / "tree").size());
+}
+
+// SIGTERM while the install runs ends the program in order, as Stop would:
+// the install's work stops, the log is closed, status 128 + SIGTERM; every
+// file the copy held that the release keeps is still there, and no
+// half-written file is left behind.
+TEST(UpdateProgramWalk, SigtermMidInstallEndsInOrderDeletingNothing)
+{
+	Walk w("", false, "limit_rate 4k;");
+	lay_out_old_copy(w);
+	const std::map<std::string, std::string> before = items_below(w.copy);
+	const std::string walk = to_the_install() + "99 0 10 3 wait( " + std::to_string(k_step_run) +
+				 " 0 120 )\n99 0 1 0 state( )\n99 0 10 3 wait( -1 996 250 )\n";
+	ASSERT_TRUE(run_playback_signalled(w.r, walk, " title=Updating ", SIGTERM, w.server_args(), 270, on_copy(w)))
+		<< w.report();
+	EXPECT_EQ(w.r.status, 128 + SIGTERM) << w.report();
+	EXPECT_NE(read_file(w.r.log_path()).find("Clean exit from threads."), std::string::npos) << w.report();
+	const std::map<std::string, std::string> after = items_below(w.copy);
+	const auto manifest = w.manifest();
+	for (const auto& [path, md5] : before)
+		if (manifest.at(path).first != "GONE") {
+			EXPECT_TRUE(after.count(path)) << path;
+		}
+	for (const auto& [path, md5] : after)
+		EXPECT_EQ(path.find(".aviorel-partial-"), std::string::npos) << path;
 }
 
 } // namespace

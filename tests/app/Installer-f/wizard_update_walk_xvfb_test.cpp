@@ -373,9 +373,10 @@ OldCopy lay_out_old_copy(const Release& rel, const std::string& dest)
 // path below the release folder.
 std::string a_zipped_file(const Release& rel)
 {
+	// One the older copy lacks, so that the update asks for it.
 	for (const auto& [path, f] : rel.files)
 		if (f.first != "GONE" && fs::exists(rel.www() + rel.release_name() + "/" + path + ".zip") &&
-		    f.first != "d41d8cd98f00b204e9800998ecf8427e")
+		    f.first != "d41d8cd98f00b204e9800998ecf8427e" && !fs::exists(rel.dir / "old/" + path))
 			return path;
 	return "";
 }

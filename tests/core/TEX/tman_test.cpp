@@ -327,6 +327,8 @@ TEST_F(Textures, BadContentRaisesItsAlertsAndTakesTheFailMode)
 		 "must hold a full mipmap chain"},
 		{"text.png", "not an image at all", [](const std::string&) { return std::vector<Alert>{}; },
 		 "is not a DDS, BMP or PNG image"},
+		{"empty.png", "", [](const std::string&) { return std::vector<Alert>{}; }, "is too short to be an image"},
+		{"tiny.png", "\x89PN", [](const std::string&) { return std::vector<Alert>{}; }, "is too short to be an image"},
 	};
 	int slot = 50;
 	for (const Bad& b : bad) {
@@ -378,6 +380,29 @@ TEST_F(Textures, AnImageAbove4096IsTooLarge)
 	const std::string edge = file("edge.png", png_bytes(4096, 1, PNG_COLOR_TYPE_RGB));
 	EXPECT_EQ(tman.load_texture(tex_fail_installer, slot, 0x402 | 0x400, 2, edge), slot);
 	EXPECT_EQ(alerts.seen, std::vector<Alert>{});
+}
+
+// A file that is there but cannot be read says why in the log: the fatal
+// alert calls any unusable texture missing.
+TEST_F(Textures, AnUnreadableTextureSaysWhyInTheLog)
+{
+	const std::string folder = dir_ / "folder.png", fifo = dir_ / "fifo.png";
+	ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	const struct {
+		std::string path;
+		const char* why;
+	} cases[] = {
+		{folder, "cannot be read: it is a folder"},
+		{fifo, "cannot be read: it is not a plain file"},
+	};
+	int slot = 58;
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.path);
+		LogCapture log;
+		EXPECT_EQ(tman.load_texture(tex_fail_silent, slot++, 0x402, 2, c.path), 0);
+		EXPECT_NE(log.text().find(c.why), std::string::npos) << log.text();
+	}
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ostream>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/files/UTL_file.h"
+#include "core/files/UTL_file_replace.h"
 #include "core/utils/UTL_shell.h"
 #include "support/alert_hook.h"
 #include "support/test_support.h"
@@ -168,6 +171,100 @@ TEST(CopyFile, FailedCopyLeavesTheOldFileWhole)
 	EXPECT_EQ(status, 0);
 	EXPECT_EQ(read_file(t / "dst"), "the good old file");
 	EXPECT_EQ(entries(t.path()), "dst\nsrc\n");
+}
+
+// A log-like file opened fresh: whatever held its name, nothing but the
+// name itself changes.
+struct FreshCase {
+	const char* name;
+	const char* before; // "file", "link", "hard link", "link to nowhere", "none"
+};
+
+void PrintTo(const FreshCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
+class FreshFile : public testing::TestWithParam<FreshCase> {};
+
+TEST_P(FreshFile, IsOursAndNeverWrittenThroughAnotherName)
+{
+	TempDir t;
+	write_file(t / "outside", "outside");
+	const std::string path = t / "log.txt";
+	const std::string before = GetParam().before;
+	if (before == "file")
+		write_file(path, "an old log");
+	else if (before == "link")
+		symlink((t / "outside").c_str(), path.c_str());
+	else if (before == "hard link")
+		link((t / "outside").c_str(), path.c_str());
+	else if (before == "link to nowhere")
+		symlink((t / "nowhere").c_str(), path.c_str());
+
+	const int fd = FILE_open_fresh(path, 0644);
+	ASSERT_GE(fd, 0) << strerror(errno);
+	ASSERT_EQ(write(fd, "new", 3), 3);
+	close(fd);
+	EXPECT_EQ(read_file(t / "outside"), "outside");
+	EXPECT_FALSE(is_sim_link(path, nullptr));
+	EXPECT_EQ(read_file(path), "new");
+	EXPECT_FALSE(file_exists(t / "nowhere"));
+	EXPECT_EQ(entries(t.path()), "log.txt\noutside\n"); // no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FreshFile,
+			 testing::Values(FreshCase{"none", "none"}, FreshCase{"file", "file"}, FreshCase{"link", "link"},
+					 FreshCase{"hard_link", "hard link"},
+					 FreshCase{"link_to_nowhere", "link to nowhere"}),
+			 [](const testing::TestParamInfo<FreshCase>& i) { return std::string(i.param.name); });
+
+TEST(WhyUnreadable, SaysWhatIsWrongWithThePath)
+{
+	TempDir t;
+	write_file(t / "file", "x");
+	write_file(t / "empty", "");
+	mkdir((t / "dir").c_str(), 0755);
+	ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0600), 0);
+	const struct {
+		std::string path;
+		const char* why;
+	} cases[] = {
+		{t / "file", ""},
+		{t / "empty", ""},
+		{t / "absent", "there is no such file"},
+		{t / "file/below", "there is no such file"},
+		{t / "dir", "it is a folder"},
+		{t / "fifo", "it is not a plain file"},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(FILE_why_unreadable(c.path), c.why) << c.path;
+}
+
+TEST(FreshFileSpecial, DevicesAreWrittenAsTheyAreAndAFifoWithoutReaderDoesNotHang)
+{
+	const int null = FILE_open_fresh("/dev/null", 0644);
+	ASSERT_GE(null, 0);
+	EXPECT_EQ(write(null, "x", 1), 1);
+	close(null);
+	struct stat st;
+	ASSERT_EQ(stat("/dev/null", &st), 0);
+	EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+	TempDir t;
+	ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0600), 0);
+	// In a child of its own: an open that waited for a reader would hang
+	// the test, not fail it.
+	const std::string fifo = t / "fifo";
+	EXPECT_EQ(run_in_child([&] {
+			  alarm(60);
+			  _exit(FILE_open_fresh(fifo, 0644) == -1 ? 0 : 1);
+		  }),
+		  0);
+	ASSERT_EQ(lstat((t / "fifo").c_str(), &st), 0);
+	EXPECT_TRUE(S_ISFIFO(st.st_mode));
+	mkdir((t / "dir").c_str(), 0755);
+	EXPECT_EQ(FILE_open_fresh(t / "dir", 0644), -1);
 }
 
 // --- delete, make, rename ---------------------------------------------------------------

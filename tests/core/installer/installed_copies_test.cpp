@@ -113,6 +113,110 @@ TEST_F(InstalledCopies, RegisteringComparesWholeLinesExactly)
 	EXPECT_NE(log().find("WARNING: I cannot register this copy of Aviorel"), std::string::npos);
 }
 
+TEST_F(InstalledCopies, ALinkInThePlaceOfTheListIsReplacedNeverWrittenThrough)
+{
+	// The list's name links to a file elsewhere (a run as root with a
+	// user's config folder would otherwise append to any file).
+	const std::string target = dir / "elsewhere.txt";
+	const std::string a = dir / "copy a/";
+	for (const std::string& before : {std::string(), std::string("precious\n"), a + "\n"}) {
+		SCOPED_TRACE(before);
+		write_file(target, before);
+		fs::create_directories(dir / "config/Aviorel");
+		fs::remove(list_path());
+		fs::create_symlink(target, list_path());
+		EXPECT_TRUE(locate().empty()); // what a link points to is no list
+
+		UTL_register_aviorel(a);
+		EXPECT_EQ(read_file(target), before);
+		EXPECT_FALSE(fs::is_symlink(list_path()));
+		EXPECT_EQ(read_file(list_path()), a + "\n");
+		struct stat st;
+		ASSERT_EQ(stat(list_path().c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 0777, 0600u);
+	}
+}
+
+TEST_F(InstalledCopies, RegisteringWritesTheWholeListAnewLeavingNoTemporaryFile)
+{
+	// A second name of the list (a hard link) keeps the old list: the new one
+	// is a new file renamed into place.
+	const std::string a = dir / "copy a/";
+	write_list("/first/\n/second");
+	const std::string other_name = dir / "other name.txt";
+	fs::create_hard_link(list_path(), other_name);
+	UTL_register_aviorel(a);
+	EXPECT_EQ(read_file(list_path()), "/first/\n/second\n" + a + "\n");
+	EXPECT_EQ(read_file(other_name), "/first/\n/second");
+	const fs::directory_iterator items(dir / "config/Aviorel");
+	EXPECT_EQ(std::distance(fs::begin(items), fs::end(items)), 1);
+}
+
+// The root, the home and the system's folders: never a copy, never a
+// destination, however they are written.
+TEST_F(InstalledCopies, SystemFoldersAreToldHoweverWritten)
+{
+	const char* old_home = getenv("HOME");
+	const std::string saved_home = old_home ? old_home : "";
+	const std::string home = dir / "home";
+	fs::create_directories(home + "/copy");
+	setenv("HOME", home.c_str(), 1);
+	fs::create_directory_symlink("/", dir / "to root");
+	fs::create_directory_symlink(home, dir / "to home");
+	const struct {
+		std::string folder;
+		bool system;
+	} cases[] = {
+		{"/", true},
+		{"/etc/", true},
+		{"/etc", true},
+		{"/etc/aviorel/", true},
+		{"/usr/", true},
+		{"/usr/lib/x86_64-linux-gnu/", true},
+		{"/var/", true},
+		{"/tmp/", true},
+		{"/home/", true},
+		{"/proc/self/", true},
+		{"/usr/../", true},
+		{"/./etc//", true},
+		{home + "/", true},
+		{home, true},
+		{home + "/copy/../", true},
+		{dir / "to root/", true},
+		{dir / "to home/", true},
+		{dir / "to root/etc/", true},
+		{home + "/copy/", false},
+		{dir / "copy a/", false},
+		{"/opt/aviorel/", false},
+		{"/usr/local/games/Aviorel 10/", false},
+		{"/tmp/aviorel/", false},
+		{"", false},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(UTL_is_system_folder(c.folder), c.system) << c.folder;
+
+	// A list naming them gives none of them.
+	write_list("/\n/etc/\n" + home + "/\n" + dir / "copy a/" + "\n" + dir / "to root/\n");
+	EXPECT_EQ(locate(), std::vector<std::string>{dir / "copy a/"});
+	if (old_home)
+		setenv("HOME", saved_home.c_str(), 1);
+	else
+		unsetenv("HOME");
+}
+
+TEST_F(InstalledCopies, AFolderHoldsACopyWithTheFourFoldersOfOne)
+{
+	const std::string copy = dir / "copy a/";
+	EXPECT_FALSE(UTL_holds_copy(copy));
+	for (const char* f : {"My Airfoils", "Instructions", "Output", "Resources"})
+		fs::create_directories(copy + f);
+	EXPECT_TRUE(UTL_holds_copy(copy));
+	EXPECT_FALSE(UTL_holds_copy(dir / "copy a")); // a folder path ends in '/'
+	fs::remove(copy + "Instructions");
+	write_file(copy + "Instructions", "a file");
+	EXPECT_FALSE(UTL_holds_copy(copy));
+}
+
 TEST_F(InstalledCopies, AListThatCannotBeWrittenIsAWarning)
 {
 	// A folder where the list should be: nothing to read, nothing written.

@@ -8,6 +8,7 @@
 #include "core/ui/hl_init.h"
 #include "core/ui/playback.h"
 #include "core/ui/qtim.h"
+#include "core/utils/UTL_cmdline.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -115,6 +116,35 @@ TEST(PlaybackReads, AStateLineAndAScreenshotShowTheFrameOfTheirTurn)
 	EXPECT_EQ(g_acted, (std::vector<int>{shots[0] + 1, shots[1] + 1}));
 	EXPECT_FALSE(interaction_recorder::instance().playback_in_progress());
 	playback_set_state_texts(nullptr, nullptr, nullptr);
+}
+
+// The alerts a walk expects: by mode (-1 any), one alert a record, whatever
+// the record's time; the native box (before the window, or an alert inside
+// another) never, since no walk can answer it. Only a run with "--playback"
+// asks.
+TEST(PlaybackAlerts, ExpectedByModeOnceARecordNeverTheNativeBox)
+{
+	MACIBM_install_handlers();
+	const char* plain[] = {"installer"};
+	cmdline.init_unix(1, plain);
+	EXPECT_FALSE(playback_alert_unexpected(1, "A warning"));
+
+	const char* walked[] = {"installer", "--playback=walk.playback"};
+	cmdline.init_unix(2, walked);
+	TempDir dir;
+	write_file(dir / "p.txt", "99 9 3 1 alert( 1 )\n99 0 3 1 alert( -1 )\n99 0 2 0 quit( )\n");
+	ASSERT_TRUE(MACIBM_start_playback(dir / "p.txt"));
+	testing::internal::CaptureStdout();
+	EXPECT_TRUE(playback_alert_unexpected(1, "Inside another", true));
+	EXPECT_FALSE(playback_alert_unexpected(2, "Any mode"));
+	EXPECT_TRUE(playback_alert_unexpected(2, "Another of mode 2"));
+	EXPECT_FALSE(playback_alert_unexpected(1, "The warning"));
+	EXPECT_TRUE(playback_alert_unexpected(1, "One too many\nof them"));
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(out, "AVIOREL_ALERT mode=1 Inside another\nAVIOREL_ALERT mode=2 Another of mode 2\n"
+		       "AVIOREL_ALERT mode=1 One too many\\nof them\n");
+	EXPECT_TRUE(playback_failed());
+	cmdline.init_unix(1, plain);
 }
 
 } // namespace

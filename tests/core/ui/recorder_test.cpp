@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "core/files/xmap.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_globals.h"
@@ -40,6 +43,9 @@ struct Case {
 
 TEST(Recorder, PlaybackFilesReadAsTheFormatSays)
 {
+	const std::string long_time = "3 1 0 0 a( )\n99 " + std::string(400, '9') + " 1 0 b( )\n";
+	const std::string big_value = "99 1 12 1 ready( 1" + std::string(39, '0') + " )\n";
+	const std::string big_negative = "3 1 2 2 move( -1" + std::string(39, '0') + " 5 )\n";
 	const Case cases[] = {
 		{"press", "3 2.25 0 3 press(512 384 0 )\n", {{2.25f, 0, {512, 384, 0}, 3}}, nullptr},
 		{"comments, indents and empty lines",
@@ -60,6 +66,12 @@ TEST(Recorder, PlaybackFilesReadAsTheFormatSays)
 		{"a truncated last record keeps what it read", "3 1 2 2 move( 10", {{1, 2, {10}, 3}}, nullptr},
 		{"a record without '(' names its line", "# one\n3 1 0 0 ok( )\n\n3 2 0 0 broken\n3 3 0 0 x( )\n", {},
 		 "line 4: no '(' in the record"},
+		// Numbers a float cannot hold would play never and time out never.
+		{"a time of 400 digits", long_time.c_str(), {}, "line 2: a number too large"},
+		{"a value beyond a float", big_value.c_str(), {}, "line 1: a number too large"},
+		{"a negative one too", big_negative.c_str(), {}, "line 1: a number too large"},
+		{"large numbers a float holds are read", "3 1 2 2 move( 9223372036854775808 -2147483648 )\n",
+		 {{1, 2, {9223372036854775808.0f, -2147483648.0f}, 3}}, nullptr},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.name);
@@ -145,6 +157,9 @@ protected:
 		RecorderRun::SetUp();
 		wins.pix_w = 1024;
 		wins.pix_h = 768;
+		// What an earlier case's presses and wheels left.
+		mnw.btn_down[0] = mnw.btn_down[1] = 0;
+		mnw.wheel_steps = 0;
 	}
 	void play(std::list<interaction> l) { d.start_playback(std::move(l)); }
 	aviorel_window_delegate d{nullptr, 0};
@@ -168,11 +183,64 @@ TEST_F(DelegatePlayback, UnknownTypesAndShortRecordsAreSkippedWithAMessage)
 	testing::internal::CaptureStdout();
 	d.playback_per_frame();
 	const std::string out = testing::internal::GetCapturedStdout();
-	EXPECT_NE(out.find("Unknown interaction type: 7"), std::string::npos) << out;
+	// On a line of its own: the harness's next line must start one.
+	EXPECT_NE(out.find("Unknown interaction type: 7\n"), std::string::npos) << out;
 	EXPECT_NE(out.find("Skipped interaction of type 0: 2 values, 3 needed."), std::string::npos) << out;
 	EXPECT_NE(out.find("Played 3 interactions this frame.\n"), std::string::npos) << out;
 	EXPECT_EQ(d.playback_count, 3);
 	EXPECT_EQ(mnw.btn_down[0], 0); // the short press did nothing
+}
+
+TEST_F(DelegatePlayback, ValuesBeyondAnyWindowAreClampedBeforeTheyAreUsed)
+{
+	// Far beyond an int, at its edge, and two wheels whose sum is beyond it:
+	// nothing computed from them may overflow.
+	play({{10, 2, {9223372036854775808.0f, -2147483648.0f}, 3},
+	      {10, 3, {400, 300, 0, 2147483520.0f}, 3},
+	      {10, 3, {400, 300, 0, 2147483520.0f}, 3},
+	      {10, 4, {-9223372036854775808.0f, 2147483648.0f, 1e30f}, 3},
+	      {10, 0, {1e30f, -1e30f, 1e30f}, 3}});
+	d.playback_per_frame();
+	EXPECT_EQ(d.playback_count, 5);
+	EXPECT_GT(mnw.wheel_steps, 0);
+	EXPECT_TRUE(std::isfinite(mnw.mouse_x));
+	EXPECT_TRUE(std::isfinite(mnw.mouse_y));
+}
+
+TEST(InteractionInt, ClampsToTheRangeOfItsUse)
+{
+	const struct {
+		float value;
+		int lo, hi, want;
+	} cases[] = {
+		{12.9f, -100, 100, 12},	    {-12.9f, -100, 100, -12},	   {1e30f, -100, 100, 100},
+		{-1e30f, -100, 100, -100}, {9223372036854775808.0f, INT_MIN, INT_MAX, INT_MAX},
+		{-2147483648.0f, INT_MIN, INT_MAX, INT_MIN},		   {std::nanf(""), -100, 100, 0},
+		{std::nanf(""), 5, 10, 5},  {std::nanf(""), -10, -5, -5}, {3.0f, 0, 255, 3},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(interaction_int(c.value, c.lo, c.hi), c.want) << c.value << " in " << c.lo << ".." << c.hi;
+}
+
+TEST_F(RecorderRun, APlaybackOfNoRecordsIsOverASecondAfterItBeginsAndSaysSo)
+{
+	int over = 0;
+	rec().on_playback_over = [&over] { ++over; };
+	for (const char* text : {"", "# only a comment\n\n"}) {
+		SCOPED_TRACE(text);
+		over = 0;
+		load(text);
+		for (int frame = 1; frame <= 5; ++frame)
+			rec().per_frame();
+		EXPECT_TRUE(rec().playback_in_progress());
+		xtim.elapsed = xtim.elapsed + 1.5f;
+		rec().per_frame();
+		EXPECT_EQ(over, 1);
+		EXPECT_FALSE(rec().playback_in_progress());
+		rec().per_frame();
+		EXPECT_EQ(over, 1);
+	}
+	rec().on_playback_over = nullptr;
 }
 
 TEST_F(DelegatePlayback, TheLastRecordsPlayEvenWhenNoFrameFallsInTheirWindow)

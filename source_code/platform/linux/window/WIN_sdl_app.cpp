@@ -47,6 +47,7 @@ void* volume_user = nullptr;
 
 void (*close_handler)(void*) = nullptr;
 void* close_ref = nullptr;
+int close_requests = 0;
 
 // Mount points seen at the last look, to tell the new ones.
 std::set<std::string> known_mounts;
@@ -185,10 +186,16 @@ void WIN_set_close_handler(void (*handler)(void* ref), void* ref)
 
 void WIN_sdl_close_request()
 {
+	++close_requests;
 	if (close_handler)
 		close_handler(close_ref);
 	else
 		WIN_quit_app();
+}
+
+int WIN_close_requests()
+{
+	return close_requests;
 }
 
 float WIN_get_double_click_time()
