@@ -60,6 +60,7 @@ void make_preferences_unsavable(const ProgramRun& r)
 }
 
 const char* const k_not_saved = "I could not save the file!";
+const char* const k_system_folder = "This folder is the root folder, your home folder or a folder of the system.";
 
 // ---------------------------------------------------------------------------
 // Links planted in the sandbox home
@@ -180,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UnexpectedAlert, EndsTheWalkAtOnceNamingIt)
 {
 	ProgramRun r;
+	r.expect_status = 1;
+	r.expect_alerts = {k_not_saved};
 	make_preferences_unsavable(r);
 	run_playback(r, "99 0.2 1 0 state( )\n99 0.3 2 0 quit( )\n", "", k_seconds);
 	EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -196,6 +199,8 @@ TEST(UnexpectedAlert, TheNativeBoxBeforeTheWindowEndsTheWalk)
 {
 	ProgramRun r;
 	r.env = "SDL_VIDEODRIVER=dummy";
+	r.expect_status = 1;
+	r.expect_alerts = {"I could not set up the graphics for Aviorel!"};
 	run_playback(r, "99 0.2 2 0 quit( )\n", "", k_seconds);
 	EXPECT_EQ(r.status, 1) << r.out << r.err;
 	EXPECT_EQ(lines_with(r.out, "AVIOREL_ALERT mode=2 I could not set up the graphics for Aviorel!").size(), 1u)
@@ -223,6 +228,8 @@ TEST_P(ExpectedAlert, EndsWithTheRun)
 {
 	const AlertEnd& c = GetParam();
 	ProgramRun r;
+	r.expect_status = c.status;
+	r.expect_alerts = {k_not_saved};
 	make_preferences_unsavable(r);
 	const std::string walk = "99 0 3 1 alert( 1 )\n99 0.2 2 0 quit( )\n99 0.3 10 3 wait( -1 994 60 )\n"
 				 "99 0.4 1 0 state( )\n" +
@@ -305,6 +312,7 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 	for (size_t i = 0; i < c.titles.size(); ++i)
 		walk += std::string(i ? "99 0 18 1 advance( 60 )\n" : "") + "99 0 19 1 next_page( 60 )\n99 0 1 0 state( )\n";
 	ProgramRun r;
+	r.expect_alerts = {k_system_folder};
 	run_playback(r, walk + "99 0 2 0 quit( )\n", "", k_seconds, "-path " + shell_quote(expand_home(c.path, r)));
 	ASSERT_EQ(r.status, 0) << r.out << r.err;
 	const std::vector<std::string> states = r.states();
@@ -315,12 +323,12 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 			one_of = one_of || states[i].find(" title=" + title + " focus=") != std::string::npos;
 		EXPECT_TRUE(one_of) << states[i];
 	}
-	EXPECT_NE(read_file(r.log_path()).find("| This folder is the root folder, your home folder or a folder of "
-						"the system."),
-		  std::string::npos);
+	EXPECT_NE(read_file(r.log_path()).find(std::string("| ") + k_system_folder), std::string::npos);
 
 	// Unexpected: the run ends at once, naming the alert.
 	ProgramRun u;
+	u.expect_status = 1;
+	u.expect_alerts = {k_system_folder};
 	run_playback(u, "99 0 2 0 quit( )\n", "", k_seconds, "-path " + shell_quote(expand_home(c.path, u)));
 	EXPECT_EQ(u.status, 1) << u.out << u.err;
 	EXPECT_EQ(lines_with(u.out, "AVIOREL_ALERT mode=1 This folder is the root folder").size(), 1u) << u.out;
@@ -342,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SystemFolderPath,
 TEST(LongPathAlert, StaysInsideThePanel)
 {
 	ProgramRun r;
+	r.expect_alerts = {k_system_folder};
 	run_playback(r, "99 0 3 1 alert( 1 )\n99 0.5 0 0 shot( )\n99 0.6 17 1 key( 13 )\n99 0.7 2 0 quit( )\n", "",
 		     k_seconds, "-path " + shell_quote("/etc/" + std::string(5000, 'x') + "/"));
 	ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -449,6 +458,7 @@ class EndlessPlayback : public testing::TestWithParam<Endless> {};
 TEST_P(EndlessPlayback, EndsTheRunWithALine)
 {
 	ProgramRun r;
+	r.expect_status = 1;
 	run_playback(r, GetParam().text, "", k_seconds);
 	EXPECT_EQ(r.status, 1) << r.out << r.err;
 	EXPECT_NE((r.out + r.err).find(GetParam().said), std::string::npos) << r.out << r.err;
@@ -472,6 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlaybackValues, BeyondAnyWindowArePlayedWithoutOverflow)
 {
 	ProgramRun r;
+	r.expect_status = 1;
 	run_playback(r,
 		     "3 0.1 2 2 move( 400 -2147483648 )\n"
 		     "3 0.2 2 2 move( 9223372036854775808 9223372036854775808 )\n"

@@ -176,9 +176,12 @@ TEST(WizardE2E, APageNoBrowserCanOpenIsNamedInAnAlert)
 	ProgramRun r;
 	r.env = "XDG_CURRENT_DESKTOP= DESKTOP_SESSION= BROWSER=false XDG_DATA_DIRS=" + shell_quote(nothing.path()) +
 		" XDG_CONFIG_DIRS=" + shell_quote(nothing.path());
+	r.expect_alerts = {"Aviorel Installer could not open this page in your web browser:"};
 	// Nothing listens at the lookup host: the new install fails at once and
 	// the result page (the wizard's seventh) offers Contact Support.
+	// The alert is expected: any other would end the walk.
 	run_playback(r,
+		     "99 0 3 1 alert( 1 )\n"
 		     "99 0 10 3 wait( 0 0 60 )\n"
 		     "99 0 12 1 ready( 60 )\n"
 		     "99 0 13 2 press( 2 60 )\n"
