@@ -38,9 +38,9 @@
 #include "core/TEX/TEX_png.h"
 #include "core/files/UTL_paths.h"
 #include "core/utils/UTL_shell_globals.h"
-#include "platform/WIN_events.h"
-#include "platform/WIN_gl.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_events.h"
+#include "platform/window/WIN_gl.h"
+#include "platform/window/WIN_window.h"
 
 namespace {
 

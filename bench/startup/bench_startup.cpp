@@ -26,7 +26,7 @@
 #include "core/files/UTL_paths.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_init.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 namespace {
 

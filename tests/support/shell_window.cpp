@@ -15,8 +15,8 @@
 #include "core/ui/hl_thread.h"
 #include "core/ui/mbar.h"
 #include "core/utils/UTL_shell_globals.h"
-#include "platform/WIN_events.h"
-#include "platform/WIN_dialogs.h"
+#include "platform/window/WIN_events.h"
+#include "platform/window/WIN_dialogs.h"
 #include "support/interface_art.h"
 #include "support/test_support.h"
 

@@ -11,7 +11,7 @@
 #include "core/ui/mbar.h"
 #include "core/ui/playback.h"
 #include "core/utils/UTL_cmdline.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 int main(int argc, const char** argv)
 {

@@ -47,7 +47,7 @@
 #include "core/utils/UTL_string.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 #include "platform/WIN_process.h"
 
 const float btn_cuts[8][6] = {

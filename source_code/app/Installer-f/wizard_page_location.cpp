@@ -24,7 +24,7 @@
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_dialogs.h"
+#include "platform/window/WIN_dialogs.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_folders.h"
-#include "platform/WIN_test_seam.h"
+#include "platform/window/WIN_test_seam.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "core/GUI/GUI_widgets.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 const gui_event_result gui_pass_it_up = {0, 0};
 const gui_event_result gui_ate_it = {1, 1};

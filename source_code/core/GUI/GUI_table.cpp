@@ -37,7 +37,7 @@
 #include "core/OGL/OGL_text.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_string.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/OGL/OGL_immediate.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_stat.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_window.h"
 
 xcam_class xcam;
 

@@ -26,7 +26,7 @@
 #include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_translate.h"
-#include "platform/WIN_gl.h"
+#include "platform/window/WIN_gl.h"
 
 OGL_extensions glExt;
 

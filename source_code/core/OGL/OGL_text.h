@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "core/GUI/gui_font_types.h"
 #include "core/OGL/OGL_font.h"
+#include "core/OGL/OGL_font_types.h"
 
 // The font choice of OGL_string: 0 standard, 1 bold, 2 to 4 bold with a fixed
 // advance of 6, 8 or 10 units a character, any other value standard.

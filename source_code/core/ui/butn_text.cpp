@@ -32,7 +32,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_wins.h"
 #include "core/ui/mbar.h"
-#include "platform/WIN_clipboard.h"
+#include "platform/window/WIN_clipboard.h"
 
 std::vector<focus_info_t> focus_ring;
 long focus_id = 0;

@@ -12,7 +12,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_wins.h"
 #include "core/ui/mbar.h"
-#include "platform/WIN_clipboard.h"
+#include "platform/window/WIN_clipboard.h"
 
 help_class help;
 

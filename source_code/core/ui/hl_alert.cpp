@@ -27,8 +27,8 @@
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
-#include "platform/WIN_dialogs.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_dialogs.h"
+#include "platform/window/WIN_events.h"
 #include "platform/WIN_process.h"
 
 namespace {

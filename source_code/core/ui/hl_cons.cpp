@@ -15,8 +15,8 @@
 #include "core/ui/hl_globals.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_gl.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_gl.h"
+#include "platform/window/WIN_window.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <list>
 
 #include "core/ui/recorder.h"
-#include "platform/WIN_events.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_events.h"
+#include "platform/window/WIN_window.h"
 
 class aviorel_window_delegate : public interaction_recording_source {
 public:

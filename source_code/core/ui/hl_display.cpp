@@ -11,8 +11,8 @@
 #include "core/ui/mbar.h"
 #include "core/utils/UTL_log.h"
 #include "platform/WIN_app.h"
-#include "platform/WIN_display.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_display.h"
+#include "platform/window/WIN_window.h"
 
 namespace {
 

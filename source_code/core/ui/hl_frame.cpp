@@ -16,7 +16,7 @@
 #include "core/ui/playback.h"
 #include "core/ui/recorder.h"
 #include "core/utils/UTL_shell.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 int last_lang = 8;
 

@@ -41,7 +41,7 @@
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_lookup.h"
 #include "core/utils/UTL_stat.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 #include "platform/WIN_folders.h"
 
 int plot_init_lights = 0;

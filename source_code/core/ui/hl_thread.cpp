@@ -26,7 +26,7 @@
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_shell_globals.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_window.h"
 
 // ---------------------------------------------------------------------------
 // State

@@ -19,7 +19,7 @@
 #include <pthread.h>
 
 #include "core/utils/UTL_shell.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_window.h"
 
 class exce_class;
 class UTL_threadpool;

@@ -18,7 +18,7 @@
 #include "core/ui/butn.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_wins.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 namespace {
 

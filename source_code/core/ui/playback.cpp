@@ -16,7 +16,7 @@
 #include "core/ui/qtim.h"
 #include "core/utils/UTL_cmdline.h"
 #include "platform/WIN_app.h"
-#include "platform/WIN_test_seam.h"
+#include "platform/window/WIN_test_seam.h"
 
 namespace {
 

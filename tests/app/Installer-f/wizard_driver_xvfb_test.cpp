@@ -29,7 +29,7 @@
 #include "core/ui/hl_label_art.h"
 #include "core/ui/hl_thread.h"
 #include "core/ui/mbar.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 #include "support/gl_window.h"
 #include "support/shell_window.h"
 #include "support/test_support.h"

@@ -16,7 +16,7 @@
 #include "core/ui/hl_init.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_dialogs.h"
+#include "platform/window/WIN_dialogs.h"
 #include "platform/WIN_folders.h"
 #include "support/test_support.h"
 

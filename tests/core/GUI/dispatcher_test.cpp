@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gui_fakes.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 using namespace gui_test;
 

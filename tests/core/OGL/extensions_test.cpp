@@ -11,7 +11,7 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_shell_globals.h"
-#include "platform/WIN_gl.h"
+#include "platform/window/WIN_gl.h"
 #include "support/alert_hook.h"
 #include "support/gl_fake.h"
 #include "support/log_capture.h"

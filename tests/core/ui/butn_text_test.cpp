@@ -25,7 +25,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/keys.h"
-#include "platform/WIN_clipboard.h"
+#include "platform/window/WIN_clipboard.h"
 
 // ---------------------------------------------------------------------------
 // Clipboard double: these stand in for the window layer's clipboard file

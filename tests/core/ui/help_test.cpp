@@ -9,7 +9,7 @@
 #include "core/ui/help.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/mbar.h"
-#include "platform/WIN_test_seam.h"
+#include "platform/window/WIN_test_seam.h"
 
 namespace {
 

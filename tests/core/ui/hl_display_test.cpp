@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ui/hl_display.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 
 namespace {
 

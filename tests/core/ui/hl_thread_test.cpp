@@ -26,7 +26,7 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_dialogs.h"
+#include "platform/window/WIN_dialogs.h"
 #include "support/test_support.h"
 
 using namespace test_support;

@@ -14,7 +14,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/qtim.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 #include "support/test_support.h"
 
 using namespace test_support;

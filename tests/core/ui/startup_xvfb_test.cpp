@@ -19,9 +19,9 @@
 #include "core/ui/hl_init.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_dialogs.h"
-#include "platform/WIN_test_seam.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_dialogs.h"
+#include "platform/window/WIN_test_seam.h"
+#include "platform/window/WIN_window.h"
 #include "support/gl_window.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/WIN_gl.h"
+#include "platform/window/WIN_gl.h"
 
 namespace {
 

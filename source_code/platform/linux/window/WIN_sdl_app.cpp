@@ -26,7 +26,7 @@
 
 #include "core/utils/UTL_log.h"
 #include "platform/WIN_app.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_events.h"
 #include "platform/WIN_folders.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 

@@ -1,6 +1,6 @@
 // The clipboard (plain UTF-8 text) and the system cursor on SDL.
 
-#include "platform/WIN_clipboard.h"
+#include "platform/window/WIN_clipboard.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 void WIN_clipboard_get_text(void (*callback)(const char* text, void* ref), void* ref)

@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/WIN_dialogs.h"
+#include "platform/window/WIN_dialogs.h"
 #include "platform/linux/WIN_linux_internal.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 

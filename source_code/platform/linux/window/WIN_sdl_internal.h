@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_window.h"
 
 struct WIN_ogl_window {
 	WIN_ogl_window_delegate* delegate = nullptr;

@@ -15,8 +15,8 @@
 #include <map>
 #include <string>
 
-#include "platform/WIN_keys.h"
-#include "platform/WIN_test_seam.h"
+#include "platform/window/WIN_keys.h"
+#include "platform/window/WIN_test_seam.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 const WIN_key_pair kKeyTranslations[] = {

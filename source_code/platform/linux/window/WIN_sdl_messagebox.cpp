@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/WIN_dialogs.h"
+#include "platform/window/WIN_dialogs.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 namespace {

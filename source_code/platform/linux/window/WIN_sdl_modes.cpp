@@ -3,7 +3,7 @@
 // that display: it covers the display in that mode, and going back to the
 // desktop mode gives the window back its windowed place.
 
-#include "platform/WIN_display.h"
+#include "platform/window/WIN_display.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 namespace {

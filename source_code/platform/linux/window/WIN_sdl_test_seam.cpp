@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/WIN_test_seam.h"
+#include "platform/window/WIN_test_seam.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 namespace {

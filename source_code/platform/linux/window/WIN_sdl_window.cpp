@@ -7,7 +7,7 @@
 
 #include "core/files/UTL_paths.h"
 #include "core/utils/UTL_log.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_window.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 namespace {

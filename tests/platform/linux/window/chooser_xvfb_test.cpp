@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/WIN_dialogs.h"
+#include "platform/window/WIN_dialogs.h"
 #include "support/desktop_env.h"
 #include "support/gtk_chooser.h"
 #include "support/test_support.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/WIN_events.h"
-#include "platform/WIN_test_seam.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_events.h"
+#include "platform/window/WIN_test_seam.h"
+#include "platform/window/WIN_window.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/WIN_dialogs.h"
-#include "platform/WIN_display.h"
-#include "platform/WIN_events.h"
+#include "platform/window/WIN_dialogs.h"
+#include "platform/window/WIN_display.h"
+#include "platform/window/WIN_events.h"
 #include "platform/WIN_folders.h"
 #include "platform/WIN_process.h"
-#include "platform/WIN_test_seam.h"
+#include "platform/window/WIN_test_seam.h"
 #include "support/desktop_env.h"
 #include "support/test_support.h"
 

@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/WIN_clipboard.h"
-#include "platform/WIN_dialogs.h"
-#include "platform/WIN_display.h"
-#include "platform/WIN_events.h"
-#include "platform/WIN_keys.h"
-#include "platform/WIN_test_seam.h"
-#include "platform/WIN_window.h"
+#include "platform/window/WIN_clipboard.h"
+#include "platform/window/WIN_dialogs.h"
+#include "platform/window/WIN_display.h"
+#include "platform/window/WIN_events.h"
+#include "platform/window/WIN_keys.h"
+#include "platform/window/WIN_test_seam.h"
+#include "platform/window/WIN_window.h"
 #include "support/test_support.h"
 
 using namespace test_support;
