@@ -6,9 +6,11 @@
 # not declare it uses, and on a README table that says otherwise;
 # `tools/check_layers.py --table` prints the table, bottom first.
 #
-# The shell's services that lower layers call (the alert, finish-up,
-# THREAD_create, the command registry, the label split) are entries in
-# core/utils/UTL_shell.h that the shell points at itself at start-up.
+# The shell's services that the core calls (the alert, finish-up,
+# THREAD_create, the command registry) are entries in core/utils/UTL_shell.h
+# that the shell points at itself at start-up; the toolkit's host record
+# (core/GUI/GUI_host.h) and the texture manager's start-up panel hook are
+# filled by the shell then too.
 set(AVIOREL_LAYERS "" CACHE INTERNAL "")
 
 # aviorel_layer(<name> [FILES <globs>] [HEADERS <globs>] [EXCLUDE <regex>] [DEPS <libs>] [PRIVATE <libs>])

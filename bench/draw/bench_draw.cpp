@@ -306,7 +306,6 @@ WIN_ogl_window* open_window()
 	g.glEnableVertexAttribArray(0);
 	g.glGenQueries(12, ctx->queries);
 	TEX_reset_bind();
-	cons.con_window[0] = window;
 	wins.pix_w = W;
 	wins.pix_h = H;
 	wins.cur_win = 0;

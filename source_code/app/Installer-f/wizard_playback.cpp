@@ -12,6 +12,7 @@
 #include "core/ui/playback.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_shell.h"
+#include "core/ui/hl_cons.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_folders.h"

@@ -17,8 +17,8 @@
 #include <cmath>
 
 #include "core/GUI/GUI_gestures.h"
+#include "core/GUI/GUI_host.h"
 #include "core/GUI/GUI_widgets.h"
-#include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "platform/window/WIN_events.h"
 
@@ -252,7 +252,8 @@ gui_widget* drop_search(gui_widget* w, float x, float y, const int clip[4])
 int gui_event_dispatcher::event_mouse_down(const click_event_info_t& event, int click_count)
 {
 	const int b = event.button;
-	if (mbar_check_point(int(event.x), int(event.y)))
+	const GUI_host& host = GUI_get_host();
+	if (host.mbar_check_point && host.mbar_check_point(int(event.x), int(event.y)))
 		return 1; // on an open drawn menu
 	if (wins.cur_win == 0 && event.y > float(wins.pix_h - 18))
 		return 1; // the menu bar's strip
@@ -265,7 +266,8 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& event, int 
 	translated.x = x;
 	translated.y = y;
 
-	BTN_unfocus_any();
+	if (host.unfocus_any)
+		host.unfocus_any(); // BTN_unfocus_any
 	set_mouse_focus(b, nullptr);
 	click_eligible_widgets[b].clear();
 

@@ -57,6 +57,7 @@ void cross(float* out, const float* a, const float* b)
 
 uint64_t (*OGL_sbuff_clock_us)() = monotonic_us;
 void (*OGL_sbuff_swap)(WIN_ogl_window* window) = WIN_ogl_window_swap;
+WIN_ogl_window* (*OGL_sbuff_window)() = nullptr;
 
 // ---------------------------------------------------------------------------
 // Matrix builders
@@ -225,7 +226,7 @@ void OGL_sbuff()
 	colr.display_modes(white);
 	OGL_Color4f(white[0], white[1], white[2], 1.0f);
 
-	OGL_sbuff_swap(cons.con_window[cons.cur_con]);
+	OGL_sbuff_swap(OGL_sbuff_window ? OGL_sbuff_window() : nullptr);
 
 	const uint64_t after = OGL_sbuff_clock_us();
 	xtim.swap_time += float(double(after - before) / 1000000.0);

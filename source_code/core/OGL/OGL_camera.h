@@ -52,9 +52,15 @@ void OGL_viewport(int type, float left, float pixel_x1, float bottom, float pixe
 void OGL_pix_specs(int ignored);
 
 // Ends a frame: the current colour becomes white as the palette's monochrome
-// modes show it, the current console's window swaps its buffers, and the
-// swap's duration is added to xtim.swap_time.
+// modes show it, the current console's window (OGL_sbuff_window) swaps its
+// buffers, and the swap's duration is added to xtim.swap_time.
 void OGL_sbuff();
+
+// The window OGL_sbuff presents: the shell's current console window. The
+// shell points it at its GL windows at start-up (MACIBM_install_handlers);
+// null until then, and in programs and tests without the shell, the swap is
+// handed no window.
+extern WIN_ogl_window* (*OGL_sbuff_window)();
 
 // What OGL_sbuff times and swaps with (tests put in their own): a monotonic
 // clock in microseconds, and the window layer's swap.

@@ -111,8 +111,9 @@ void tman_class::show_progress(int slot, tex_load_time when, const std::string& 
 		first_call_time_ = clock;
 	const double now = clock - first_call_time_;
 	const bool quiet_slot = slot == 0 || slot == 3 || slot == 964 || slot == 989 || (slot >= 992 && slot <= 1007);
-	if (now > previous_call_time_ + 1.0 && when == 2 && !starts_with(path, "scratch_array") && !quiet_slot)
-		MACIBM_show_init("Loading bitmap " + path + ".", nullptr);
+	const bool shown = now > previous_call_time_ + 1.0 && when == 2 && !starts_with(path, "scratch_array") && !quiet_slot;
+	if (shown && show_init)
+		show_init("Loading bitmap " + path + ".", nullptr);
 	previous_call_time_ = now;
 }
 

@@ -69,13 +69,19 @@ public:
 	tman_class(const tman_class&) = delete;
 	tman_class& operator=(const tman_class&) = delete;
 
+	// The shell's start-up panel (MACIBM_show_init), which load_texture shows
+	// while images load at start-up. The shell points it there when it starts
+	// (MACIBM_install_handlers); null, as in programs and tests without the
+	// shell, shows nothing.
+	void (*show_init)(const std::string& text, float* progress) = nullptr;
+
 	// The general entry: `path` into `slot` (0 to 1044; 0 loads by path into
 	// a dynamic slot, shared with other loads of the same path). A path of
 	// more than 12 characters starting with "scratch_array" makes a memory
 	// texture of what the scratch image holds. Returns the slot used; 0 for
 	// an empty path, or when a fixed slot or the scratch image failed to load
 	// (the slot then holds a grey stand-in). Shows "Loading bitmap <path>."
-	// through MACIBM_show_init when more than a second passed since the
+	// through show_init when more than a second passed since the
 	// previous call.
 	int load_texture(tex_fail_mode mode, int slot, int flags, tex_load_time when, const std::string& path);
 	// A file into a fixed slot, replacing the file of the slot's object (its

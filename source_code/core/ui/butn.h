@@ -2,8 +2,8 @@
 #define BUTN_H
 
 // The immediate-mode widget kit. Its label split, BTN_expand_label, is also
-// used below the shell (translation checks), so it lives with the shell's
-// entries in core/utils/UTL_shell.h.
+// used below the shell (translation checks), so it lives in
+// core/utils/UTL_label.h.
 //
 // Every widget is called once a frame while its owner draws, in interface
 // units of the current sub-window (origin at its lower-left corner, y up),
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/utils/UTL_label.h"
 #include "core/utils/UTL_shell.h"
 
 // ===========================================================================
@@ -195,11 +196,11 @@ int BTN_textlist(float x, float y, int* index, std::string items, std::string la
 // ===========================================================================
 
 // Keyboard focus: widgets drawn after BTN_begin_focus_ring register for the
-// focus again (the ring is emptied). BTN_unfocus_any (an entry of
-// core/utils/UTL_shell.h, so the retained toolkit below can call it) reaches
-// BTN_shell_unfocus_any, which leaves no widget with the focus.
+// focus again (the ring is emptied). BTN_unfocus_any leaves no widget with the
+// focus; the retained toolkit below reaches it through its host record
+// (core/GUI/GUI_host.h), which the shell fills at start-up.
 void BTN_begin_focus_ring();
-void BTN_shell_unfocus_any();
+void BTN_unfocus_any();
 
 // Draws the current sub-window's two close boxes, pressed when `pressed` is
 // non-zero; 1 when a press hit one.

@@ -541,7 +541,7 @@ void BTN_begin_focus_ring()
 	focus_ring.clear();
 }
 
-void BTN_shell_unfocus_any()
+void BTN_unfocus_any()
 {
 	focus_id = 0;
 	field_keys::ctr_slot = 0;

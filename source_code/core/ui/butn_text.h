@@ -10,7 +10,7 @@
 // (BTN_dispatch_to_focus); a key it takes waits in that widget's queue and is
 // applied the next time the widget is drawn, and only while it still holds the
 // focus. Main thread only. BTN_begin_focus_ring (which empties the ring) and
-// BTN_shell_unfocus_any (which leaves no widget with the focus and drops the
+// BTN_unfocus_any (which leaves no widget with the focus and drops the
 // keys still queued) are declared in butn.h.
 
 #include <string>

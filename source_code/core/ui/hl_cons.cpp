@@ -10,6 +10,7 @@
 #include "core/OGL/OGL_extensions.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/TEX/TEX_bind.h"
+#include "core/ui/hl_cons.h"
 #include "core/ui/hl_delegate.h"
 #include "core/ui/hl_display.h"
 #include "core/ui/hl_globals.h"
@@ -17,6 +18,8 @@
 #include "core/utils/UTL_log.h"
 #include "platform/window/WIN_gl.h"
 #include "platform/window/WIN_window.h"
+
+cons_class cons;
 
 namespace {
 

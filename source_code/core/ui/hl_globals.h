@@ -2,13 +2,14 @@
 #define HL_GLOBALS_H
 
 // The application shell's process-wide globals. The records the layers below
-// the shell read (app_path, xer, mnw, xtim, wins, cons, stg) live with them
-// in core/utils/UTL_shell_globals.h; here are the shell's own: the shell
-// texts, whether GL is set up, and the alert's inset panel edges. Built
-// before the program's entry runs.
+// the shell read (app_path, xer, mnw, xtim, wins, stg) live in
+// core/utils/UTL_shell_globals.h; here are the shell's own: the GL windows
+// `cons` (hl_cons.h), the shell texts, whether GL is set up, and the alert's
+// inset panel edges. Built before the program's entry runs.
 
 #include <string>
 
+#include "core/ui/hl_cons.h"
 #include "core/utils/UTL_shell_globals.h"
 
 extern int ogl_inited;

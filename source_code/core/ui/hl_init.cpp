@@ -9,6 +9,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "core/GUI/GUI_host.h"
 #include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_draw_context.h"
 #include "core/OGL/OGL_extensions.h"
@@ -181,10 +182,12 @@ void MACIBM_install_handlers()
 	h.cmnd_get_cmds_in_path = [](const std::string& prefix, std::vector<std::string>& out) {
 		cmnd.get_cmds_in_path(prefix, out);
 	};
-	h.unfocus_any = BTN_shell_unfocus_any;
-	h.mbar_check_point = [](int x, int y) { return mbar.mbar_check_point(x, y); };
-	h.show_init = MACIBM_shell_show_init;
 	MACIBM_set_handlers(h);
+	tman.show_init = MACIBM_show_init;
+	OGL_sbuff_window = [] { return cons.con_window[cons.cur_con]; };
+	GUI_host& gui = GUI_get_host();
+	gui.unfocus_any = BTN_unfocus_any;
+	gui.mbar_check_point = [](int x, int y) { return mbar.mbar_check_point(x, y); };
 }
 
 bool MACIBM_make_main_window(int width, int height)
@@ -335,7 +338,7 @@ MACIBM_init_panel MACIBM_show_init_layout(const float* progress, int& calls)
 	return l;
 }
 
-void MACIBM_shell_show_init(const std::string&, float* progress)
+void MACIBM_show_init(const std::string&, float* progress)
 {
 	if (!plot_init_lights)
 		return;

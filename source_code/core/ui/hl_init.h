@@ -1,19 +1,23 @@
 #ifndef HL_INIT_H
 #define HL_INIT_H
 
-// Application start-up and shut-down. MACIBM_finishup and MACIBM_show_init
-// themselves are entries of core/utils/UTL_shell.h, which the shell points at
-// MACIBM_shell_finishup and MACIBM_shell_show_init.
+// Application start-up and shut-down. MACIBM_finishup itself is an entry of
+// core/utils/UTL_shell.h, which the shell points at MACIBM_shell_finishup;
+// the texture manager reaches MACIBM_show_init through its hook
+// (tman_class::show_init), which the shell fills.
 
 #include <cstddef>
 #include <string>
 
 #include "core/utils/UTL_shell.h"
 
-// Points the shell's entries (core/utils/UTL_shell.h) at the shell: the
-// alert, the finish-up, starting threads, the deferred-alert check, the
-// command registry and the start-up panel. MACIBM_init does it first of all;
-// tests of the shell call it themselves.
+// Points the shell's entries (core/utils/UTL_shell.h) at the shell (the
+// alert, the finish-up, starting threads, the deferred-alert check and the
+// command registry), the texture manager's start-up panel at
+// MACIBM_show_init, the graphics layer's presented window at the current
+// console's, and fills the retained toolkit's host record
+// (core/GUI/GUI_host.h). MACIBM_init does it first of all; tests of the shell
+// call it themselves.
 void MACIBM_install_handlers();
 
 // Start-up, once, on the main thread, in this order:
@@ -97,9 +101,9 @@ struct MACIBM_init_panel {
 };
 MACIBM_init_panel MACIBM_show_init_layout(const float* progress, int& calls);
 
-// The shell's MACIBM_show_init: while the start-up panel is on, one frame of
-// it, presented at once. The text is not shown.
-void MACIBM_shell_show_init(const std::string& text, float* progress);
+// While the start-up panel is on, one frame of it, presented at once. The text
+// is not shown.
+void MACIBM_show_init(const std::string& text, float* progress);
 
 // The start-up panel is on (set when a sub-window starts).
 extern int plot_init_lights;

@@ -25,6 +25,7 @@
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_log.h"
+#include "core/ui/hl_cons.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "platform/window/WIN_window.h"
 

@@ -29,10 +29,6 @@ std::atomic<decltype(MACIBM_handlers::thread_create)> h_thread_create{nullptr};
 std::atomic<decltype(MACIBM_handlers::check_deferred_alerts)> h_check_deferred_alerts{nullptr};
 std::atomic<decltype(MACIBM_handlers::cmnd_get_all)> h_cmnd_get_all{nullptr};
 std::atomic<decltype(MACIBM_handlers::cmnd_get_cmds_in_path)> h_cmnd_get_cmds_in_path{nullptr};
-std::atomic<decltype(MACIBM_handlers::expand_label)> h_expand_label{nullptr};
-std::atomic<decltype(MACIBM_handlers::show_init)> h_show_init{nullptr};
-std::atomic<decltype(MACIBM_handlers::unfocus_any)> h_unfocus_any{nullptr};
-std::atomic<decltype(MACIBM_handlers::mbar_check_point)> h_mbar_check_point{nullptr};
 
 // The thread layer's state: written by the main thread, read by every thread.
 std::atomic<int> s_threads_inited{0};
@@ -48,10 +44,6 @@ void MACIBM_set_handlers(const MACIBM_handlers& h)
 	h_check_deferred_alerts.store(h.check_deferred_alerts);
 	h_cmnd_get_all.store(h.cmnd_get_all);
 	h_cmnd_get_cmds_in_path.store(h.cmnd_get_cmds_in_path);
-	h_expand_label.store(h.expand_label);
-	h_show_init.store(h.show_init);
-	h_unfocus_any.store(h.unfocus_any);
-	h_mbar_check_point.store(h.mbar_check_point);
 }
 
 MACIBM_handlers MACIBM_get_handlers()
@@ -63,10 +55,6 @@ MACIBM_handlers MACIBM_get_handlers()
 	h.check_deferred_alerts = h_check_deferred_alerts.load();
 	h.cmnd_get_all = h_cmnd_get_all.load();
 	h.cmnd_get_cmds_in_path = h_cmnd_get_cmds_in_path.load();
-	h.expand_label = h_expand_label.load();
-	h.show_init = h_show_init.load();
-	h.unfocus_any = h_unfocus_any.load();
-	h.mbar_check_point = h_mbar_check_point.load();
 	return h;
 }
 
@@ -120,53 +108,6 @@ void MACIBM_plain_finishup(int)
 	aviorel_dump_log_to_disk();
 	xer.close();
 }
-
-namespace {
-
-// Drops a blank directly before (or after) each `marker`: one blank at each
-// place, in one pass over the text as it was.
-void drop_blank_before(std::string& s, char marker)
-{
-	std::string out;
-	out.reserve(s.size());
-	for (size_t i = 0; i < s.size(); ++i)
-		if (!(s[i] == ' ' && i + 1 < s.size() && s[i + 1] == marker))
-			out += s[i];
-	s.swap(out);
-}
-
-void drop_blank_after(std::string& s, char marker)
-{
-	std::string out;
-	out.reserve(s.size());
-	for (size_t i = 0; i < s.size(); ++i)
-		if (!(s[i] == ' ' && i > 0 && s[i - 1] == marker))
-			out += s[i];
-	s.swap(out);
-}
-
-// The label grammar is plain text handling, so its split serves as the
-// default for every layer; the widget kit may install its own.
-void plain_expand_label(std::string label, std::string* main, std::string* second, std::string* help)
-{
-	drop_blank_before(label, '|');
-	drop_blank_after(label, '|');
-	drop_blank_before(label, '{');
-	drop_blank_after(label, '{');
-
-	const size_t bar = label.rfind('|');
-	const size_t brace = label.rfind('{');
-	const size_t q = brace == std::string::npos ? label.size() : brace;
-
-	if (main)
-		*main = label.substr(0, bar != std::string::npos ? bar : q);
-	if (second)
-		*second = bar != std::string::npos && q > bar ? label.substr(bar + 1, q - bar - 1) : std::string();
-	if (help)
-		*help = brace != std::string::npos ? label.substr(brace + 1) : std::string();
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Entries
@@ -232,31 +173,4 @@ void cmnd_get_cmds_in_path(const std::string& prefix, std::vector<std::string>& 
 	out.clear();
 	if (auto h = h_cmnd_get_cmds_in_path.load())
 		h(prefix, out);
-}
-
-void BTN_expand_label(std::string label, std::string* main, std::string* second, std::string* help)
-{
-	if (auto h = h_expand_label.load())
-		h(std::move(label), main, second, help);
-	else
-		plain_expand_label(std::move(label), main, second, help);
-}
-
-void MACIBM_show_init(const std::string& text, float* progress)
-{
-	// Without the shell there is no start-up panel.
-	if (auto h = h_show_init.load())
-		h(text, progress);
-}
-
-void BTN_unfocus_any()
-{
-	if (auto h = h_unfocus_any.load())
-		h();
-}
-
-int mbar_check_point(int x, int y)
-{
-	auto h = h_mbar_check_point.load();
-	return h ? h(x, y) : 0;
 }

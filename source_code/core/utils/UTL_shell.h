@@ -1,10 +1,11 @@
 #ifndef UTL_SHELL_H
 #define UTL_SHELL_H
 
-// The application shell's services that the layers below it call: the alert,
+// The application shell's services that the core calls upwards: the alert,
 // the finish-up, starting threads, the main-thread test and the deferred-alert
-// check, the command registry, the widget kit's label split and the start-up
-// progress panel.
+// check, and the command registry. (The retained toolkit's own asks of the
+// shell are its host record, core/GUI/GUI_host.h; the texture manager's
+// start-up panel is its hook, core/TEX/tman.h.)
 //
 // Each is a thin entry here, under its own name, that forwards to a handler.
 // The shell installs its handlers at start-up (MACIBM_install_handlers);
@@ -83,33 +84,6 @@ void cmnd_get_all(std::vector<std::string>& paths, std::vector<std::string>& des
 void cmnd_get_cmds_in_path(const std::string& prefix, std::vector<std::string>& out);
 
 // ---------------------------------------------------------------------------
-// Start-up progress
-
-// While the start-up panel is up, redraws it with a progress bar (`progress`
-// clamped to 0.02..1, or a step count when null) and presents the frame;
-// otherwise returns at once. The text is not shown. The texture manager calls
-// it for the images loaded at start-up.
-void MACIBM_show_init(const std::string& text, float* progress);
-
-// ---------------------------------------------------------------------------
-// What the retained toolkit asks of the shell's widgets and menus
-
-// Leaves no immediate-mode widget with the keyboard focus (the shell's text
-// fields); without the shell there is none to leave.
-void BTN_unfocus_any();
-// 1 when a drawn menu is open and the point (window units) lies in the box of
-// its items; without the shell no menu is ever open: 0.
-int mbar_check_point(int x, int y);
-
-// ---------------------------------------------------------------------------
-// Widget labels
-
-// Splits a widget label "main|second{help" into its three parts; a part the
-// label lacks comes back empty. A blank on either side of '|' and of '{' is
-// dropped. Any output may be null.
-void BTN_expand_label(std::string label, std::string* main, std::string* second, std::string* help);
-
-// ---------------------------------------------------------------------------
 // Handlers
 
 struct MACIBM_handlers {
@@ -121,10 +95,6 @@ struct MACIBM_handlers {
 	int (*check_deferred_alerts)() = nullptr;
 	void (*cmnd_get_all)(std::vector<std::string>& paths, std::vector<std::string>& descriptions) = nullptr;
 	void (*cmnd_get_cmds_in_path)(const std::string& prefix, std::vector<std::string>& out) = nullptr;
-	void (*expand_label)(std::string label, std::string* main, std::string* second, std::string* help) = nullptr;
-	void (*show_init)(const std::string& text, float* progress) = nullptr;
-	void (*unfocus_any)() = nullptr;
-	int (*mbar_check_point)(int x, int y) = nullptr;
 };
 
 // Replaces every handler; a null member puts the plain default in its place

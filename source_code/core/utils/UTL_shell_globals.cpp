@@ -11,7 +11,6 @@ mnw_class mnw;
 xtim_class xtim;
 stg_class stg;
 wins_class wins;
-cons_class cons;
 
 void xtim_class::xtim_hrs_min_sec(float seconds, float& hrs, float& min, float& sec)
 {

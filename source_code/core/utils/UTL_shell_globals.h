@@ -1,12 +1,31 @@
 #ifndef UTL_SHELL_GLOBALS_H
 #define UTL_SHELL_GLOBALS_H
 
-// The application shell's records that the layers below it read: the base
-// folder of relative paths, the log stream, the input and machine record
-// `mnw`, the frame clock `xtim`, the window geometry `wins`, the GL windows
-// `cons` and the installer settings `stg` (its fields in APP_settings.h, for
-// the files that use them). The shell fills them and defines their member
-// functions (core/ui); they are built before the program's entry runs.
+// The process's shared records, read by the layers below the shell and by the
+// shell and wizard above: the base folder of relative paths, the log stream,
+// the input and machine record `mnw`, the frame clock `xtim`, the window
+// geometry `wins` and the installer settings `stg` (its fields in
+// APP_settings.h, for the files that use them). They are defined here, in the
+// core, so that every layer's programs and tests have them; they are built
+// before the program's entry runs. The shell's own GL windows, `cons`, are
+// its alone (core/ui/hl_cons.h).
+//
+// Who writes them:
+//   app_path, g_case_sensitive  the shell's start-up (MACIBM_set_app_path)
+//   xer                         opened and closed by the shell; the log writes
+//   mnw                         the shell: its event handlers and frame clock
+//                               (input), its start-up (`platform`, the machine
+//                               facts), its language picker (`lang`)
+//   xtim                        the shell's xtim_update, once a frame; the
+//                               graphics layer's OGL_sbuff adds to `swap_time`
+//   wins                        the shell (start_win: the sub-window; its
+//                               display and preferences: the window sizes);
+//                               the graphics layer's OGL_pix_specs derives
+//                               the interface frame (`ui_*`, `vp_*`)
+//   stg                         the wizard's pages and the install engine
+// The two methods here that the shell defines, wins_class::start_win and
+// xtim_class::xtim_update, are the shell's to call: the layers below only
+// read these records.
 
 #include <atomic>
 #include <cstdint>
@@ -142,38 +161,5 @@ public:
 	float ui_scale;			// pixels per interface unit
 };
 extern wins_class wins;
-
-struct WIN_ogl_window;
-struct WIN_ogl_context_rec;
-class OGL_context;
-class aviorel_window_delegate;
-
-// The application's GL windows ("consoles"): window 0 is the main window,
-// window 1 a second one; each with the state cache of its GL context (window
-// 0's is __g_gl). Zero at load. Main thread.
-class cons_class {
-public:
-	// Makes window i with its delegate and the fixed GL state; window 0 also
-	// runs the capability detection. 1 on success, 0 when no window could be
-	// made.
-	int cons_make(int i);
-	// Destroys window i, its delegate and (window 1) its state cache.
-	void cons_nuke(int i);
-	// Draws into window i from now on.
-	void switch_to(int i);
-	// 2 makes window 1 when it is missing, 1 destroys it; other values do nothing.
-	void set_num_cons(int n);
-	int get_num_cons() const;
-	// A context sharing window 0's objects, for a loader thread; null when
-	// none can be made.
-	WIN_ogl_context_rec* cons_make_loader();
-
-	int cur_con;				     // the window drawn into
-	WIN_ogl_window* con_window[2];		     // null when absent
-	aviorel_window_delegate* con_delegate[2];    // each window's event delegate
-	OGL_context* con_context[2];		     // the GL state cache of each window
-	int sec_mon_inuse;			     // second-monitor flag
-};
-extern cons_class cons;
 
 #endif

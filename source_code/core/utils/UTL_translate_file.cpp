@@ -16,6 +16,7 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_translate.h"
+#include "core/utils/UTL_label.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
 

@@ -180,6 +180,18 @@ TEST_F(DispatcherTree, APressOnAnOpenMenuOrOfAnotherButtonIsPassedBack)
 	EXPECT_EQ(joined(), "");
 }
 
+// Before the shell fills the toolkit's host record (and in programs without
+// it) no menu is open and no immediate-mode widget holds the focus: a press
+// reaches the tree.
+TEST_F(DispatcherTree, WithAnEmptyHostRecordAPressReachesTheTree)
+{
+	GUI_get_host() = GUI_host{};
+	root->down_answer = gui_ate_it;
+	EXPECT_EQ(D::event_mouse_down(ev(500, 300), 1), 0);
+	EXPECT_EQ(joined(), "root.down(500,300,0,1) ctl.gained(1)");
+	EXPECT_EQ(D::mouse_focus[0], root.get());
+}
+
 TEST_F(DispatcherTree, ASecondPressCloseByWithinTheIntervalCountsOneClickMore)
 {
 	const float interval = WIN_get_double_click_time();

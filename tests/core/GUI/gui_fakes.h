@@ -5,8 +5,8 @@
 // drags, gesture recognizers and their delegate) and a fixture that gives
 // every test a clean toolkit: the dispatcher's state emptied, no controller,
 // no popup focus, a window of 1024 by 768 in sub-window 0, the frame clock at
-// 100 s, and the shell's two entries (BTN_unfocus_any, mbar_check_point)
-// replaced by counting stubs. Every fake writes what it was told into one
+// 100 s, and the toolkit's host record (BTN_unfocus_any, mbar_check_point)
+// filled with counting stubs. Every fake writes what it was told into one
 // shared journal, in order.
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/GUI/GUI_gestures.h"
+#include "core/GUI/GUI_host.h"
 #include "core/GUI/GUI_widgets.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
@@ -242,10 +243,8 @@ protected:
 		journal().clear();
 		unfocus_calls() = 0;
 		menu_answer() = 0;
-		MACIBM_handlers h;
-		h.unfocus_any = stub_unfocus_any;
-		h.mbar_check_point = stub_mbar_check_point;
-		MACIBM_set_handlers(h);
+		GUI_get_host().unfocus_any = stub_unfocus_any;
+		GUI_get_host().mbar_check_point = stub_mbar_check_point;
 		wins = wins_class{};
 		wins.cur_win = 0;
 		wins.pix_w = 1024;
@@ -257,7 +256,7 @@ protected:
 	void TearDown() override
 	{
 		reset_toolkit();
-		MACIBM_set_handlers(MACIBM_handlers());
+		GUI_get_host() = GUI_host{};
 	}
 
 	static void reset_toolkit()

@@ -190,14 +190,13 @@ TEST_F(Camera, EndingAFrameResetsTheColourAndTimesTheSwap)
 {
 	const auto saved_clock = OGL_sbuff_clock_us;
 	const auto saved_swap = OGL_sbuff_swap;
-	const cons_class saved_cons = cons;
+	const auto saved_window = OGL_sbuff_window;
 	OGL_sbuff_clock_us = [] { return g_now; };
 	OGL_sbuff_swap = [](WIN_ogl_window* w) {
 		g_swapped.push_back(w);
 		g_now += 2500; // the swap takes 2.5 ms
 	};
-	cons.cur_con = 1;
-	cons.con_window[1] = reinterpret_cast<WIN_ogl_window*>(&g_now);
+	OGL_sbuff_window = [] { return reinterpret_cast<WIN_ogl_window*>(&g_now); };
 	xtim.swap_time = 1.0f;
 	g_now = 5000000;
 
@@ -216,12 +215,12 @@ TEST_F(Camera, EndingAFrameResetsTheColourAndTimesTheSwap)
 		const std::array<float, 4> kept = {ctx_.color[0], ctx_.color[1], ctx_.color[2], ctx_.color[3]};
 		EXPECT_EQ(kept, c.colour);
 	}
-	EXPECT_EQ(g_swapped, std::vector<WIN_ogl_window*>(5, cons.con_window[1]));
+	EXPECT_EQ(g_swapped, std::vector<WIN_ogl_window*>(5, reinterpret_cast<WIN_ogl_window*>(&g_now)));
 	EXPECT_FLOAT_EQ(xtim.swap_time, 1.0f + 5 * 0.0025f);
 
 	OGL_sbuff_clock_us = saved_clock;
 	OGL_sbuff_swap = saved_swap;
-	cons = saved_cons;
+	OGL_sbuff_window = saved_window;
 }
 
 TEST(SbuffClock, IsMonotonicInMicroseconds)

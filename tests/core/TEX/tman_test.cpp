@@ -118,9 +118,7 @@ protected:
 		tman_progress_clock = fake_clock;
 		TEX_reset_bind();
 		TEX_obj::init_texes();
-		MACIBM_handlers h = MACIBM_get_handlers();
-		h.show_init = record_show_init;
-		MACIBM_set_handlers(h);
+		tman.show_init = record_show_init;
 		g_shown.clear();
 	}
 	void TearDown() override
@@ -141,7 +139,7 @@ protected:
 		tman.scene_load_fail = tman.aircraft_load_fail = tman.instl_load_fail = 0;
 		TEX_obj::delete_some_texes();
 		THREAD_mark_inited(0);
-		MACIBM_set_handlers(MACIBM_handlers{});
+		tman.show_init = nullptr;
 		g_blank_gray = 0;
 		reno.tex_res = 5;
 		reno.comp_texes = 0;

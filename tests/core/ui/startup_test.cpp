@@ -1,6 +1,7 @@
 // Start-up's pieces that need no window: the interface colours, the start-up
 // panel's geometry, the mount handler, the case-sensitivity mark, the
-// language picker's rows; screenshot names and buffers.
+// language picker's rows, what the shell hands the layers below; screenshot
+// names and buffers.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,15 @@
 
 #include <cmath>
 
+#include "core/GUI/GUI_host.h"
+#include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_colr.h"
 #include "core/TEX/tman.h"
+#include "core/ui/butn.h"
 #include "core/ui/hl_alert.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
+#include "core/ui/mbar.h"
 #include "core/ui/qtim.h"
 #include "platform/window/WIN_events.h"
 #include "support/test_support.h"
@@ -109,6 +114,41 @@ TEST(Startup, TheProgressBarEndsInsideANarrowerWindow)
 	}
 	wins.pix_w = saved_w;
 	wins.ui_scale = saved_scale;
+}
+
+// The shell fills what the layers below ask of it: the toolkit's host record,
+// the texture manager's start-up panel and the window the graphics layer
+// presents.
+TEST(Startup, TheShellFillsWhatTheLayersBelowAskOfIt)
+{
+	MACIBM_install_handlers();
+	EXPECT_EQ(tman.show_init, &MACIBM_show_init);
+	const cons_class saved_cons = cons;
+	WIN_ogl_window* const fake[2] = {reinterpret_cast<WIN_ogl_window*>(&cons),
+					 reinterpret_cast<WIN_ogl_window*>(&tman)};
+	cons.con_window[0] = fake[0];
+	cons.con_window[1] = fake[1];
+	ASSERT_NE(OGL_sbuff_window, nullptr);
+	for (int i : {1, 0}) {
+		cons.cur_con = i;
+		EXPECT_EQ(OGL_sbuff_window(), fake[i]);
+	}
+	cons = saved_cons;
+	const GUI_host host = GUI_get_host();
+	EXPECT_EQ(host.unfocus_any, &BTN_unfocus_any);
+	ASSERT_NE(host.mbar_check_point, nullptr);
+	mbar.mbar_nuke_menus(1);
+	mbar.open_menu = -1;
+	EXPECT_EQ(host.mbar_check_point(200, 280), 0);
+	int selected = 0, scroll = 0;
+	mbar.mbar_fill_popup(200, 300, 60, {"a", "b", "c"}, &selected, &scroll);
+	EXPECT_EQ(host.mbar_check_point(200, 280), 1);
+	mbar.mbar_nuke_menus(1);
+	mbar.open_menu = -1;
+	MACIBM_set_handlers({});
+	tman.show_init = nullptr;
+	OGL_sbuff_window = nullptr;
+	GUI_get_host() = GUI_host{};
 }
 
 TEST(Startup, TheMountHandlerRaisesNewDiscAndPassesTheEventOn)

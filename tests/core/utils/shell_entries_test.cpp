@@ -74,7 +74,6 @@ TEST(ShellHandlers, ReplaceTheDefaultsAndNullRestoresThem)
 		paths = {"sim/a"};
 		descriptions = {"A."};
 	};
-	h.expand_label = [](std::string label, std::string* main, std::string*, std::string*) { *main = "<" + label + ">"; };
 	MACIBM_set_handlers(h);
 
 	MACIBM_alert("Fatal?", "", "", "", 3);
@@ -85,9 +84,6 @@ TEST(ShellHandlers, ReplaceTheDefaultsAndNullRestoresThem)
 	std::vector<std::string> paths, descriptions;
 	cmnd_get_all(paths, descriptions);
 	EXPECT_EQ(paths, std::vector<std::string>{"sim/a"});
-	std::string main, second, help;
-	BTN_expand_label("a|b{c", &main, &second, &help);
-	EXPECT_EQ(main, "<a|b{c>");
 	EXPECT_EQ(MACIBM_get_handlers().finishup, h.finishup);
 
 	MACIBM_set_handlers(MACIBM_handlers());
@@ -97,8 +93,6 @@ TEST(ShellHandlers, ReplaceTheDefaultsAndNullRestoresThem)
 	std::vector<std::string> names{"stale"};
 	cmnd_get_cmds_in_path("sim/", names);
 	EXPECT_TRUE(names.empty());
-	BTN_expand_label("a|b{c", &main, &second, &help);
-	EXPECT_EQ(main + "," + second + "," + help, "a,b,c");
 }
 
 void* note_thread(void* arg)

@@ -6,6 +6,7 @@
 #include "core/files/UTL_paths.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_lang.h"
+#include "core/utils/UTL_label.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
