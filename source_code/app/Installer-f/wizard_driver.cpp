@@ -315,9 +315,10 @@ void wizard_frame(wizard_frame_io& io)
 
 	// The bottom bar; where each button stood is kept for the test harness.
 	s_bar_boxes.clear();
-	auto bar = [&](float x, interface_rect_t image, int align, int* out_width, int enabled, interface_col_t col) {
+	auto bar = [&](wizard_bar_position position, float x, interface_rect_t image, int align, int* out_width,
+		       int enabled, interface_col_t col) {
 		const interface_rect_look r = interface_rect_decide(x, 12, image, align, enabled, col);
-		s_bar_boxes.push_back({image, {r.left, r.bottom, r.right, r.top}, enabled});
+		s_bar_boxes.push_back({image, {r.left, r.bottom, r.right, r.top}, enabled, position});
 		return io.button(x, 12, image, align, out_width, enabled, col);
 	};
 	const bool next_is_quit = screen.next == k_wizard_quit;
@@ -325,14 +326,14 @@ void wizard_frame(wizard_frame_io& io)
 	bool draw_next = true;
 	int w = 0;
 	if (!next_is_quit) {
-		const int quit = bar(30, k_rect_quit, 1, &w, 1, k_col_normal);
+		const int quit = bar(k_bar_quit, 30, k_rect_quit, 1, &w, 1, k_col_normal);
 		if ((quit || close_pressed) && old->check_can_close()) {
 			old->close();
 			s_closed_at_quit = old;
 			io.quit();
 			quit_fired = true;
 		}
-		const int prefs = bar(float(w + 40), k_rect_prefs, 1, &w, screen.show_prefs,
+		const int prefs = bar(k_bar_prefs, float(w + 40), k_rect_prefs, 1, &w, screen.show_prefs,
 					    screen.show_prefs ? k_col_normal : k_col_disabled);
 		if (prefs && screen.show_prefs && !quit_fired)
 			io.prefs();
@@ -347,7 +348,7 @@ void wizard_frame(wizard_frame_io& io)
 	int next_w = button_width(next_is_quit ? k_rect_quit : k_rect_next);
 	if (draw_next) {
 		const int enabled = screen.next != nullptr;
-		int fired = bar(770, next_is_quit ? k_rect_quit : k_rect_next, -1, &next_w, enabled,
+		int fired = bar(k_bar_next, k_bar_right, next_is_quit ? k_rect_quit : k_rect_next, -1, &next_w, enabled,
 				      enabled ? k_col_normal : k_col_disabled);
 		// On a last page the close button is a press of the Quit there.
 		if (next_is_quit && close_pressed)
@@ -357,7 +358,7 @@ void wizard_frame(wizard_frame_io& io)
 			g_wizard = screen.next;
 		}
 	}
-	const int back = bar(float(760 - next_w), k_rect_back, -1, nullptr, screen.back != nullptr,
+	const int back = bar(k_bar_back, float(760 - next_w), k_rect_back, -1, nullptr, screen.back != nullptr,
 				   screen.back ? k_col_normal : k_col_disabled);
 	if (back && screen.back && !quit_fired)
 		g_wizard = screen.back;
@@ -413,9 +414,9 @@ void wizard_frame_io::draw_backdrop()
 	colr.col_assign(112, 1, 1, 1);
 	// Start-up loads the background (a start that failed to has said so).
 	const float W = float(wins.pix_w), H = float(wins.pix_h);
-	if (tman.tex_loaded(1009))
-		OGL_2dquad(1009, 112, 1, 0, H, 0, H / 1024, W, H, W / 1024, H / 1024, W, 0, W / 1024, 0, 0, 0, 0, 0, 1,
-			   0);
+	if (tman.tex_loaded(tman_slot_background))
+		OGL_2dquad(tman_slot_background, 112, 1, 0, H, 0, H / 1024, W, H, W / 1024, H / 1024, W, 0, W / 1024, 0,
+			   0, 0, 0, 0, 1, 0);
 	// The step list's panel and the page's.
 	BTN_frame2(23, 10, 50, 190, 453, "", 1);
 	BTN_frame2(23, 210, 50, 580, 453, "", 1);
@@ -496,7 +497,7 @@ int interface_rect(float x, float y, interface_rect_t button, int align, int* ou
 	const float alpha = col == k_col_disabled ? 0.5f : 1.0f;
 	// The body, 10 units wider than the label on each side.
 	BTN_frame1(r.frame_type, (r.left + r.right) / 2, (r.bottom + r.top) / 2 - 0.5f, float(r.width), 0, 1);
-	OGL_2dquad(990, 112, alpha, r.left, r.bottom, s0, v0, r.left, r.top, s0, v1, r.right, r.top, s1, v1, r.right,
-		   r.bottom, s1, v0, 1, 1);
+	OGL_2dquad(tman_slot_label_art, 112, alpha, r.left, r.bottom, s0, v0, r.left, r.top, s0, v1, r.right, r.top, s1,
+		   v1, r.right, r.bottom, s1, v0, 1, 1);
 	return r.fired;
 }

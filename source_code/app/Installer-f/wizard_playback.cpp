@@ -183,7 +183,7 @@ bool hold(const interaction& r, bool first)
 				// first choice.
 				if (page_ready()) {
 					for (const wizard_bar_box& b : wizard_last_bar())
-						if (b.box[2] == 770 && b.enabled) {
+						if (b.position == k_bar_next && b.enabled) {
 							x = (b.box[0] + b.box[2]) / 2;
 							y = (b.box[1] + b.box[3]) / 2;
 							found = true;
