@@ -87,7 +87,8 @@ void download_directory::do_work()
 		const UTL_server_info& server = server_list.servers[size_t(stg.server_idx)];
 		const std::string url = UTL_url_escape("http://" + server.host + server.base_path) +
 					UTL_url_encode_path(sim_info.release_folder + "/directory.txt.zip");
-		directory_transfer = std::make_unique<UTL_http_get_file>(url, temp_path + "directory.txt", true, "", nullptr);
+		directory_transfer =
+			std::make_unique<UTL_http_get_file>(url, temp_path + "directory.txt", true, "", nullptr);
 		state = k_fetching_directory;
 		break;
 	}

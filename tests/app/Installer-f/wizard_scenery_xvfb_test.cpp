@@ -401,7 +401,8 @@ TEST_F(WizardPages, TheInstallsResultPageReplacesTheUpdateWizard)
 	sim_info.src = ins_src_dvd;
 	frame(done, "full_done_dvd");
 	EXPECT_EQ(screen_.choice_labels, (std::vector<std::string>{"Check For Updates", "Run Aviorel Now"}));
-	EXPECT_EQ(screen_.choice_targets, (std::vector<wizard_func*>{first_page(wizard.update.get(), done), k_wizard_run_sim}));
+	EXPECT_EQ(screen_.choice_targets,
+		  (std::vector<wizard_func*>{first_page(wizard.update.get(), done), k_wizard_run_sim}));
 
 	// A failure: the network wording, no choices.
 	wizard.error = k_net;
