@@ -185,6 +185,10 @@ private:
 			 float wrap, just_t just, line_fn fn, void* context);
 	// Grows the atlas to `rows` rows; false (nothing changed) when it may not.
 	bool grow(int rows);
+	// Finds the place of a w x h glyph at the packing position, on a new
+	// shelf when the current one is full, growing the atlas as needed;
+	// false (nothing changed) when there is no room.
+	bool make_room(int w, int h);
 	OGL_char_info& enter_empty(unsigned c);
 	// Gives back the atlas texture.
 	void release_tex();
