@@ -161,7 +161,7 @@ const unsigned char* OGL_utf8_prev(const unsigned char* p, const unsigned char* 
 // ---------------------------------------------------------------------------
 // 2. Faces
 
-OGL_face_info::OGL_face_info() : line_height(0.0f), descent(0.0f), ascent(0.0f), face(nullptr), mapping(nullptr) {}
+OGL_face_info::OGL_face_info() : line_height(0.0f), descent(0.0f), ascent(0.0f), face(nullptr) {}
 
 OGL_face_info::~OGL_face_info()
 {
@@ -173,8 +173,7 @@ void OGL_face_info::clear()
 	if (face)
 		FT_Done_Face(face);
 	face = nullptr;
-	delete mapping;
-	mapping = nullptr;
+	mapping.reset(); // after the face that reads it
 }
 
 void OGL_face_info::load(const std::string& file, float char_size, float slant)
@@ -185,10 +184,9 @@ void OGL_face_info::load(const std::string& file, float char_size, float slant)
 	if (UTL_path_is_resource(path)) {
 		err = FT_New_Face(sLibrary, UTL_resource_get_file(path).c_str(), 0, &face);
 	} else {
-		mapping = new xmap_class(file);
+		mapping = std::make_unique<xmap_class>(file);
 		if (!mapping->begin) {
-			delete mapping;
-			mapping = nullptr;
+			mapping.reset();
 			aviorel_log_write(3, "OGL", "The font file %s cannot be read: %s", file.c_str(),
 					  xmap_why_unreadable(file).c_str());
 			MACIBM_alert("Error: unable to make font from file", file,

@@ -19,6 +19,7 @@
 //
 // Main thread only (the thread of the GL context).
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,7 +70,7 @@ public:
 	float descent;	   // below the baseline, positive
 	float ascent;
 	FT_Face face;
-	xmap_class* mapping; // the face data of a file outside the bundle, else null
+	std::unique_ptr<xmap_class> mapping; // the face data of a file outside the bundle, else null
 };
 
 struct OGL_char_info {
