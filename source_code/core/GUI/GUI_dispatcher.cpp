@@ -166,30 +166,38 @@ gui_drag_data::~gui_drag_data()
 	gui_event_dispatcher::forget_drag(this);
 }
 
-// phase 1 a drag step, 2 a release: each eligible gesture that wants the
-// event gets it; one that became active takes the click from the widgets.
-void gui_event_dispatcher::run_gestures_after_press(const click_event_info_t& event,
-						    const click_event_info_t& translated, int phase)
+// phase 0 a press, 1 a drag step, 2 a release: each eligible gesture that
+// wants the event gets it; one that became active takes the click from the
+// widgets. True when any gesture is active after the event.
+bool gui_event_dispatcher::run_gestures(const click_event_info_t& event, const click_event_info_t& translated,
+				       int phase)
 {
 	const int b = event.button;
+	bool any_active = false;
 	const std::vector<gui_gesture_recognizer*> snapshot = click_eligible_gestures[b];
 	for (gui_gesture_recognizer* g : snapshot) {
 		if (!holds(click_eligible_gestures[b], g))
 			continue;
-		if (!g->wants_finger_event(false, event)) {
+		if (!g->wants_finger_event(phase == 0, event)) {
 			gesture_doesnt_want_click(g, event);
 			continue;
 		}
 		const bool was_active = g->is_active();
-		if (phase == 1)
+		if (phase == 0)
+			g->finger_down(translated);
+		else if (phase == 1)
 			g->finger_move(translated);
 		else
 			g->finger_up(translated);
 		if (!holds(click_eligible_gestures[b], g))
 			continue; // it went away during the call
-		if (!was_active && g->is_active())
-			cancel_mouse_events_by_gesture(g);
+		if (g->is_active()) {
+			if (!was_active)
+				cancel_mouse_events_by_gesture(g);
+			any_active = true;
+		}
 	}
+	return any_active;
 }
 
 // ---------------------------------------------------------------------------
@@ -277,27 +285,7 @@ bool gui_event_dispatcher::offer_to_gestures(const click_event_info_t& event, co
 			if (!(*g)->delegate || (*g)->delegate->should_receive(*g, translated))
 				click_eligible_gestures[b].push_back(*g);
 	}
-
-	bool took = false;
-	const std::vector<gui_gesture_recognizer*> snapshot = click_eligible_gestures[b];
-	for (gui_gesture_recognizer* g : snapshot) {
-		if (!holds(click_eligible_gestures[b], g))
-			continue;
-		if (!g->wants_finger_event(true, event)) {
-			gesture_doesnt_want_click(g, event);
-			continue;
-		}
-		const bool was_active = g->is_active();
-		g->finger_down(translated);
-		if (!holds(click_eligible_gestures[b], g))
-			continue; // it went away during the call
-		if (g->is_active()) {
-			if (!was_active)
-				cancel_mouse_events_by_gesture(g);
-			took = true;
-		}
-	}
-	return took;
+	return run_gestures(event, translated, 0);
 }
 
 // The widgets the top widget named are offered the press in turn: the first
@@ -425,7 +413,7 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& event)
 		answer = 0;
 	}
 
-	run_gestures_after_press(event, translated, 1);
+	run_gestures(event, translated, 1);
 
 	if (gui_widget* f = mouse_focus[b]) {
 		answer = 0;
@@ -492,7 +480,7 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& event)
 		drop_accept[b] = 0;
 	}
 
-	run_gestures_after_press(event, translated, 2);
+	run_gestures(event, translated, 2);
 
 	if (gui_widget* f = mouse_focus[b]) {
 		answer = 0;
