@@ -29,8 +29,10 @@ struct checksum_chain {
 	std::unique_ptr<ins_checksum_reader> reader;
 };
 
-// The chain of the pass in progress; null between passes.
-std::unique_ptr<checksum_chain> s_checksum;
+// The chain of the pass in progress; null between passes. Only
+// tear_down_pass deletes it: a pass still running when the program exits is
+// left to the end of the process, not joined by a static destructor.
+checksum_chain* s_checksum = nullptr;
 int s_checksum_in = 0;
 int s_checksum_out = 0;
 err_code_t checksum_err_num = k_no_err;
@@ -38,7 +40,7 @@ std::string checksum_err_msg;
 
 void build_pass()
 {
-	s_checksum = std::make_unique<checksum_chain>();
+	s_checksum = new checksum_chain;
 	checksum_chain& c = *s_checksum;
 	c.req_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_req*>>(k_checksum_queue_size);
 	c.data_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_data*>>(k_checksum_queue_size);
@@ -47,6 +49,14 @@ void build_pass()
 	c.reader = std::make_unique<ins_checksum_reader>(c.req_fifo.get(), c.data_fifo.get(), c.budget.get());
 	c.calc = std::make_unique<ins_checksum_calc>(c.data_fifo.get(), c.result_fifo.get(), c.budget.get());
 	s_checksum_out = s_checksum_in = 0;
+}
+
+// Nothing reaches the chain while it comes down.
+void tear_down_pass()
+{
+	checksum_chain* chain = s_checksum;
+	s_checksum = nullptr;
+	delete chain;
 }
 
 } // namespace
@@ -102,7 +112,7 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 
 	if (next_index < count || s_checksum_in != s_checksum_out)
 		return k_checksum_working;
-	s_checksum.reset();
+	tear_down_pass();
 	return k_checksum_done;
 }
 
@@ -125,7 +135,7 @@ int checksum_directory_kill()
 		delete r;
 		++s_checksum_out;
 	}
-	s_checksum.reset();
+	tear_down_pass();
 	return 1;
 }
 

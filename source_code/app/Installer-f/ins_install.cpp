@@ -61,8 +61,10 @@ struct install_chain {
 	}
 };
 
-// The chain of the install in progress; null between installs.
-std::unique_ptr<install_chain> s_chain;
+// The chain of the install in progress; null between installs. Only
+// nuke_any_pipeline deletes it: a chain still running when the program exits
+// is left to the end of the process, not joined by a static destructor.
+install_chain* s_chain = nullptr;
 std::list<ins_req_file*> s_retry_list;
 int s_tickets_in = 0;
 int s_tickets_out = 0;
@@ -134,7 +136,7 @@ ins_req_file* make_request(const std::vector<int>& tickets, int disk)
 
 void build_any_pipeline()
 {
-	s_chain = std::make_unique<install_chain>();
+	s_chain = new install_chain;
 	install_chain& c = *s_chain;
 	c.in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_request_queue);
 	c.encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encoded_queue);
@@ -186,7 +188,10 @@ void finish_tickets(const ins_file_result& r)
 
 void nuke_any_pipeline()
 {
-	s_chain.reset();
+	// Nothing reaches the chain while it comes down.
+	install_chain* chain = s_chain;
+	s_chain = nullptr;
+	delete chain;
 	ins_release_destination();
 }
 
