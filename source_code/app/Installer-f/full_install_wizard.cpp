@@ -96,17 +96,13 @@ full_install_wizard::full_install_wizard(wizard_func* parent_) : wizard_collecti
 	pages.push_back(new any_run_install(this, 1, run));
 	pages.push_back(new dvd_done_install(this));
 
-	update = new net_update_wizard(std::string(), start);
-	run_sim = new run_sim_wizard(start, 1);
-	scenery = new add_remove_scenery_wizard(std::string(), start);
+	update = std::make_unique<net_update_wizard>(std::string(), start);
+	run_sim = std::make_unique<run_sim_wizard>(start, 1);
+	scenery = std::make_unique<add_remove_scenery_wizard>(std::string(), start);
 }
 
-full_install_wizard::~full_install_wizard()
-{
-	delete update;
-	delete run_sim;
-	delete scenery;
-}
+// Defined here, where the sub-wizards' types are complete.
+full_install_wizard::~full_install_wizard() = default;
 
 // ---------------------------------------------------------------------------
 // Welcome
@@ -151,12 +147,12 @@ wizard_func* dvd_start::go(wizard_screen& screen)
 	if (!all_aerocases.empty()) {
 		screen.body = tr("You already have Aviorel 10 installed on this computer.  What would you like to do?");
 		screen.choice_labels.push_back(tr("Run Aviorel Now"));
-		screen.choice_targets.push_back(first_page(wizard->run_sim, this));
+		screen.choice_targets.push_back(first_page(wizard->run_sim.get(), this));
 		screen.choice_labels.push_back(tr("Add Or Remove Scenery"));
-		screen.choice_targets.push_back(first_page(wizard->scenery, this));
+		screen.choice_targets.push_back(first_page(wizard->scenery.get(), this));
 		if (!scenery_disc) {
 			screen.choice_labels.push_back(tr("Update Aviorel"));
-			screen.choice_targets.push_back(first_page(wizard->update, this));
+			screen.choice_targets.push_back(first_page(wizard->update.get(), this));
 			screen.choice_labels.push_back(tr("Install A Second Copy of Aviorel"));
 			screen.choice_targets.push_back(wizard->next_for_step(this));
 		}
@@ -224,8 +220,7 @@ wizard_func* dvd_done_install::open()
 	if (wizard->update)
 		for (wizard_func* p : wizard->update->pages)
 			rel_assert(p != g_wizard);
-	delete wizard->update;
-	wizard->update = new net_update_wizard(dest_dir_path, wizard->pages.front());
+	wizard->update = std::make_unique<net_update_wizard>(dest_dir_path, wizard->pages.front());
 	return this;
 }
 
@@ -246,7 +241,7 @@ wizard_func* dvd_done_install::go(wizard_screen& screen)
 	screen.body = tr("Installation was successful.");
 	if (sim_info.src == ins_src_dvd) {
 		screen.choice_labels.push_back(tr("Check For Updates"));
-		screen.choice_targets.push_back(first_page(wizard->update, this));
+		screen.choice_targets.push_back(first_page(wizard->update.get(), this));
 		BTN_bool(250, 100, &stg.get_beta, tr(k_beta_label), 0);
 	}
 	screen.choice_labels.push_back(tr("Run Aviorel Now"));

@@ -14,6 +14,8 @@
 // parent, and live until the program ends; the result page replaces the
 // update sub-wizard by one for the copy just installed.
 
+#include <memory>
+
 #include "app/Installer-f/wizard_framework.h"
 
 class net_update_wizard;
@@ -25,9 +27,11 @@ public:
 	explicit full_install_wizard(wizard_func* parent);
 	~full_install_wizard() override;
 
-	net_update_wizard* update = nullptr;	      // owned
-	run_sim_wizard* run_sim = nullptr;	      // owned
-	add_remove_scenery_wizard* scenery = nullptr; // owned
+	// The sub-wizards, torn down in the reverse of this order before the
+	// base deletes the pages (their parent is the welcome page).
+	std::unique_ptr<net_update_wizard> update;
+	std::unique_ptr<run_sim_wizard> run_sim;
+	std::unique_ptr<add_remove_scenery_wizard> scenery;
 };
 
 // The welcome page ("Welcome"): a menu when copies are installed, else the

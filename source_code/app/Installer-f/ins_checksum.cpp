@@ -3,6 +3,8 @@
 // one non-blocking call per frame; the reading and hashing run on the stages
 // of the checksum chain.
 
+#include <memory>
+
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/ins_tasks.h"
 #include "app/Installer-f/UTL_main_wait.h"
@@ -13,12 +15,24 @@ namespace {
 
 enum { k_checksum_queue_size = 128 };
 
-UTL_atomic_fifo<ins_checksum_req*>* s_checksum_req_fifo = nullptr;
-UTL_atomic_fifo<ins_checksum_data*>* s_checksum_data_fifo = nullptr;
-UTL_atomic_fifo<ins_checksum_result*>* s_checksum_result_fifo = nullptr;
-UTL_byte_budget* s_checksum_budget = nullptr;
-ins_checksum_reader* s_checksum_reader = nullptr;
-ins_checksum_calc* s_checksum_calc = nullptr;
+// The checksum chain. Members are destroyed in the reverse of their order
+// here, which is the order the chain comes down in: the reader first (while
+// it waits for its worker, the calculators go on draining the data queue),
+// then the calculators, the queues from the first to the last, and the byte
+// budget.
+struct checksum_chain {
+	std::unique_ptr<UTL_byte_budget> budget;
+	std::unique_ptr<UTL_atomic_fifo<ins_checksum_result*>> result_fifo;
+	std::unique_ptr<UTL_atomic_fifo<ins_checksum_data*>> data_fifo;
+	std::unique_ptr<UTL_atomic_fifo<ins_checksum_req*>> req_fifo;
+	std::unique_ptr<ins_checksum_calc> calc;
+	std::unique_ptr<ins_checksum_reader> reader;
+};
+
+// The chain of the pass in progress; null between passes. Only
+// tear_down_pass deletes it: a pass still running when the program exits is
+// left to the end of the process, not joined by a static destructor.
+checksum_chain* s_checksum = nullptr;
 int s_checksum_in = 0;
 int s_checksum_out = 0;
 err_code_t checksum_err_num = k_no_err;
@@ -26,31 +40,23 @@ std::string checksum_err_msg;
 
 void build_pass()
 {
-	s_checksum_req_fifo = new UTL_atomic_fifo<ins_checksum_req*>(k_checksum_queue_size);
-	s_checksum_data_fifo = new UTL_atomic_fifo<ins_checksum_data*>(k_checksum_queue_size);
-	s_checksum_result_fifo = new UTL_atomic_fifo<ins_checksum_result*>(k_checksum_queue_size);
-	s_checksum_budget = new UTL_byte_budget(k_checksum_budget_bytes);
-	s_checksum_reader = new ins_checksum_reader(s_checksum_req_fifo, s_checksum_data_fifo, s_checksum_budget);
-	s_checksum_calc = new ins_checksum_calc(s_checksum_data_fifo, s_checksum_result_fifo, s_checksum_budget);
+	s_checksum = new checksum_chain;
+	checksum_chain& c = *s_checksum;
+	c.req_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_req*>>(k_checksum_queue_size);
+	c.data_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_data*>>(k_checksum_queue_size);
+	c.result_fifo = std::make_unique<UTL_atomic_fifo<ins_checksum_result*>>(k_checksum_queue_size);
+	c.budget = std::make_unique<UTL_byte_budget>(k_checksum_budget_bytes);
+	c.reader = std::make_unique<ins_checksum_reader>(c.req_fifo.get(), c.data_fifo.get(), c.budget.get());
+	c.calc = std::make_unique<ins_checksum_calc>(c.data_fifo.get(), c.result_fifo.get(), c.budget.get());
 	s_checksum_out = s_checksum_in = 0;
 }
 
-// The reader first: while it waits for its worker, the calculators go on
-// draining the data queue.
+// Nothing reaches the chain while it comes down.
 void tear_down_pass()
 {
-	delete s_checksum_reader;
-	delete s_checksum_calc;
-	delete s_checksum_req_fifo;
-	delete s_checksum_data_fifo;
-	delete s_checksum_result_fifo;
-	delete s_checksum_budget;
-	s_checksum_reader = nullptr;
-	s_checksum_calc = nullptr;
-	s_checksum_req_fifo = nullptr;
-	s_checksum_data_fifo = nullptr;
-	s_checksum_result_fifo = nullptr;
-	s_checksum_budget = nullptr;
+	checksum_chain* chain = s_checksum;
+	s_checksum = nullptr;
+	delete chain;
 }
 
 } // namespace
@@ -72,7 +78,7 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 		return k_checksum_done;
 	}
 
-	if (!s_checksum_reader)
+	if (!s_checksum)
 		build_pass();
 
 	for (int i = next_index; i < count; ++i) {
@@ -81,7 +87,7 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 			ins_checksum_req* req = new ins_checksum_req;
 			req->index = i;
 			req->exists_only = exists_only;
-			if (!s_checksum_req_fifo->write(req, 0)) {
+			if (!s_checksum->req_fifo->write(req, 0)) {
 				delete req; // the queue is full: this file goes on a later call
 				break;
 			}
@@ -92,7 +98,7 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 	progress = count > 0 ? float(next_index) / float(count) : 0.0f;
 
 	ins_checksum_result* r = nullptr;
-	while (s_checksum_result_fifo->read(r, 0)) {
+	while (s_checksum->result_fifo->read(r, 0)) {
 		++s_checksum_out;
 		log_err(r->err);
 		if (r->err.is_set()) {
@@ -112,19 +118,19 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 
 int checksum_directory_kill()
 {
-	if (!s_checksum_reader)
+	if (!s_checksum)
 		return 1;
 	// What is queued is answered here; what the stages hold comes back
 	// cancelled at once, so the stop takes moments, whatever the files.
-	s_checksum_reader->cancel();
-	s_checksum_calc->cancel();
-	for (ins_checksum_req* req = nullptr; s_checksum_req_fifo->read(req, 0);) {
+	s_checksum->reader->cancel();
+	s_checksum->calc->cancel();
+	for (ins_checksum_req* req = nullptr; s_checksum->req_fifo->read(req, 0);) {
 		delete req;
 		++s_checksum_out;
 	}
 	while (s_checksum_out < s_checksum_in) {
 		ins_checksum_result* r = nullptr;
-		UTL_main_wait([&](int slice_ms) { return s_checksum_result_fifo->read(r, slice_ms); });
+		UTL_main_wait([&](int slice_ms) { return s_checksum->result_fifo->read(r, slice_ms); });
 		log_err(r->err);
 		delete r;
 		++s_checksum_out;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -31,15 +32,39 @@ namespace {
 
 enum { k_request_queue = 400, k_encoded_queue = 400, k_decoded_queue = 32, k_result_queue = 32 };
 
-UTL_atomic_fifo<ins_req_file*>* s_in_fifo = nullptr;
-UTL_atomic_fifo<ins_encoded_file*>* s_encode_fifo = nullptr;
-UTL_atomic_fifo<ins_decoded_file*>* s_decode_fifo = nullptr;
-UTL_atomic_fifo<ins_file_result*>* s_out_fifo = nullptr;
-UTL_byte_budget* s_budget = nullptr;
-ins_dvd_reader* s_dvd_reader = nullptr;
-std::vector<ins_url_reader*> s_net_readers;
-ins_decompressor* s_decompressor = nullptr;
-ins_hd_writer* s_hd_writer = nullptr;
+// The install chain. Members are destroyed in the reverse of their order
+// here, which is the order the chain comes down in: the readers first (each
+// stage stops and joins its workers as it dies), then the unpacker, the
+// writer, the queues from the first to the last, and the byte budget.
+struct install_chain {
+	std::unique_ptr<UTL_byte_budget> budget;
+	std::unique_ptr<UTL_atomic_fifo<ins_file_result*>> out_fifo;
+	std::unique_ptr<UTL_atomic_fifo<ins_decoded_file*>> decode_fifo;
+	std::unique_ptr<UTL_atomic_fifo<ins_encoded_file*>> encode_fifo;
+	std::unique_ptr<UTL_atomic_fifo<ins_req_file*>> in_fifo;
+	std::unique_ptr<ins_hd_writer> hd_writer;
+	std::unique_ptr<ins_decompressor> decompressor;
+	std::vector<std::unique_ptr<ins_url_reader>> net_readers;
+	std::unique_ptr<ins_dvd_reader> dvd_reader;
+
+	~install_chain()
+	{
+		// The readers share one input queue, so a marker written for one
+		// reader may be taken by another's thread: every reader's markers
+		// are written before the first reader is joined.
+		for (const auto& r : net_readers)
+			if (!r->markers_sent)
+				r->send_end_markers();
+		// Then the readers, the last made first, before the members below.
+		while (!net_readers.empty())
+			net_readers.pop_back();
+	}
+};
+
+// The chain of the install in progress; null between installs. Only
+// nuke_any_pipeline deletes it: a chain still running when the program exits
+// is left to the end of the process, not joined by a static destructor.
+install_chain* s_chain = nullptr;
 std::list<ins_req_file*> s_retry_list;
 int s_tickets_in = 0;
 int s_tickets_out = 0;
@@ -111,23 +136,26 @@ ins_req_file* make_request(const std::vector<int>& tickets, int disk)
 
 void build_any_pipeline()
 {
-	s_in_fifo = new UTL_atomic_fifo<ins_req_file*>(k_request_queue);
-	s_encode_fifo = new UTL_atomic_fifo<ins_encoded_file*>(k_encoded_queue);
-	s_decode_fifo = new UTL_atomic_fifo<ins_decoded_file*>(k_decoded_queue);
-	s_out_fifo = new UTL_atomic_fifo<ins_file_result*>(k_result_queue);
-	s_budget = new UTL_byte_budget(k_install_budget_bytes);
+	s_chain = new install_chain;
+	install_chain& c = *s_chain;
+	c.in_fifo = std::make_unique<UTL_atomic_fifo<ins_req_file*>>(k_request_queue);
+	c.encode_fifo = std::make_unique<UTL_atomic_fifo<ins_encoded_file*>>(k_encoded_queue);
+	c.decode_fifo = std::make_unique<UTL_atomic_fifo<ins_decoded_file*>>(k_decoded_queue);
+	c.out_fifo = std::make_unique<UTL_atomic_fifo<ins_file_result*>>(k_result_queue);
+	c.budget = std::make_unique<UTL_byte_budget>(k_install_budget_bytes);
 
 	remove_stale_temp_files();
 
 	if (sim_info.src == ins_src_dvd) {
-		s_dvd_reader = new ins_dvd_reader(s_in_fifo, s_encode_fifo, s_budget);
+		c.dvd_reader = std::make_unique<ins_dvd_reader>(c.in_fifo.get(), c.encode_fifo.get(), c.budget.get());
 	} else {
 		for (const UTL_server_info& server : server_list.servers)
-			s_net_readers.push_back(new ins_url_reader(s_in_fifo, s_encode_fifo,
-								   "http://" + server.host + server.base_path, s_budget));
+			c.net_readers.push_back(std::make_unique<ins_url_reader>(
+				c.in_fifo.get(), c.encode_fifo.get(), "http://" + server.host + server.base_path,
+				c.budget.get()));
 	}
-	s_decompressor = new ins_decompressor(s_encode_fifo, s_decode_fifo);
-	s_hd_writer = new ins_hd_writer(s_decode_fifo, s_out_fifo, s_budget);
+	c.decompressor = std::make_unique<ins_decompressor>(c.encode_fifo.get(), c.decode_fifo.get());
+	c.hd_writer = std::make_unique<ins_hd_writer>(c.decode_fifo.get(), c.out_fifo.get(), c.budget.get());
 
 	s_tickets_out = s_tickets_in = s_bad_dl = 0;
 	s_down_now = 0;
@@ -160,31 +188,11 @@ void finish_tickets(const ins_file_result& r)
 
 void nuke_any_pipeline()
 {
-	delete s_dvd_reader;
-	s_dvd_reader = nullptr;
-	// The readers share one input queue, so a marker written for one reader
-	// may be taken by another's thread: write every reader's markers first.
-	for (ins_url_reader* r : s_net_readers)
-		if (!r->markers_sent)
-			r->send_end_markers();
-	for (auto it = s_net_readers.rbegin(); it != s_net_readers.rend(); ++it)
-		delete *it;
-	s_net_readers.clear();
-	delete s_decompressor;
-	delete s_hd_writer;
-	delete s_in_fifo;
-	delete s_encode_fifo;
-	delete s_decode_fifo;
-	delete s_out_fifo;
-	delete s_budget;
+	// Nothing reaches the chain while it comes down.
+	install_chain* chain = s_chain;
+	s_chain = nullptr;
+	delete chain;
 	ins_release_destination();
-	s_decompressor = nullptr;
-	s_hd_writer = nullptr;
-	s_in_fifo = nullptr;
-	s_encode_fifo = nullptr;
-	s_decode_fifo = nullptr;
-	s_out_fifo = nullptr;
-	s_budget = nullptr;
 }
 
 void note_created(const ins_file_result* r)
@@ -196,7 +204,7 @@ void note_created(const ins_file_result* r)
 
 bool every_reader_asleep()
 {
-	for (ins_url_reader* r : s_net_readers)
+	for (const auto& r : s_chain->net_readers)
 		if (!r->is_sleeping())
 			return false;
 	return true;
@@ -277,7 +285,7 @@ namespace {
 // request queue takes them without waiting.
 void queue_requests(int& next_index, int disk, int& done_index)
 {
-	while (!s_retry_list.empty() && s_in_fifo->write(s_retry_list.front(), 0)) {
+	while (!s_retry_list.empty() && s_chain->in_fifo->write(s_retry_list.front(), 0)) {
 		s_retry_list.pop_front();
 		++s_tickets_in;
 	}
@@ -296,7 +304,7 @@ void queue_requests(int& next_index, int disk, int& done_index)
 		std::vector<int> tickets;
 		const int after = get_slot_set(next_index, tickets);
 		ins_req_file* req = make_request(tickets, disk);
-		if (!s_in_fifo->write(req, 0)) {
+		if (!s_chain->in_fifo->write(req, 0)) {
 			delete req;
 			break;
 		}
@@ -310,11 +318,11 @@ void queue_requests(int& next_index, int disk, int& done_index)
 int request_again(const ins_file_result& r, int disk)
 {
 	ins_req_file* again = make_request(r.tickets, disk);
-	if (s_in_fifo->write(again, 0))
+	if (s_chain->in_fifo->write(again, 0))
 		++s_tickets_in;
 	else
 		s_retry_list.push_back(again);
-	if (s_net_readers.empty() || every_reader_asleep()) {
+	if (s_chain->net_readers.empty() || every_reader_asleep()) {
 		set_error(r.err);
 		return k_install_no_server;
 	}
@@ -366,7 +374,7 @@ int take_result(const ins_file_result& r, int disk, int& done_index)
 
 int install_files(int& next_index, int disk, int& done_index)
 {
-	if (!s_decompressor) {
+	if (!s_chain) {
 		if (dest_dir_path.empty()) {
 			// An empty destination would resolve against the working directory.
 			set_error(err_from_errno(EINVAL));
@@ -385,7 +393,7 @@ int install_files(int& next_index, int disk, int& done_index)
 	queue_requests(next_index, disk, done_index);
 
 	ins_file_result* r = nullptr;
-	while (s_out_fifo->read(r, 0)) {
+	while (s_chain->out_fifo->read(r, 0)) {
 		const int status = take_result(*r, disk, done_index);
 		delete r;
 		if (status != k_install_working)
@@ -407,26 +415,26 @@ int install_files(int& next_index, int disk, int& done_index)
 
 int install_files_kill()
 {
-	if (!s_decompressor)
+	if (!s_chain)
 		return 1;
 	// Every stage lets what it holds pass as cancelled: what was fetched is
 	// neither unpacked nor put in place, so the stop takes moments.
-	for (ins_url_reader* reader : s_net_readers)
+	for (const auto& reader : s_chain->net_readers)
 		reader->cancel();
-	if (s_dvd_reader)
-		s_dvd_reader->cancel();
-	s_decompressor->cancel();
-	s_hd_writer->cancel();
+	if (s_chain->dvd_reader)
+		s_chain->dvd_reader->cancel();
+	s_chain->decompressor->cancel();
+	s_chain->hd_writer->cancel();
 	// Requests no reader has taken yet are answered here: they would come
 	// back cancelled, and with no reader at all (an empty server list) they
 	// would never come back.
-	for (ins_req_file* req = nullptr; s_in_fifo->read(req, 0);) {
+	for (ins_req_file* req = nullptr; s_chain->in_fifo->read(req, 0);) {
 		delete req;
 		++s_tickets_out;
 	}
 	while (s_tickets_out < s_tickets_in) {
 		ins_file_result* r = nullptr;
-		UTL_main_wait([&](int slice_ms) { return s_out_fifo->read(r, slice_ms); });
+		UTL_main_wait([&](int slice_ms) { return s_chain->out_fifo->read(r, slice_ms); });
 		note_created(r);
 		log_err(r->err);
 		for (const one_file_result& f : r->files)
@@ -459,9 +467,11 @@ err_code_t install_files_get_error(std::string& msg, bool clear)
 
 void install_get_download_rates(std::vector<std::pair<std::string, float>>& rates, float& done_kb, float& total_kb)
 {
-	for (size_t i = 0; i < s_net_readers.size(); ++i) {
+	const size_t readers = s_chain ? s_chain->net_readers.size() : 0;
+	for (size_t i = 0; i < readers; ++i) {
+		ins_url_reader& reader = *s_chain->net_readers[i];
 		const std::string name = i < server_list.servers.size() ? server_list.servers[i].display_name : "";
-		rates.emplace_back(name, s_net_readers[i]->is_sleeping() ? -1.0f : s_net_readers[i]->get_dl_rate());
+		rates.emplace_back(name, reader.is_sleeping() ? -1.0f : reader.get_dl_rate());
 	}
 	done_kb = s_down_now;
 	total_kb = s_down_tot;

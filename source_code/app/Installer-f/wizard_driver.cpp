@@ -275,6 +275,87 @@ void launch_simulator(wizard_frame_io& io, wizard_func* old, bool page_asked)
 	wizard_open_chain(again);
 }
 
+// The bottom bar: Quit and Preferences (unless Quit stands in the Next
+// position), Next, and Back left of it; where each button stood is kept for
+// the test harness. A press moves g_wizard. True when Quit ended the
+// application (the page agreed and was closed).
+bool bottom_bar(wizard_frame_io& io, const wizard_screen& screen, wizard_func* old, bool close_pressed)
+{
+	s_bar_boxes.clear();
+	auto bar = [&](wizard_bar_position position, float x, interface_rect_t image, int align, int* out_width,
+		       int enabled, interface_col_t col) {
+		const interface_rect_look r = interface_rect_decide(x, 12, image, align, enabled, col);
+		s_bar_boxes.push_back({image, {r.left, r.bottom, r.right, r.top}, enabled, position});
+		return io.button(x, 12, image, align, out_width, enabled, col);
+	};
+	const bool next_is_quit = screen.next == k_wizard_quit;
+	bool quit_fired = false;
+	bool draw_next = true;
+	int w = 0;
+	if (!next_is_quit) {
+		const int quit = bar(k_bar_quit, 30, k_rect_quit, 1, &w, 1, k_col_normal);
+		if ((quit || close_pressed) && old->check_can_close()) {
+			old->close();
+			s_closed_at_quit = old;
+			io.quit();
+			quit_fired = true;
+		}
+		const int prefs = bar(k_bar_prefs, float(w + 40), k_rect_prefs, 1, &w, screen.show_prefs,
+				      screen.show_prefs ? k_col_normal : k_col_disabled);
+		if (prefs && screen.show_prefs && !quit_fired)
+			io.prefs();
+		if (!quit_fired && return_hit && (wizard_is_page(screen.next) || screen.next == k_wizard_run_sim)) {
+			return_hit = 0;
+			g_wizard = screen.next;
+			draw_next = false;
+		}
+	}
+	// Back stands left of Next, also in the frame in which Return took the
+	// Next button's place.
+	int next_w = button_width(next_is_quit ? k_rect_quit : k_rect_next);
+	if (draw_next) {
+		const int enabled = screen.next != nullptr;
+		int fired = bar(k_bar_next, k_bar_right, next_is_quit ? k_rect_quit : k_rect_next, -1, &next_w, enabled,
+				enabled ? k_col_normal : k_col_disabled);
+		// On a last page the close button is a press of the Quit there.
+		if (next_is_quit && close_pressed)
+			fired = 1;
+		if (fired && screen.next && !quit_fired) {
+			return_hit = 0;
+			g_wizard = screen.next;
+		}
+	}
+	const int back = bar(k_bar_back, float(760 - next_w), k_rect_back, -1, nullptr, screen.back != nullptr,
+			     screen.back ? k_col_normal : k_col_disabled);
+	if (back && screen.back && !quit_fired)
+		g_wizard = screen.back;
+	return quit_fired;
+}
+
+// The page change the frame asked for (g_wizard differs from `old`, the page
+// that drew the frame; `ret` is what its go answered): a change the user made
+// may be vetoed by the old page, which is then closed; the new page opens, or
+// the simulator launches, or the application quits.
+void change_page(wizard_frame_io& io, wizard_func* old, wizard_func* ret)
+{
+	if (ret == old && !old->check_can_close()) {
+		g_wizard = old;
+		return;
+	}
+	old->close();
+	if (g_wizard == k_wizard_run_sim) {
+		launch_simulator(io, old, ret == k_wizard_run_sim);
+		return;
+	}
+	if (g_wizard == k_wizard_quit) {
+		io.quit();
+		return;
+	}
+	if (g_wizard == nullptr)
+		return; // the next frame ends the application
+	wizard_open_chain(g_wizard);
+}
+
 } // namespace
 
 void wizard_frame(wizard_frame_io& io)
@@ -313,74 +394,9 @@ void wizard_frame(wizard_frame_io& io)
 	if (screen.progress >= 0)
 		io.draw_progress(screen.progress, screen.progress_text);
 
-	// The bottom bar; where each button stood is kept for the test harness.
-	s_bar_boxes.clear();
-	auto bar = [&](float x, interface_rect_t image, int align, int* out_width, int enabled, interface_col_t col) {
-		const interface_rect_look r = interface_rect_decide(x, 12, image, align, enabled, col);
-		s_bar_boxes.push_back({image, {r.left, r.bottom, r.right, r.top}, enabled});
-		return io.button(x, 12, image, align, out_width, enabled, col);
-	};
-	const bool next_is_quit = screen.next == k_wizard_quit;
-	bool quit_fired = false;
-	bool draw_next = true;
-	int w = 0;
-	if (!next_is_quit) {
-		const int quit = bar(30, k_rect_quit, 1, &w, 1, k_col_normal);
-		if ((quit || close_pressed) && old->check_can_close()) {
-			old->close();
-			s_closed_at_quit = old;
-			io.quit();
-			quit_fired = true;
-		}
-		const int prefs = bar(float(w + 40), k_rect_prefs, 1, &w, screen.show_prefs,
-					    screen.show_prefs ? k_col_normal : k_col_disabled);
-		if (prefs && screen.show_prefs && !quit_fired)
-			io.prefs();
-		if (!quit_fired && return_hit && (wizard_is_page(screen.next) || screen.next == k_wizard_run_sim)) {
-			return_hit = 0;
-			g_wizard = screen.next;
-			draw_next = false;
-		}
-	}
-	// Back stands left of Next, also in the frame in which Return took the
-	// Next button's place.
-	int next_w = button_width(next_is_quit ? k_rect_quit : k_rect_next);
-	if (draw_next) {
-		const int enabled = screen.next != nullptr;
-		int fired = bar(770, next_is_quit ? k_rect_quit : k_rect_next, -1, &next_w, enabled,
-				      enabled ? k_col_normal : k_col_disabled);
-		// On a last page the close button is a press of the Quit there.
-		if (next_is_quit && close_pressed)
-			fired = 1;
-		if (fired && screen.next && !quit_fired) {
-			return_hit = 0;
-			g_wizard = screen.next;
-		}
-	}
-	const int back = bar(float(760 - next_w), k_rect_back, -1, nullptr, screen.back != nullptr,
-				   screen.back ? k_col_normal : k_col_disabled);
-	if (back && screen.back && !quit_fired)
-		g_wizard = screen.back;
-
-	// The page change.
-	if (quit_fired || g_wizard == old)
-		return;
-	if (ret == old && !old->check_can_close()) {
-		g_wizard = old;
-		return;
-	}
-	old->close();
-	if (g_wizard == k_wizard_run_sim) {
-		launch_simulator(io, old, ret == k_wizard_run_sim);
-		return;
-	}
-	if (g_wizard == k_wizard_quit) {
-		io.quit();
-		return;
-	}
-	if (g_wizard == nullptr)
-		return; // the next frame ends the application
-	wizard_open_chain(g_wizard);
+	const bool quit_fired = bottom_bar(io, screen, old, close_pressed);
+	if (!quit_fired && g_wizard != old)
+		change_page(io, old, ret);
 }
 
 void wizard_tell_unopened_pages()
@@ -413,9 +429,9 @@ void wizard_frame_io::draw_backdrop()
 	colr.col_assign(112, 1, 1, 1);
 	// Start-up loads the background (a start that failed to has said so).
 	const float W = float(wins.pix_w), H = float(wins.pix_h);
-	if (tman.tex_loaded(1009))
-		OGL_2dquad(1009, 112, 1, 0, H, 0, H / 1024, W, H, W / 1024, H / 1024, W, 0, W / 1024, 0, 0, 0, 0, 0, 1,
-			   0);
+	if (tman.tex_loaded(tman_slot_background))
+		OGL_2dquad(tman_slot_background, 112, 1, 0, H, 0, H / 1024, W, H, W / 1024, H / 1024, W, 0, W / 1024, 0,
+			   0, 0, 0, 0, 1, 0);
 	// The step list's panel and the page's.
 	BTN_frame2(23, 10, 50, 190, 453, "", 1);
 	BTN_frame2(23, 210, 50, 580, 453, "", 1);
@@ -496,7 +512,7 @@ int interface_rect(float x, float y, interface_rect_t button, int align, int* ou
 	const float alpha = col == k_col_disabled ? 0.5f : 1.0f;
 	// The body, 10 units wider than the label on each side.
 	BTN_frame1(r.frame_type, (r.left + r.right) / 2, (r.bottom + r.top) / 2 - 0.5f, float(r.width), 0, 1);
-	OGL_2dquad(990, 112, alpha, r.left, r.bottom, s0, v0, r.left, r.top, s0, v1, r.right, r.top, s1, v1, r.right,
-		   r.bottom, s1, v0, 1, 1);
+	OGL_2dquad(tman_slot_label_art, 112, alpha, r.left, r.bottom, s0, v0, r.left, r.top, s0, v1, r.right, r.top, s1,
+		   v1, r.right, r.bottom, s1, v0, 1, 1);
 	return r.fired;
 }

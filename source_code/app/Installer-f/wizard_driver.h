@@ -36,6 +36,10 @@ enum interface_rect_t {
 // A button's look (interface_col_t).
 enum interface_col_t { k_col_normal = 0, k_col_disabled = 2 };
 
+// The bottom bar's right edge: the right end of the label in the Next
+// position. The world map's two buttons line up with it.
+enum { k_bar_right = 770 };
+
 // Where the label images start in the label art (1024 texels wide), per
 // language 0 to 5 (English, French, German, Russian, Italian, Spanish): rows
 // b and b + 1 bound the image of button b.
@@ -50,7 +54,7 @@ void APP_update();
 void wizard_tell_unopened_pages();
 
 // Draws one bottom-bar button: its label cut from the language's label art
-// (slot 990), on a body 10 units wider on each side. `align` 1 makes x the
+// (tman_slot_label_art), on a body 10 units wider on each side. `align` 1 makes x the
 // label's left edge, 0 its centre, -1 its right edge; *out_width (when given)
 // receives the button's width, the label's + 20. Returns 1 in a frame in
 // which the left button went down inside the label (the margins do not
@@ -78,10 +82,15 @@ const wizard_screen& wizard_last_screen();
 // The bottom-bar buttons of the last frame: the label box {left, bottom,
 // right, top} of each, in the order drawn (Next is missing in a frame in
 // which Return took its place).
+//
+// The bar's positions. A last page shows Quit in the Next position (image
+// k_rect_quit, position k_bar_next) and hides the Quit position.
+enum wizard_bar_position { k_bar_quit, k_bar_prefs, k_bar_next, k_bar_back };
 struct wizard_bar_box {
 	interface_rect_t image;
 	float box[4];
 	int enabled;
+	wizard_bar_position position;
 };
 const std::vector<wizard_bar_box>& wizard_last_bar();
 // Where the i-th choice button of a page stands (BTN_action's x and y).

@@ -181,11 +181,12 @@ void UTIL_world_map()
 	const bool changed = world_map_paint(in, g_world_map_press, stg.wanted);
 	world_map_draw(in, g_world_map_press);
 
-	// The two buttons under the map, right-aligned from x 770: select none,
-	// then select all to its left.
+	// The two buttons under the map, right-aligned with the bottom bar:
+	// select none, then select all to its left.
 	int none_width = 0;
-	const bool take_none = interface_rect(770, 122, k_rect_no_scenery, -1, &none_width, 1, k_col_normal) != 0;
-	const bool take_all =
-		interface_rect(float(770 - none_width - 5), 122, k_rect_all_scenery, -1, nullptr, 1, k_col_normal) != 0;
+	const bool take_none =
+		interface_rect(k_bar_right, 122, k_rect_no_scenery, -1, &none_width, 1, k_col_normal) != 0;
+	const bool take_all = interface_rect(float(k_bar_right - none_width - 5), 122, k_rect_all_scenery, -1, nullptr,
+					     1, k_col_normal) != 0;
 	world_map_commit(changed, take_none, take_all);
 }

@@ -29,13 +29,14 @@
 // A press outside the map keeps o_use, so dragging from there across the map
 // paints with the value of the previous press.
 
+#include "core/TEX/tman.h"
 #include "core/utils/APP_settings.h"
 
 // Geometry in interface units from the current sub-window's origin, y up.
 inline constexpr int k_map_left = 248;	 // x of the map's west edge
 inline constexpr int k_map_bottom = 150; // y of its south edge
 inline constexpr int k_map_tile = 14;	 // side of one tile, in units and in texels
-inline constexpr int k_map_slot = 1008;	 // texture manager slot of "map.png"
+inline constexpr int k_map_slot = tman_slot_map;
 // Texture rows (from the bottom) where the map picture and the two overlays
 // begin; each tile of an overlay sits at its map position.
 inline constexpr int k_map_row_map = 0, k_map_row_offered = 252, k_map_row_wanted = 504;

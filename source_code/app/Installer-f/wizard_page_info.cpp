@@ -39,17 +39,14 @@ download_directory::download_directory(bool demo_, bool cdn_mode_, bool beta_)
 {
 }
 
-download_directory::~download_directory()
-{
-	delete list_transfer;
-	delete directory_transfer;
-}
+// Defined here, where the transfer's type is complete.
+download_directory::~download_directory() = default;
 
 void download_directory::do_work()
 {
 	switch (state) {
 	case k_start:
-		list_transfer = new UTL_http_get_file(
+		list_transfer = std::make_unique<UTL_http_get_file>(
 			UTL_lookup_url(cdn_mode ? "/_lookup_10_/server_list_cdn.txt" : "/_lookup_10_/server_list_10.txt"),
 			temp_path + "server_list_10.txt", false, "", nullptr);
 		state = k_fetching_list;
@@ -60,13 +57,11 @@ void download_directory::do_work()
 			break;
 		if (!list_transfer->is_ok()) {
 			error = list_transfer->get_error();
-			delete list_transfer;
-			list_transfer = nullptr;
+			list_transfer.reset();
 			state = k_failed;
 			break;
 		}
-		delete list_transfer;
-		list_transfer = nullptr;
+		list_transfer.reset();
 		const int r = UTL_read_server_list(temp_path + "server_list_10.txt", server_list);
 		if (r == k_read_bad_header) {
 			state = k_installer_too_old;
@@ -92,7 +87,8 @@ void download_directory::do_work()
 		const UTL_server_info& server = server_list.servers[size_t(stg.server_idx)];
 		const std::string url = UTL_url_escape("http://" + server.host + server.base_path) +
 					UTL_url_encode_path(sim_info.release_folder + "/directory.txt.zip");
-		directory_transfer = new UTL_http_get_file(url, temp_path + "directory.txt", true, "", nullptr);
+		directory_transfer =
+			std::make_unique<UTL_http_get_file>(url, temp_path + "directory.txt", true, "", nullptr);
 		state = k_fetching_directory;
 		break;
 	}
@@ -102,15 +98,13 @@ void download_directory::do_work()
 			break;
 		if (!directory_transfer->is_ok()) {
 			error = directory_transfer->get_error();
-			delete directory_transfer;
-			directory_transfer = nullptr;
+			directory_transfer.reset();
 			state = k_failed;
 			break;
 		}
 		if (cdn_mode)
 			s_cdn_rate_bytes_sec = directory_transfer->get_dl_rate();
-		delete directory_transfer;
-		directory_transfer = nullptr;
+		directory_transfer.reset();
 		const int r = UTL_read_directory(temp_path + "directory.txt", sim_info,
 						 cdn_mode ? ins_src_cdn : ins_src_servers);
 		if (r == k_read_ok) {
@@ -185,7 +179,7 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 	screen.back = owner->prev_for_step(this);
 	screen.next = nullptr;
 	if (!dir)
-		dir = new download_directory(demo, cdn_mode, beta_allowed && stg.get_beta);
+		dir = std::make_unique<download_directory>(demo, cdn_mode, beta_allowed && stg.get_beta);
 
 	switch (dir->state) {
 	case download_directory::k_start:
@@ -213,15 +207,13 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 	}
 
 	case download_directory::k_done:
-		delete dir;
-		dir = nullptr;
+		dir.reset();
 		return owner->next_for_step(this);
 
 	case download_directory::k_failed:
 		owner->error = dir->error;
 		owner->error_text = error_str(dir->error);
-		delete dir;
-		dir = nullptr;
+		dir.reset();
 		return owner->pages.back();
 
 	default: // the installer is too old: say so, open the newer installer's page, quit
@@ -232,8 +224,7 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 
 void any_get_install_info_net::close()
 {
-	delete dir;
-	dir = nullptr;
+	dir.reset();
 }
 
 int any_get_install_info_net::skip_back()

@@ -19,6 +19,7 @@
 // the error in its wizard and goes to the wizard's last page, which reports
 // it.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +62,8 @@ public:
 	// One step; never waits on the network.
 	void do_work();
 
-	UTL_http_get_file* list_transfer = nullptr;
-	UTL_http_get_file* directory_transfer = nullptr;
+	std::unique_ptr<UTL_http_get_file> list_transfer;
+	std::unique_ptr<UTL_http_get_file> directory_transfer;
 	int state = k_start;
 	err_code_t error = k_no_err; // set in k_failed
 	bool demo = false;
@@ -81,7 +82,7 @@ public:
 	void close() override;
 	int skip_back() override;
 
-	download_directory* dir = nullptr; // owned; null when none is under way
+	std::unique_ptr<download_directory> dir; // null when none is under way
 	bool cdn_mode;
 	bool demo;
 	bool beta_allowed;

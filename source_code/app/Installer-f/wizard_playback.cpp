@@ -145,6 +145,181 @@ bool page_ready()
 	       (s.next != nullptr || !s.choice_labels.empty() || asks_for_disc());
 }
 
+// Each hold below answers true once its record is done, false to be asked
+// again next frame (timed_out ends the run when a record waits too long).
+
+// wait( step win seconds ): the page at `step` of its wizard (-1 any page)
+// is current in sub-window `win`.
+bool hold_wait(const interaction& r)
+{
+	if (page_is_step(int_value(r, 0, -1)) && wins.cur_win == int_value(r, 1))
+		return true;
+	return timed_out(r, 2);
+}
+
+// next_page( seconds ): a page other than the one the last next_page found
+// has been current for two frames.
+bool hold_next_page(const interaction& r)
+{
+	if (wins.cur_win == 0 && wizard_is_page(g_wizard) && g_wizard != s_walk_page && wizard_page_frames() >= 2) {
+		s_walk_page = g_wizard;
+		return true;
+	}
+	return timed_out(r, 0);
+}
+
+// ready( seconds ): the page is ready for the walk.
+bool hold_ready(const interaction& r)
+{
+	if (page_ready())
+		return true;
+	return timed_out(r, 0);
+}
+
+void box_centre(const wizard_bar_box& b, float& x, float& y)
+{
+	x = (b.box[0] + b.box[2]) / 2;
+	y = (b.box[1] + b.box[3]) / 2;
+}
+
+// Where advance( seconds ) presses: Next (or the Quit in its place) when
+// enabled, else the first choice.
+bool advance_target(float& x, float& y)
+{
+	if (!page_ready())
+		return false;
+	bool found = false;
+	for (const wizard_bar_box& b : wizard_last_bar())
+		if (b.position == k_bar_next && b.enabled) {
+			box_centre(b, x, y);
+			found = true;
+		}
+	if (!found && !wizard_last_screen().choice_labels.empty()) {
+		wizard_choice_centre(0, x, y);
+		found = true;
+	}
+	return found;
+}
+
+// Where press( image seconds ) presses: the enabled bar button showing
+// `image`.
+bool press_target(const interaction& r, float& x, float& y)
+{
+	bool found = false;
+	for (const wizard_bar_box& b : wizard_last_bar())
+		if (b.image == int_value(r, 0, -1) && b.enabled && wins.cur_win == 0) {
+			box_centre(b, x, y);
+			found = true;
+		}
+	return found;
+}
+
+// Where choose( index seconds ) presses: the choice button `index`.
+bool choose_target(const interaction& r, float& x, float& y)
+{
+	const int i = int_value(r, 0, -1);
+	if (wins.cur_win != 0 || i < 0 || size_t(i) >= wizard_last_screen().choice_labels.size() ||
+	    wizard_page_frames() < 2)
+		return false;
+	wizard_choice_centre(i, x, y);
+	return true;
+}
+
+// press, choose and advance: a click on a button of the main screen.
+bool hold_button(const interaction& r)
+{
+	const size_t seconds_at = r.type == k_advance ? 0 : 1;
+	if (!s_pushed) {
+		// A page that went on by itself since next_page found it: the walk
+		// goes on with the page it went to.
+		if (r.type == k_advance && s_walk_page && g_wizard != s_walk_page)
+			return true;
+		float x = 0, y = 0;
+		const bool found = r.type == k_advance ? advance_target(x, y)
+				 : r.type == k_press   ? press_target(r, x, y)
+						       : choose_target(r, x, y);
+		if (!found)
+			return timed_out(r, seconds_at);
+		// The pointer goes there first; the press follows once a frame
+		// has run with it, and only while the target is still there, so
+		// a page that goes on by itself meanwhile is not clicked.
+		WIN_ogl_window* w = main_window();
+		if (!s_moved) {
+			WIN_test_push_mouse_move(w, pixel(x), pixel(window_y(y)));
+			s_moved = true;
+			s_pushed_frame = xtim.frame_count;
+			return false;
+		}
+		if (!input_taken())
+			return timed_out(r, seconds_at);
+		WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 1);
+		WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 0);
+		s_pushed = true;
+		s_pushed_frame = xtim.frame_count;
+	}
+	return input_taken() || timed_out(r, seconds_at);
+}
+
+// key( code ): Return, Escape, Tab or Backspace pressed and released; false
+// for a key it does not know.
+bool push_key(int code)
+{
+	const char* name = code == 13 ? "Return" : code == 27 ? "Escape" : code == 9 ? "Tab"
+			 : code == 8 ? "Backspace" : nullptr;
+	if (!name)
+		return false;
+	WIN_ogl_window* w = main_window();
+	const int sc = WIN_test_scancode(name);
+	WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 1, 0);
+	WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 0, 0);
+	return true;
+}
+
+// click( x y ), text( characters... ) and key( code ): input pushed once,
+// done when the window has taken it.
+bool hold_input(const interaction& r)
+{
+	if (!s_pushed) {
+		if (r.type == k_click) {
+			push_click(wins.win_x + value(r, 0), window_y(wins.win_y + value(r, 1)));
+		} else if (r.type == k_text) {
+			std::string t;
+			for (float v : r.values)
+				t += char(interaction_int(v, 0, 255));
+			WIN_test_push_text(main_window(), t.c_str());
+		} else if (!push_key(int_value(r, 0))) {
+			return true; // an unknown key: nothing to press
+		}
+		s_pushed = true;
+		s_pushed_frame = xtim.frame_count;
+	}
+	return input_taken() || timed_out(r, 99);
+}
+
+// drag( x0 y0 x1 y1 ): the press, the moves, then the release, each taken by
+// a frame before the next. They go in as the window's played-back records
+// do: live pointer moves are dropped while a playback runs.
+bool hold_drag(const interaction& r)
+{
+	if (s_drag_step > 0 && !input_taken())
+		return timed_out(r, 99);
+	if (s_drag_step > k_drag_moves + 1)
+		return true;
+	const float f = float(std::min(s_drag_step, k_drag_moves)) / k_drag_moves;
+	const int x = pixel(wins.win_x + value(r, 0) + f * (value(r, 2) - value(r, 0)));
+	const int y = pixel(window_y(wins.win_y + value(r, 1) + f * (value(r, 3) - value(r, 1))));
+	aviorel_window_delegate* d = cons.con_delegate[0];
+	if (s_drag_step == 0)
+		aviorel_window_delegate::mouse_down(d, x, y, 0);
+	else if (s_drag_step <= k_drag_moves)
+		d->mouse_move_internal(x, y, true);
+	else
+		aviorel_window_delegate::mouse_up(d, x, y, 0);
+	++s_drag_step;
+	s_pushed_frame = xtim.frame_count;
+	return false;
+}
+
 bool hold(const interaction& r, bool first)
 {
 	if (first) {
@@ -155,131 +330,17 @@ bool hold(const interaction& r, bool first)
 		s_pushed_frame = xtim.frame_count;
 	}
 	switch (r.type) {
-	case k_wait:
-		if (page_is_step(int_value(r, 0, -1)) && wins.cur_win == int_value(r, 1))
-			return true;
-		return timed_out(r, 2);
-	case k_next_page:
-		if (wins.cur_win == 0 && wizard_is_page(g_wizard) && g_wizard != s_walk_page && wizard_page_frames() >= 2) {
-			s_walk_page = g_wizard;
-			return true;
-		}
-		return timed_out(r, 0);
-	case k_ready:
-		if (page_ready())
-			return true;
-		return timed_out(r, 0);
+	case k_wait: return hold_wait(r);
+	case k_next_page: return hold_next_page(r);
+	case k_ready: return hold_ready(r);
 	case k_press:
 	case k_choose:
-	case k_advance:
-		if (!s_pushed) {
-			float x = 0, y = 0;
-			bool found = false;
-			// A page that went on by itself since next_page found it: the
-			// walk goes on with the page it went to.
-			if (r.type == k_advance && s_walk_page && g_wizard != s_walk_page)
-				return true;
-			if (r.type == k_advance) {
-				// Next (or the Quit in its place) when enabled, else the
-				// first choice.
-				if (page_ready()) {
-					for (const wizard_bar_box& b : wizard_last_bar())
-						if (b.box[2] == 770 && b.enabled) {
-							x = (b.box[0] + b.box[2]) / 2;
-							y = (b.box[1] + b.box[3]) / 2;
-							found = true;
-						}
-					if (!found && !wizard_last_screen().choice_labels.empty()) {
-						wizard_choice_centre(0, x, y);
-						found = true;
-					}
-				}
-			} else if (r.type == k_press) {
-				for (const wizard_bar_box& b : wizard_last_bar())
-					if (b.image == int_value(r, 0, -1) && b.enabled && wins.cur_win == 0) {
-						x = (b.box[0] + b.box[2]) / 2;
-						y = (b.box[1] + b.box[3]) / 2;
-						found = true;
-					}
-			} else {
-				const int i = int_value(r, 0, -1);
-				if (wins.cur_win == 0 && i >= 0 && size_t(i) < wizard_last_screen().choice_labels.size() &&
-				    wizard_page_frames() >= 2) {
-					wizard_choice_centre(i, x, y);
-					found = true;
-				}
-			}
-			const size_t seconds_at = r.type == k_advance ? 0 : 1;
-			if (!found)
-				return timed_out(r, seconds_at);
-			// The pointer goes there first; the press follows once a frame
-			// has run with it, and only while the target is still there, so
-			// a page that goes on by itself meanwhile is not clicked.
-			WIN_ogl_window* w = main_window();
-			if (!s_moved) {
-				WIN_test_push_mouse_move(w, pixel(x), pixel(window_y(y)));
-				s_moved = true;
-				s_pushed_frame = xtim.frame_count;
-				return false;
-			}
-			if (!input_taken())
-				return timed_out(r, seconds_at);
-			WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 1);
-			WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 0);
-			s_pushed = true;
-			s_pushed_frame = xtim.frame_count;
-		}
-		return input_taken() || timed_out(r, r.type == k_advance ? 0 : 1);
+	case k_advance: return hold_button(r);
 	case k_click:
 	case k_text:
-	case k_key:
-		if (!s_pushed) {
-			WIN_ogl_window* w = main_window();
-			if (r.type == k_click) {
-				push_click(wins.win_x + value(r, 0), window_y(wins.win_y + value(r, 1)));
-			} else if (r.type == k_text) {
-				std::string t;
-				for (float v : r.values)
-					t += char(interaction_int(v, 0, 255));
-				WIN_test_push_text(w, t.c_str());
-			} else {
-				const int code = int_value(r, 0);
-				const char* name = code == 13 ? "Return" : code == 27 ? "Escape" : code == 9 ? "Tab"
-					: code == 8 ? "Backspace" : nullptr;
-				if (!name)
-					return true; // an unknown key: nothing to press
-				const int sc = WIN_test_scancode(name);
-				WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 1, 0);
-				WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 0, 0);
-			}
-			s_pushed = true;
-			s_pushed_frame = xtim.frame_count;
-		}
-		return input_taken() || timed_out(r, 99);
-	case k_drag: {
-		// The press, the moves, then the release, each taken by a frame
-		// before the next. They go in as the window's played-back records
-		// do: live pointer moves are dropped while a playback runs.
-		if (s_drag_step > 0 && !input_taken())
-			return timed_out(r, 99);
-		if (s_drag_step > k_drag_moves + 1)
-			return true;
-		const float f = float(std::min(s_drag_step, k_drag_moves)) / k_drag_moves;
-		const int x = pixel(wins.win_x + value(r, 0) + f * (value(r, 2) - value(r, 0)));
-		const int y = pixel(window_y(wins.win_y + value(r, 1) + f * (value(r, 3) - value(r, 1))));
-		aviorel_window_delegate* d = cons.con_delegate[0];
-		if (s_drag_step == 0)
-			aviorel_window_delegate::mouse_down(d, x, y, 0);
-		else if (s_drag_step <= k_drag_moves)
-			d->mouse_move_internal(x, y, true);
-		else
-			aviorel_window_delegate::mouse_up(d, x, y, 0);
-		++s_drag_step;
-		s_pushed_frame = xtim.frame_count;
-		return false;
-	}
-	default:
-		return true;
+	case k_key: return hold_input(r);
+	case k_drag: return hold_drag(r);
+	default: return true;
 	}
 }
 

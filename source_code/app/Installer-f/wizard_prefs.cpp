@@ -13,6 +13,7 @@
 #include "core/ui/butn_text.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_lang.h"
+#include "core/ui/hl_wins.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_shell_globals.h"
@@ -38,10 +39,10 @@ void prefs_language_position(int i, float& x, float& y)
 
 void handle_prefs()
 {
-	wins.start_win(998);
+	wins.start_win(k_prefs_win);
 	// A run that ends (a signal, the test harness) closes the window too.
 	const int quits = WIN_quit_requests();
-	while (wins.cur_win == 998) {
+	while (wins.cur_win == k_prefs_win) {
 		if (WIN_quit_requests() != quits || WIN_quit_signal() != 0) {
 			wins.start_win(0);
 			break;

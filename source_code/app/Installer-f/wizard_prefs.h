@@ -1,7 +1,7 @@
 #ifndef WIZARD_PREFS_H
 #define WIZARD_PREFS_H
 
-// The General Preferences window (sub-window 998, "Prefs"): the operating
+// The General Preferences window (sub-window k_prefs_win, "Prefs"): the operating
 // system whose files are installed (stg.os), the interface language and the
 // HTTP proxy host. Every change holds at once; only the proxy host is saved,
 // with the installer preference file, at shut-down. Main thread only.

@@ -11,13 +11,12 @@
 #include "core/ui/butn.h"
 #include "core/ui/hl_frame.h"
 #include "core/ui/hl_globals.h"
+#include "core/ui/hl_wins.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
 
 namespace {
-
-enum { k_select_win = 996, k_abort_win = 997 };
 
 // A prompt is drawn only in the program's window while it runs.
 bool window_up()

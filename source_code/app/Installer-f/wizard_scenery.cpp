@@ -172,10 +172,8 @@ wizard_func* dvd_edit_scenery::go(wizard_screen& screen)
 
 dvd_done_scenery::dvd_done_scenery(wizard_collection* wizard) : wizard_func(wizard, "Finish") {}
 
-dvd_done_scenery::~dvd_done_scenery()
-{
-	delete update;
-}
+// Defined here, where the update wizard's type is complete.
+dvd_done_scenery::~dvd_done_scenery() = default;
 
 wizard_func* dvd_done_scenery::go(wizard_screen& screen)
 {
@@ -185,7 +183,7 @@ wizard_func* dvd_done_scenery::go(wizard_screen& screen)
 		UTIL_show_failure(screen, owner->error_text);
 	} else {
 		if (!update)
-			update = new net_update_wizard(dest_dir_path, owner->parent);
+			update = std::make_unique<net_update_wizard>(dest_dir_path, owner->parent);
 		// One update wizard serves every run of this wizard: it works on the
 		// copy just changed, never on the one of an earlier run.
 		update->folder = dest_dir_path;

@@ -12,6 +12,7 @@
 //   (hands over at once with a folder) -> checksum (scenery files, existence
 //   only) -> map -> install run -> result
 
+#include <memory>
 #include <string>
 
 #include "app/Installer-f/wizard_framework.h"
@@ -64,7 +65,7 @@ public:
 	// Clears the wizard's error, so a later run starts clean.
 	void close() override;
 
-	net_update_wizard* update = nullptr; // built at the first success; kept
+	std::unique_ptr<net_update_wizard> update; // built at the first success; kept
 };
 
 // The result page's words for what was to be done: G files to get and D to

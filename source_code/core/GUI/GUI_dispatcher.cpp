@@ -166,30 +166,38 @@ gui_drag_data::~gui_drag_data()
 	gui_event_dispatcher::forget_drag(this);
 }
 
-// phase 1 a drag step, 2 a release: each eligible gesture that wants the
-// event gets it; one that became active takes the click from the widgets.
-void gui_event_dispatcher::run_gestures_after_press(const click_event_info_t& event,
-						    const click_event_info_t& translated, int phase)
+// phase 0 a press, 1 a drag step, 2 a release: each eligible gesture that
+// wants the event gets it; one that became active takes the click from the
+// widgets. True when any gesture is active after the event.
+bool gui_event_dispatcher::run_gestures(const click_event_info_t& event, const click_event_info_t& translated,
+				       int phase)
 {
 	const int b = event.button;
+	bool any_active = false;
 	const std::vector<gui_gesture_recognizer*> snapshot = click_eligible_gestures[b];
 	for (gui_gesture_recognizer* g : snapshot) {
 		if (!holds(click_eligible_gestures[b], g))
 			continue;
-		if (!g->wants_finger_event(false, event)) {
+		if (!g->wants_finger_event(phase == 0, event)) {
 			gesture_doesnt_want_click(g, event);
 			continue;
 		}
 		const bool was_active = g->is_active();
-		if (phase == 1)
+		if (phase == 0)
+			g->finger_down(translated);
+		else if (phase == 1)
 			g->finger_move(translated);
 		else
 			g->finger_up(translated);
 		if (!holds(click_eligible_gestures[b], g))
 			continue; // it went away during the call
-		if (!was_active && g->is_active())
-			cancel_mouse_events_by_gesture(g);
+		if (g->is_active()) {
+			if (!was_active)
+				cancel_mouse_events_by_gesture(g);
+			any_active = true;
+		}
 	}
+	return any_active;
 }
 
 // ---------------------------------------------------------------------------
@@ -249,6 +257,57 @@ gui_widget* drop_search(gui_widget* w, float x, float y, const int clip[4])
 // ---------------------------------------------------------------------------
 // 4. Press, drag, release
 
+// The open popup is offered the press first; true when it ate it.
+bool gui_event_dispatcher::offer_to_popup(float x, float y, int b, int click_count)
+{
+	gui_widget* popup = gui_get_popup_focus();
+	if (!popup || popup->click_down(x, y, b, click_count) != gui_ate_it)
+		return false;
+	// The popup may have closed itself (given up the focus); it keeps the
+	// press while it still exists.
+	if (gui_get_popup_focus() == popup || tree_holds(gui_widget_controller::get_top_widget(), popup))
+		set_mouse_focus(b, popup);
+	return true;
+}
+
+// The gestures of the widgets the top widget named, the last attached of
+// each first, that their delegates let join, are offered the press; true when
+// one of them became active.
+bool gui_event_dispatcher::offer_to_gestures(const click_event_info_t& event, const click_event_info_t& translated)
+{
+	const int b = event.button;
+	const std::vector<gui_widget*> widgets = click_eligible_widgets[b];
+	for (gui_widget* w : widgets) {
+		if (!holds(click_eligible_widgets[b], w))
+			continue;
+		const std::vector<gui_gesture_recognizer*> attached = w->gestures;
+		for (auto g = attached.rbegin(); g != attached.rend(); ++g)
+			if (!(*g)->delegate || (*g)->delegate->should_receive(*g, translated))
+				click_eligible_gestures[b].push_back(*g);
+	}
+	return run_gestures(event, translated, 0);
+}
+
+// The widgets the top widget named are offered the press in turn: the first
+// that eats it keeps it; a widget that starts a drag ends the offer.
+void gui_event_dispatcher::offer_to_widgets(float x, float y, int b, int click_count)
+{
+	gui_widget* taker = nullptr;
+	const std::vector<gui_widget*> offer = click_eligible_widgets[b];
+	for (gui_widget* w : offer) {
+		if (!holds(click_eligible_widgets[b], w))
+			continue;
+		const gui_event_result r = w->click_down(x, y, b, click_count);
+		if (r == gui_ate_it) {
+			taker = holds(click_eligible_widgets[b], w) ? w : nullptr;
+			break;
+		}
+		if (drag_focus[b])
+			break;
+	}
+	set_mouse_focus(b, taker);
+}
+
 int gui_event_dispatcher::event_mouse_down(const click_event_info_t& event, int click_count)
 {
 	const int b = event.button;
@@ -279,69 +338,11 @@ int gui_event_dispatcher::event_mouse_down(const click_event_info_t& event, int 
 		    now - down_time[b] < WIN_get_double_click_time())
 			++click_count;
 
-		bool done = false;
-		if (gui_widget* popup = gui_get_popup_focus()) {
-			if (popup->click_down(x, y, b, click_count) == gui_ate_it) {
-				// The popup may have closed itself (given up the focus);
-				// it keeps the press while it still exists.
-				if (gui_get_popup_focus() == popup ||
-				    tree_holds(gui_widget_controller::get_top_widget(), popup))
-					set_mouse_focus(b, popup);
-				done = true;
-			}
-		}
-
-		if (!done) {
-			// The widgets the top widget names, and the gestures of each,
-			// the last attached first, that their delegates let join.
+		if (!offer_to_popup(x, y, b, click_count)) {
 			top->collect_click_widgets(x, y, b, click_count, &click_eligible_widgets[b]);
-			const std::vector<gui_widget*> widgets = click_eligible_widgets[b];
-			for (gui_widget* w : widgets) {
-				if (!holds(click_eligible_widgets[b], w))
-					continue;
-				const std::vector<gui_gesture_recognizer*> attached = w->gestures;
-				for (auto g = attached.rbegin(); g != attached.rend(); ++g)
-					if (!(*g)->delegate || (*g)->delegate->should_receive(*g, translated))
-						click_eligible_gestures[b].push_back(*g);
-			}
-
-			const std::vector<gui_gesture_recognizer*> snapshot = click_eligible_gestures[b];
-			for (gui_gesture_recognizer* g : snapshot) {
-				if (!holds(click_eligible_gestures[b], g))
-					continue;
-				if (!g->wants_finger_event(true, event)) {
-					gesture_doesnt_want_click(g, event);
-					continue;
-				}
-				const bool was_active = g->is_active();
-				g->finger_down(translated);
-				if (!holds(click_eligible_gestures[b], g))
-					continue; // it went away during the call
-				if (g->is_active()) {
-					if (!was_active)
-						cancel_mouse_events_by_gesture(g);
-					gestures_took = true;
-				}
-			}
-
-			if (!gestures_took) {
-				// The first widget that eats the press keeps it; a widget
-				// that starts a drag ends the offer.
-				gui_widget* taker = nullptr;
-				const std::vector<gui_widget*> offer = click_eligible_widgets[b];
-				for (gui_widget* w : offer) {
-					if (!holds(click_eligible_widgets[b], w))
-						continue;
-					const gui_event_result r = w->click_down(x, y, b, click_count);
-					if (r == gui_ate_it) {
-						taker = holds(click_eligible_widgets[b], w) ? w : nullptr;
-						break;
-					}
-					if (drag_focus[b])
-						break;
-				}
-				set_mouse_focus(b, taker);
-			}
+			gestures_took = offer_to_gestures(event, translated);
+			if (!gestures_took)
+				offer_to_widgets(x, y, b, click_count);
 		}
 
 		orig_x[b] = recent_x[b] = x;
@@ -414,7 +415,7 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& event)
 		answer = 0;
 	}
 
-	run_gestures_after_press(event, translated, 1);
+	run_gestures(event, translated, 1);
 
 	if (gui_widget* f = mouse_focus[b]) {
 		answer = 0;
@@ -481,7 +482,7 @@ int gui_event_dispatcher::event_mouse_up(const click_event_info_t& event)
 		drop_accept[b] = 0;
 	}
 
-	run_gestures_after_press(event, translated, 2);
+	run_gestures(event, translated, 2);
 
 	if (gui_widget* f = mouse_focus[b]) {
 		answer = 0;

@@ -113,9 +113,12 @@ private:
 	// Hands the click of `button` from the focus widget to the nearest
 	// ancestor above `from` that accepts yielded clicks and takes it.
 	static void hand_click_up(int button, gui_widget* from, float x, float y);
-	// The gesture step of a drag or a release.
-	static void run_gestures_after_press(const click_event_info_t& event, const click_event_info_t& translated,
-					     int phase);
+	// The steps of a press: the popup, then the gestures, then the widgets.
+	static bool offer_to_popup(float x, float y, int b, int click_count);
+	static bool offer_to_gestures(const click_event_info_t& event, const click_event_info_t& translated);
+	static void offer_to_widgets(float x, float y, int b, int click_count);
+	// The gesture step of a press, a drag or a release.
+	static bool run_gestures(const click_event_info_t& event, const click_event_info_t& translated, int phase);
 };
 
 #endif

@@ -480,47 +480,109 @@ void pnl_table::commit_changes(int apply)
 // ---------------------------------------------------------------------------
 // 6. Presses
 
+// An open popup sees the press first: a press on one of its lines picks it
+// (true: the press is eaten); elsewhere the popup closes, except a filter's
+// while the press is in the table.
+bool pnl_table::popup_press(float x, float y)
+{
+	const float* p = popup_rect;
+	if (p[0] <= x && x <= p[2] && p[1] + k_popup_margin <= y && y <= p[3] - k_popup_margin) {
+		const int row = row_height > 0
+					? trunc_within((double(y) - (double(p[1]) + k_popup_margin)) / double(row_height),
+						       0, INT_MAX / 2)
+					: 0;
+		const int pick = popup_scroll + row;
+		if (filter) {
+			if (!choices.empty()) {
+				edit_text = choices[size_t(clamp_to(pick, 0, int(choices.size()) - 1))];
+				commit_changes(1);
+			}
+		} else {
+			close_popup();
+			if (content) {
+				pnl_cell_content cell;
+				content->get_cell(popup_column, popup_row, &cell);
+				cell.value = clamp_to(pick, 0, std::max(0, int(choices.size()) - 1));
+				content->set_cell(popup_column, popup_row, &cell);
+			}
+		}
+		return true;
+	}
+	const bool in_table = x >= float(bounds[0]) && x <= float(bounds[2]) && y >= float(bounds[1]) &&
+			      y <= float(bounds[3]);
+	if (!(filter && in_table))
+		close_popup();
+	return false;
+}
+
+// The parts of a part cell in a popup list whose current part lies level
+// with the cell.
+void pnl_table::open_part_popup(int column, int row, const pnl_cell_content& cell, float content_left,
+				const float r[4])
+{
+	popup_open = 1;
+	popup_scroll = 0;
+	popup_column = column;
+	popup_row = row;
+	choices = split_parts(cell.text);
+	const int shown = clamp_to(cell.value, 0, int(choices.size()) - 1);
+	popup_rect[0] = content_left - k_popup_margin + 3.0f;
+	popup_rect[1] = r[1] - float(shown) * row_height - k_popup_margin + 4.0f;
+	popup_rect[2] = popup_rect[0] + 2 * k_popup_margin + widest_of(choices);
+	popup_rect[3] = popup_rect[1] + 2 * k_popup_margin + float(choices.size()) * row_height;
+	keep_popup_in_window();
+	gui_take_popup_focus(this);
+}
+
+// The edit action on an editable cell, by its kind: text starts or goes on
+// editing, a part opens its popup, a button or check box is set.
+void pnl_table::edit_press(int column, int row, pnl_cell_content& cell, float x, float y, float content_left,
+			   const float r[4], bool on_edited_cell)
+{
+	switch (cell.kind) {
+	case pnl_cell_text:
+	case pnl_cell_int:
+	case pnl_cell_real:
+	case pnl_cell_filtered:
+		if (on_edited_cell) {
+			editor_press = 1;
+			editor.Click(x, y, WIN_has_shiftkey());
+			keyboard.take_focus();
+		} else {
+			commit_changes(1);
+			start_edit(column, row, cell, content_left - 9.0f, r[1] + 10.0f);
+		}
+		break;
+	case pnl_cell_part:
+		open_part_popup(column, row, cell, content_left, r);
+		break;
+	case pnl_cell_button:
+		if (x >= content_left)
+			content->set_cell(column, row, &cell);
+		break;
+	default:
+		if (cell.kind >= pnl_cell_check_first && cell.kind <= pnl_cell_check_last) {
+			cell.value = cell.value == 0 ? 1 : 0;
+			if (x >= content_left && x < content_left + row_height)
+				content->set_cell(column, row, &cell);
+		}
+		break;
+	}
+}
+
 gui_event_result pnl_table::click_down(float x, float y, int button, int click_count)
 {
-	// 1. An open popup sees the press first.
-	if (popup_open) {
-		const float* p = popup_rect;
-		if (p[0] <= x && x <= p[2] && p[1] + k_popup_margin <= y && y <= p[3] - k_popup_margin) {
-			const int row = row_height > 0
-						? trunc_within((double(y) - (double(p[1]) + k_popup_margin)) / double(row_height),
-							       0, INT_MAX / 2)
-						: 0;
-			const int pick = popup_scroll + row;
-			if (filter) {
-				if (!choices.empty()) {
-					edit_text = choices[size_t(clamp_to(pick, 0, int(choices.size()) - 1))];
-					commit_changes(1);
-				}
-			} else {
-				close_popup();
-				if (content) {
-					pnl_cell_content cell;
-					content->get_cell(popup_column, popup_row, &cell);
-					cell.value = clamp_to(pick, 0, std::max(0, int(choices.size()) - 1));
-					content->set_cell(popup_column, popup_row, &cell);
-				}
-			}
-			return gui_ate_it;
-		}
-		const bool in_table = x >= float(bounds[0]) && x <= float(bounds[2]) && y >= float(bounds[1]) &&
-				      y <= float(bounds[3]);
-		if (!(filter && in_table))
-			close_popup();
-	}
+	if (popup_open && popup_press(x, y))
+		return gui_ate_it;
 
-	// 2. An empty model, or rows of no height, pass the press on.
+	// An empty model, or rows of no height, pass the press on.
 	editor_press = 0;
 	const int columns = content ? content->get_column_count() : 0;
 	const int rows = content ? content->get_row_count() : 0;
 	if (columns <= 0 || rows <= 0 || !(row_height > 0))
 		return gui_pass_it_up;
 
-	// 3. The cell under the press.
+	// The cell under the press.
 	const int column = clamp_to(find_column(x - float(bounds[0])), 0, columns - 1);
 	const int row = trunc_within((double(y) - double(bounds[1]) - double(spare_height())) / double(row_height), 0,
 				     rows - 1);
@@ -529,12 +591,12 @@ gui_event_result pnl_table::click_down(float x, float y, int button, int click_c
 	if (x < r[0] || x > r[2] || y < r[1] || y > r[3])
 		return gui_pass_it_up;
 
-	// 4. The cell and its content's left edge.
+	// The cell and its content's left edge.
 	pnl_cell_content cell;
 	content->get_cell(column, row, &cell);
 	float content_left = r[0] + 10.0f * float(cell.indent);
 
-	// 5. The disclosure triangle.
+	// The disclosure triangle.
 	if (cell.disclosure) {
 		content_left += 0.5f * float(gui_resource_x("disclose.png"));
 		if (x < content_left) {
@@ -547,7 +609,7 @@ gui_event_result pnl_table::click_down(float x, float y, int button, int click_c
 		}
 	}
 
-	// 6. Select, drag or edit (the table at the top of this file).
+	// Select, drag or edit (the table at the top of this file).
 	enum { act_select, act_drag, act_edit } action;
 	if (cell.selectable && !cell.edit_selectable)
 		action = act_select;
@@ -566,7 +628,7 @@ gui_event_result pnl_table::click_down(float x, float y, int button, int click_c
 		return gui_ate_it;
 	}
 
-	// 7. A drag of the cell, with the table as its descriptor.
+	// A drag of the cell, with the table as its descriptor.
 	if (action == act_drag) {
 		drag_column = column;
 		drag_row = row;
@@ -582,51 +644,8 @@ gui_event_result pnl_table::click_down(float x, float y, int button, int click_c
 		return gui_pass_it_up;
 	}
 
-	// 8. The edit action, by kind.
-	if (cell.editable) {
-		switch (cell.kind) {
-		case pnl_cell_text:
-		case pnl_cell_int:
-		case pnl_cell_real:
-		case pnl_cell_filtered:
-			if (on_edited_cell) {
-				editor_press = 1;
-				editor.Click(x, y, WIN_has_shiftkey());
-				keyboard.take_focus();
-			} else {
-				commit_changes(1);
-				start_edit(column, row, cell, content_left - 9.0f, r[1] + 10.0f);
-			}
-			break;
-		case pnl_cell_part: {
-			// The parts in a list whose current part lies level with the cell.
-			popup_open = 1;
-			popup_scroll = 0;
-			popup_column = column;
-			popup_row = row;
-			choices = split_parts(cell.text);
-			const int shown = clamp_to(cell.value, 0, int(choices.size()) - 1);
-			popup_rect[0] = content_left - k_popup_margin + 3.0f;
-			popup_rect[1] = r[1] - float(shown) * row_height - k_popup_margin + 4.0f;
-			popup_rect[2] = popup_rect[0] + 2 * k_popup_margin + widest_of(choices);
-			popup_rect[3] = popup_rect[1] + 2 * k_popup_margin + float(choices.size()) * row_height;
-			keep_popup_in_window();
-			gui_take_popup_focus(this);
-			break;
-		}
-		case pnl_cell_button:
-			if (x >= content_left)
-				content->set_cell(column, row, &cell);
-			break;
-		default:
-			if (cell.kind >= pnl_cell_check_first && cell.kind <= pnl_cell_check_last) {
-				cell.value = cell.value == 0 ? 1 : 0;
-				if (x >= content_left && x < content_left + row_height)
-					content->set_cell(column, row, &cell);
-			}
-			break;
-		}
-	}
+	if (cell.editable)
+		edit_press(column, row, cell, x, y, content_left, r, on_edited_cell);
 	handled = 1;
 	return gui_ate_it;
 }

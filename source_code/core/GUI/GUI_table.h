@@ -153,6 +153,11 @@ private:
 	void edit_visible_bounds(float out[4]);
 	void close_popup();
 	void keep_popup_in_window();
+	// The steps of click_down.
+	bool popup_press(float x, float y);
+	void edit_press(int column, int row, pnl_cell_content& cell, float x, float y, float content_left,
+			const float r[4], bool on_edited_cell);
+	void open_part_popup(int column, int row, const pnl_cell_content& cell, float content_left, const float r[4]);
 	friend struct pnl_table_editor_host;
 };
 

@@ -250,7 +250,7 @@ void OGL_extensions::load_entry_points(OGL_proc_lookup_t, int& required, int& fb
 {
 	static const int never = 1 << 30;
 
-	// 6. Buffer mapping: the range pair where the context has it; no Apple
+	// Buffer mapping: the range pair where the context has it; no Apple
 	// function is looked up.
 	glMapBufferRange = nullptr;
 	glFlushMappedBufferRange = nullptr;
@@ -264,7 +264,7 @@ void OGL_extensions::load_entry_points(OGL_proc_lookup_t, int& required, int& fb
 			glMapBufferRange = nullptr, glFlushMappedBufferRange = nullptr;
 	}
 
-	// 7. Vertex-array objects: required from GL 3.0 on; below it they come
+	// Vertex-array objects: required from GL 3.0 on; below it they come
 	// from the ARB extension when it is there, and their absence is no fault.
 	required = 1;
 	if (gl_version >= 300) {
@@ -279,10 +279,10 @@ void OGL_extensions::load_entry_points(OGL_proc_lookup_t, int& required, int& fb
 #undef OGL_LOAD_QUIET
 	}
 
-	// 8.
+	// The lock the buffer-name wrappers below take.
 	UTL_critical_section_create(&lock);
 
-	// 9. Optional groups.
+	// The optional groups, each behind its feature flag.
 	OGL_LOAD_GROUP(OGL_PROCS_GSHADER, gshader_avail, 320)
 	OGL_LOAD_GROUP(OGL_PROCS_UBO, ubo_avail, never)
 	OGL_LOAD_GROUP(OGL_PROCS_FBO, fbo, never)
@@ -295,7 +295,7 @@ void OGL_extensions::load_entry_points(OGL_proc_lookup_t, int& required, int& fb
 	OGL_LOAD_GROUP(OGL_PROCS_INSTANCE, instance_avail, 400)
 	OGL_LOAD_GROUP(OGL_PROCS_DEBUG, debug_avail, 430)
 
-	// 10. The core entry points, then the basic calls every later layer makes.
+	// The core entry points, then the basic calls every later layer makes.
 	{
 		int ok = 1;
 		const bool try_core = false;
@@ -305,7 +305,7 @@ void OGL_extensions::load_entry_points(OGL_proc_lookup_t, int& required, int& fb
 			required = 0;
 	}
 
-	// 11. The buffer-name wrappers take the table's places.
+	// The buffer-name wrappers take the table's places.
 	real_glMapBuffer = glMapBuffer;
 	real_glGenBuffers = glGenBuffers;
 	real_glDeleteBuffers = glDeleteBuffers;
@@ -321,13 +321,10 @@ void OGL_extensions::load_entry_points(OGL_proc_lookup_t, int& required, int& fb
 #undef OGL_LOAD_GROUP
 #undef OGL_LOAD_PROC
 
-void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
+// The driver's texts and the GL version; the third number of the version
+// is returned for the report. glGetString is GL 1.0.
+int OGL_extensions::read_driver_texts(OGL_proc_lookup_t lookup)
 {
-	s_lookup = lookup;
-	s_version = 0;
-	s_extensions = "";
-
-	// 1, 2. The driver's texts and the version. glGetString is GL 1.0.
 	glGetString = reinterpret_cast<decltype(glGetString)>(lookup ? lookup("glGetString") : nullptr);
 	auto text = [this](GLenum which) -> const char* {
 		const GLubyte* s = glGetString ? glGetString(which) : nullptr;
@@ -341,12 +338,17 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 	extensions = text(GL_EXTENSIONS);
 	s_version = gl_version;
 	s_extensions = extensions;
+	return third_version;
+}
 
-	// 3.
+// The optional features by version, else by extension; returns whether
+// framebuffer objects are there.
+int OGL_extensions::detect_features()
+{
+	// Two features only an extension gives.
 	aniso_avail = has(extensions, "GL_EXT_texture_filter_anisotropic");
 	dis_fog_avail = has(extensions, "GL_NV_fog_distance");
 
-	// 4. Features by version, else by extension.
 	auto feature = [this](int from, const char* ext1, const char* ext2 = nullptr) -> int {
 		return gl_version >= from || (ext1 && has(extensions, ext1)) || (ext2 && has(extensions, ext2));
 	};
@@ -372,8 +374,13 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 	gshader_avail = feature(320, "GL_ARB_geometry_shader4", "GL_EXT_geometry_shader4");
 	instance_avail = feature(400, "GL_ARB_instanced_arrays");
 	debug_avail = feature(430, "ARB_debug_output");
+	return fbo;
+}
 
-	// 5. Driver workarounds.
+// Features known to be broken or emulated on some drivers are switched off
+// (unless "--no_workaround" or the feature's own option says otherwise).
+void OGL_extensions::apply_workarounds()
+{
 	const bool no_workaround = cmdline.has_option("--no_workaround");
 	const int appkit = int(floor(UTL_cocoa_get_appkit_version()));
 	if (has(renderer, "NVIDIA") && !has(extensions, "ARB_seamless_cube_map") && !no_workaround &&
@@ -393,25 +400,18 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 	}
 	if (has(vendor, "NVIDIA") && !has(extensions, "GL_NV_fragment_program2"))
 		limited_glsl = 1;
+}
 
-	// 6 to 11.
-	int required = 1;
-	load_entry_points(lookup, required, fbo);
-
-	// 12. Without these nothing can be drawn.
-	if (!glUniformMatrix4x3fv || !required)
-		__MACIBM_alert(0, "Aviorel requires at least an OpenGL 2.0 driver to run.", "", "", "", 3, __FILE__,
-			       k_line_driver);
-
-	// 13. Limits.
+// The limits the report shows and the shaders are built for.
+void OGL_extensions::read_limits(int limits[6], const char*& glsl_text, float& max_point_size)
+{
 	static const GLenum kLimitNames[6] = {GL_MAX_VERTEX_ATTRIBS,		   GL_MAX_VERTEX_UNIFORM_COMPONENTS,
 					      GL_MAX_VARYING_FLOATS,		   GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS,
 					      GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, GL_MAX_FRAGMENT_UNIFORM_COMPONENTS};
-	int limits[6] = {0, 0, 0, 0, 0, 0};
 	for (int i = 0; i < 6; ++i)
 		glGetIntegerv(kLimitNames[i], &limits[i]);
 	const GLubyte* glsl = glGetString(GL_SHADING_LANGUAGE_VERSION);
-	const char* glsl_text = glsl ? reinterpret_cast<const char*>(glsl) : "<null string>";
+	glsl_text = glsl ? reinterpret_cast<const char*>(glsl) : "<null string>";
 	glsl_version = OGL_parse_glsl_version(glsl ? glsl_text : nullptr);
 	tex_units = 0;
 	max_anisotropy = 1.0f;
@@ -423,10 +423,14 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_tex_size);
 	float point_sizes[2] = {0.0f, 0.0f};
 	glGetFloatv(GL_POINT_SIZE_RANGE, point_sizes);
+	max_point_size = point_sizes[1];
 	if (tex_units == 0)
 		tex_units = 1;
+}
 
-	// 14. Command-line overrides: they change flags, never the table.
+// Command-line overrides: they change flags, never the table.
+void OGL_extensions::apply_overrides()
+{
 	if (cmdline.has_option("--num_units"))
 		tex_units = atoi(cmdline.get_option("--num_units").c_str());
 	if (!gpu_shad4_avail)
@@ -465,21 +469,15 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 			this->*o.flag = o.value;
 	if (cmdline.has_option("--no_aniso_filtering"))
 		max_anisotropy = 1.0f;
+}
 
-	// 15. GL objects are never loaded on worker threads.
-	threaded_avail = 0;
+namespace {
 
-	// 16.
-	if (gpu_shad4_avail && texture_rg)
-		card_class = instance_avail ? 3 : 2;
-	else
-		card_class = limited_glsl ? 0 : 1;
-
-	// 17.
-	write_report(glsl_text, limits, third_version, point_sizes[1]);
-
-	// 18. Requirements.
-	const std::string need = OGL_requirement_message(gl_version, fbo, renderer);
+// A machine below the requirements: a warning with "--force_run", else the
+// fatal alert.
+void tell_requirements(int gl_version, int has_fbo, const char* renderer)
+{
+	const std::string need = OGL_requirement_message(gl_version, has_fbo, renderer);
 	if (!need.empty()) {
 		const std::string first = UTL_translate_string(need, 0);
 		if (cmdline.has_option("--force_run"))
@@ -504,8 +502,11 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 						      k_support_mail),
 				       2, __FILE__, k_line_requirements);
 	}
+}
 
-	// 19. A software renderer runs, slowly.
+// A software renderer runs, slowly: the user is told so.
+void tell_software_renderer(const char* renderer)
+{
 	if (OGL_is_software_renderer(renderer))
 		__MACIBM_alert(0,
 			       UTL_translate_string("I can not find a 3-D accelerator card that can handle OpenGL that "
@@ -522,8 +523,14 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 								   0),
 					      k_maker_web_site),
 			       1, __FILE__, k_line_software);
+}
 
-	// 20. The driver's control panel may overrule the anti-aliasing asked for.
+} // namespace
+
+// The driver's control panel may overrule the anti-aliasing asked for: the
+// window's setting follows what the context has.
+void OGL_extensions::follow_driver_fsaa()
+{
 	GLint samples = 0;
 	glGetIntegerv(GL_SAMPLES, &samples);
 	if (samples < 2 && WIN_ogl_window_get_actual_fsaa() > 0) {
@@ -535,6 +542,47 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 		xer_write("Note: Aviorel preferences are set to disable FSAA, but it is enabled by the driver control "
 			  "panel.\n");
 	}
+}
+
+void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
+{
+	s_lookup = lookup;
+	s_version = 0;
+	s_extensions = "";
+
+	const int third_version = read_driver_texts(lookup);
+	int fbo = detect_features();
+	apply_workarounds();
+
+	// The entry points; an optional group whose points are missing loses
+	// its flag.
+	int required = 1;
+	load_entry_points(lookup, required, fbo);
+
+	// Without these nothing can be drawn.
+	if (!glUniformMatrix4x3fv || !required)
+		__MACIBM_alert(0, "Aviorel requires at least an OpenGL 2.0 driver to run.", "", "", "", 3, __FILE__,
+			       k_line_driver);
+
+	int limits[6] = {0, 0, 0, 0, 0, 0};
+	const char* glsl_text = "";
+	float max_point_size = 0.0f;
+	read_limits(limits, glsl_text, max_point_size);
+	apply_overrides();
+
+	// GL objects are never loaded on worker threads.
+	threaded_avail = 0;
+
+	// The card class the report names.
+	if (gpu_shad4_avail && texture_rg)
+		card_class = instance_avail ? 3 : 2;
+	else
+		card_class = limited_glsl ? 0 : 1;
+
+	write_report(glsl_text, limits, third_version, max_point_size);
+	tell_requirements(gl_version, fbo, renderer);
+	tell_software_renderer(renderer);
+	follow_driver_fsaa();
 }
 
 // ---------------------------------------------------------------------------

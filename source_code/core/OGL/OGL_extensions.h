@@ -35,23 +35,23 @@ public:
 	// context uses its objects: waits on a fence, else glFinish.
 	void finish_loading_objects();
 
-	// 1. Entry points, null when the context lacks them.
+	// Entry points, null when the context lacks them.
 #define OGL_DECLARE_PROC(name, version, extensions) decltype(&::name) name;
 	OGL_PROCS_DETECTED(OGL_DECLARE_PROC)
-	// 2. Buffer mapping: the range pair, then the Apple pair (always null).
+	// Buffer mapping: the range pair, then the Apple pair (always null).
 	OGL_PROCS_MAPRANGE(OGL_DECLARE_PROC)
 	OGL_PROCS_APPLE(OGL_DECLARE_PROC)
 	// The basic calls of GL 1.0 to 1.4.
 	OGL_PROCS_BASIC(OGL_DECLARE_PROC)
 #undef OGL_DECLARE_PROC
 
-	// 3, 4. Limits.
+	// Limits.
 	float max_anisotropy;
 	int tex_units;
 	int tex_image_units;
 	int tex_coord_sets;
 
-	// 5. The driver's own texts ("" when the driver gave none).
+	// The driver's own texts ("" when the driver gave none).
 	const char* vendor;
 	const char* renderer;
 	const char* version;
@@ -59,7 +59,7 @@ public:
 	// The GL version as major * 100 + minor * 10.
 	int gl_version;
 
-	// 6. Flags and values.
+	// Flags and values.
 	int dis_fog_avail;
 	int instance_avail;
 	int debug_avail;
@@ -92,7 +92,14 @@ public:
 	int card_class; // index into bucket_names
 
 private:
+	// The steps of init_extensions, in order.
+	int read_driver_texts(OGL_proc_lookup_t lookup);
+	int detect_features();
+	void apply_workarounds();
 	void load_entry_points(OGL_proc_lookup_t lookup, int& required, int& fbo);
+	void read_limits(int limits[6], const char*& glsl_text, float& max_point_size);
+	void apply_overrides();
+	void follow_driver_fsaa();
 	void write_report(const char* glsl_text, const int limits[6], int third_version, float max_point_size);
 };
 

@@ -161,7 +161,7 @@ const unsigned char* OGL_utf8_prev(const unsigned char* p, const unsigned char* 
 // ---------------------------------------------------------------------------
 // 2. Faces
 
-OGL_face_info::OGL_face_info() : line_height(0.0f), descent(0.0f), ascent(0.0f), face(nullptr), mapping(nullptr) {}
+OGL_face_info::OGL_face_info() : line_height(0.0f), descent(0.0f), ascent(0.0f), face(nullptr) {}
 
 OGL_face_info::~OGL_face_info()
 {
@@ -173,8 +173,7 @@ void OGL_face_info::clear()
 	if (face)
 		FT_Done_Face(face);
 	face = nullptr;
-	delete mapping;
-	mapping = nullptr;
+	mapping.reset(); // after the face that reads it
 }
 
 void OGL_face_info::load(const std::string& file, float char_size, float slant)
@@ -185,10 +184,9 @@ void OGL_face_info::load(const std::string& file, float char_size, float slant)
 	if (UTL_path_is_resource(path)) {
 		err = FT_New_Face(sLibrary, UTL_resource_get_file(path).c_str(), 0, &face);
 	} else {
-		mapping = new xmap_class(file);
+		mapping = std::make_unique<xmap_class>(file);
 		if (!mapping->begin) {
-			delete mapping;
-			mapping = nullptr;
+			mapping.reset();
 			aviorel_log_write(3, "OGL", "The font file %s cannot be read: %s", file.c_str(),
 					  xmap_why_unreadable(file).c_str());
 			MACIBM_alert("Error: unable to make font from file", file,
@@ -351,80 +349,65 @@ bool OGL_font::grow(int rows)
 	return true;
 }
 
-float OGL_font::require_char(unsigned c)
-{
-	if (c == 9)
-		return 0.0f;
-	const auto found = glyphs.find(c);
-	if (found != glyphs.end())
-		return found->second.advance;
+namespace {
 
-	OGL_face_info* used = nullptr;
-	FT_UInt index = 0;
+// The glyph images of one character, released when it is done with.
+struct glyph_images {
+	FT_Glyph plain = nullptr;
+	FT_Glyph stroked = nullptr;
+	glyph_images() = default;
+	glyph_images(const glyph_images&) = delete;
+	glyph_images& operator=(const glyph_images&) = delete;
+	~glyph_images()
+	{
+		if (plain)
+			FT_Done_Glyph(plain);
+		if (stroked)
+			FT_Done_Glyph(stroked);
+	}
+};
+
+// The first face that has `c` loads it into its glyph slot; null when none
+// has it.
+OGL_face_info* load_from_faces(const std::vector<OGL_face_info*>& faces, unsigned c, FT_UInt& index)
+{
 	for (OGL_face_info* f : faces) {
 		if (!f->face)
 			continue;
 		index = FT_Get_Char_Index(f->face, c);
-		if (index && !FT_Load_Char(f->face, c, FT_LOAD_TARGET_LIGHT)) {
-			used = f;
-			break;
-		}
+		if (index && !FT_Load_Char(f->face, c, FT_LOAD_TARGET_LIGHT))
+			return f;
 	}
-	if (!used)
-		return enter_empty(c).advance;
+	return nullptr;
+}
 
-	FT_GlyphSlot slot = used->face->glyph;
-	FT_Glyph plain = nullptr;
-	if (FT_Get_Glyph(slot, &plain))
-		return enter_empty(c).advance;
-	if (FT_Glyph_To_Bitmap(&plain, FT_RENDER_MODE_NORMAL, nullptr, 1)) {
-		FT_Done_Glyph(plain);
-		return enter_empty(c).advance;
-	}
-	FT_BitmapGlyph plain_bm = reinterpret_cast<FT_BitmapGlyph>(plain);
-	int box1[6], box2[6] = {0, 0, 0, 0, 0, 0};
-	box_of(plain_bm, box1);
-
+// The outline of the glyph in `slot`, stroked `radius` (26.6) wide and made a
+// bitmap; null when FreeType cannot.
+FT_Glyph stroke_glyph(FT_GlyphSlot slot, double radius)
+{
 	FT_Glyph stroked = nullptr;
-	if (fx.stroke_ratio > 0.0f) {
-		FT_Stroker stroker = nullptr;
-		const double radius = std::trunc(double(size) * double(scale) * 64.0 * double(fx.stroke_ratio));
-		if (!FT_Get_Glyph(slot, &stroked) && !FT_Stroker_New(sLibrary, &stroker)) {
-			FT_Stroker_Set(stroker, FT_Fixed(std::min(radius, 1048576.0)), FT_STROKER_LINECAP_ROUND,
-				       FT_STROKER_LINEJOIN_ROUND, 0);
-			if (FT_Glyph_Stroke(&stroked, stroker, 1) ||
-			    FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1)) {
-				FT_Done_Glyph(stroked);
-				stroked = nullptr;
-			}
-		} else if (stroked) {
+	FT_Stroker stroker = nullptr;
+	if (!FT_Get_Glyph(slot, &stroked) && !FT_Stroker_New(sLibrary, &stroker)) {
+		FT_Stroker_Set(stroker, FT_Fixed(std::min(radius, 1048576.0)), FT_STROKER_LINECAP_ROUND,
+			       FT_STROKER_LINEJOIN_ROUND, 0);
+		if (FT_Glyph_Stroke(&stroked, stroker, 1) ||
+		    FT_Glyph_To_Bitmap(&stroked, FT_RENDER_MODE_NORMAL, nullptr, 1)) {
 			FT_Done_Glyph(stroked);
 			stroked = nullptr;
 		}
-		if (stroker)
-			FT_Stroker_Done(stroker);
-		if (stroked)
-			box_of(reinterpret_cast<FT_BitmapGlyph>(stroked), box2);
+	} else if (stroked) {
+		FT_Done_Glyph(stroked);
+		stroked = nullptr;
 	}
-	FT_BitmapGlyph stroke_bm = reinterpret_cast<FT_BitmapGlyph>(stroked);
-	const float advance = float(plain->advance.x) / 65536.0f;
+	if (stroker)
+		FT_Stroker_Done(stroker);
+	return stroked;
+}
 
-	auto give_up = [&](const char* why) -> float {
-		log_no_room(c, why);
-		FT_Done_Glyph(plain);
-		if (stroked)
-			FT_Done_Glyph(stroked);
-		return enter_empty(c).advance;
-	};
-	if (!usable_bitmap(plain_bm->bitmap) || (stroke_bm && !usable_bitmap(stroke_bm->bitmap)))
-		return give_up("not an 8-bit coverage bitmap");
+} // namespace
 
-	int box[4];
-	fx.compute_bounds(&fx, box1, box2, box);
-	const int w = box[2] - box[0], h = box[3] - box[1];
-	if (w < 0 || h < 0 || w + 1 > width)
-		return give_up("wider than the atlas");
-
+bool OGL_font::make_room(int w, int h)
+{
 	// Shelf packing, one empty pixel between glyphs and between shelves.
 	const int saved_x = pack_x, saved_y = pack_y, saved_shelf = shelf_height;
 	if (pack_x + w > width) {
@@ -437,8 +420,55 @@ float OGL_font::require_char(unsigned c)
 		pack_x = saved_x;
 		pack_y = saved_y;
 		shelf_height = saved_shelf;
-		return give_up("the atlas would outgrow the scratch image or the largest texture");
+		return false;
 	}
+	return true;
+}
+
+float OGL_font::require_char(unsigned c)
+{
+	if (c == 9)
+		return 0.0f;
+	const auto found = glyphs.find(c);
+	if (found != glyphs.end())
+		return found->second.advance;
+
+	FT_UInt index = 0;
+	OGL_face_info* used = load_from_faces(faces, c, index);
+	if (!used)
+		return enter_empty(c).advance;
+
+	// The glyph as a bitmap, and its stroked outline when the effects ask for
+	// one.
+	glyph_images g;
+	FT_GlyphSlot slot = used->face->glyph;
+	if (FT_Get_Glyph(slot, &g.plain) || FT_Glyph_To_Bitmap(&g.plain, FT_RENDER_MODE_NORMAL, nullptr, 1))
+		return enter_empty(c).advance;
+	FT_BitmapGlyph plain_bm = reinterpret_cast<FT_BitmapGlyph>(g.plain);
+	int box1[6], box2[6] = {0, 0, 0, 0, 0, 0};
+	box_of(plain_bm, box1);
+	if (fx.stroke_ratio > 0.0f) {
+		g.stroked = stroke_glyph(slot, std::trunc(double(size) * double(scale) * 64.0 * double(fx.stroke_ratio)));
+		if (g.stroked)
+			box_of(reinterpret_cast<FT_BitmapGlyph>(g.stroked), box2);
+	}
+	FT_BitmapGlyph stroke_bm = reinterpret_cast<FT_BitmapGlyph>(g.stroked);
+	const float advance = float(g.plain->advance.x) / 65536.0f;
+
+	auto give_up = [&](const char* why) -> float {
+		log_no_room(c, why);
+		return enter_empty(c).advance;
+	};
+	if (!usable_bitmap(plain_bm->bitmap) || (stroke_bm && !usable_bitmap(stroke_bm->bitmap)))
+		return give_up("not an 8-bit coverage bitmap");
+
+	int box[4];
+	fx.compute_bounds(&fx, box1, box2, box);
+	const int w = box[2] - box[0], h = box[3] - box[1];
+	if (w < 0 || h < 0 || w + 1 > width)
+		return give_up("wider than the atlas");
+	if (!make_room(w, h))
+		return give_up("the atlas would outgrow the scratch image or the largest texture");
 
 	OGL_char_info& e = glyphs[c];
 	e.glyph_index = int(index);
@@ -461,10 +491,6 @@ float OGL_font::require_char(unsigned c)
 	fx.composite_bitmap(&fx, &plain_bm->bitmap, box1[0] - box[0], box1[1] - box[1],
 			    stroke_bm ? &stroke_bm->bitmap : nullptr, box2[0] - box[0], box2[1] - box[1], dst, bpp,
 			    width * bpp, w, h);
-
-	FT_Done_Glyph(plain);
-	if (stroked)
-		FT_Done_Glyph(stroked);
 	changed = 1;
 	pack_x += w + 1;
 	return advance;

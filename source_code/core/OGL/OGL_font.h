@@ -19,6 +19,7 @@
 //
 // Main thread only (the thread of the GL context).
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,7 +70,7 @@ public:
 	float descent;	   // below the baseline, positive
 	float ascent;
 	FT_Face face;
-	xmap_class* mapping; // the face data of a file outside the bundle, else null
+	std::unique_ptr<xmap_class> mapping; // the face data of a file outside the bundle, else null
 };
 
 struct OGL_char_info {
@@ -185,6 +186,10 @@ private:
 			 float wrap, just_t just, line_fn fn, void* context);
 	// Grows the atlas to `rows` rows; false (nothing changed) when it may not.
 	bool grow(int rows);
+	// Finds the place of a w x h glyph at the packing position, on a new
+	// shelf when the current one is full, growing the atlas as needed;
+	// false (nothing changed) when there is no room.
+	bool make_room(int w, int h);
 	OGL_char_info& enter_empty(unsigned c);
 	// Gives back the atlas texture.
 	void release_tex();

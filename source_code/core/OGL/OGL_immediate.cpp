@@ -352,118 +352,113 @@ void OGL_Vertex2f(float x, float y)
 	}
 }
 
-void OGL_glEnd()
-{
-	const int n = num_verts;
-	const unsigned int b = unsigned(idx_base);
-	unsigned int* out = index_ptr;
-	int kept = n;
-	int c = 0;
+namespace {
 
-	auto put = [&](unsigned int i) { *out++ = i; };
-	switch (cur_mode) {
-	case GL_POINTS:
-		break;
+// The index writers. Each writes, for the n vertices of one chunk numbered
+// from b, the indices of the lines or triangles its primitive makes, and
+// returns how many it wrote, or -1 when n is too few to draw anything.
+
+// A line strip, closed back to its first vertex for a loop.
+int line_strip_indices(bool loop, int n, unsigned int b, unsigned int* out)
+{
+	if (n < (loop ? 1 : 2))
+		return -1;
+	for (int i = 0; i + 1 < n; ++i) {
+		*out++ = b + unsigned(i);
+		*out++ = b + unsigned(i) + 1;
+	}
+	if (!loop)
+		return 2 * n - 2;
+	*out++ = b + unsigned(n) - 1;
+	*out++ = b;
+	return 2 * n;
+}
+
+// Every other triangle of a strip is turned round, so all face one way.
+int triangle_strip_indices(int n, unsigned int b, unsigned int* out)
+{
+	if (n < 3)
+		return -1;
+	for (int i = 0; i + 2 < n; ++i) {
+		const unsigned int v = b + unsigned(i);
+		*out++ = i % 2 == 0 ? v : v + 1;
+		*out++ = i % 2 == 0 ? v + 1 : v;
+		*out++ = v + 2;
+	}
+	return 3 * n - 6;
+}
+
+int triangle_fan_indices(int n, unsigned int b, unsigned int* out)
+{
+	if (n < 3)
+		return -1;
+	for (int i = 1; i + 1 < n; ++i) {
+		*out++ = b;
+		*out++ = b + unsigned(i);
+		*out++ = b + unsigned(i) + 1;
+	}
+	return 3 * n - 6;
+}
+
+// Two triangles a quad: corners 0 1 2 and 0 2 3 of each group of four.
+int quad_indices(int n, unsigned int b, unsigned int* out)
+{
+	if (n < 4)
+		return -1;
+	for (int q = 0; q < n / 4; ++q) {
+		const unsigned int v = b + 4u * unsigned(q);
+		for (const unsigned int corner : {0u, 1u, 2u, 0u, 2u, 3u})
+			*out++ = v + corner;
+	}
+	return 6 * (n / 4);
+}
+
+// Two triangles a quad of the strip: pairs k and k + 1 give 0 1 3 and 0 3 2.
+int quad_strip_indices(int n, unsigned int b, unsigned int* out)
+{
+	if (n < 4)
+		return -1;
+	for (int k = 0; k + 2 <= n / 2; ++k) {
+		const unsigned int v = b + 2u * unsigned(k);
+		for (const unsigned int corner : {0u, 1u, 3u, 0u, 3u, 2u})
+			*out++ = v + corner;
+	}
+	return 6 * (n / 2 - 1);
+}
+
+// Lines and triangles are drawn as they came; points use no indices, and a
+// polygon (or no mode at all) draws nothing.
+int primitive_indices(GLenum mode, int n, unsigned int b, unsigned int* out)
+{
+	switch (mode) {
 	case GL_LINES:
 	case GL_TRIANGLES:
 		for (int i = 0; i < n; ++i)
-			put(b + unsigned(i));
-		c = n;
-		break;
-	case GL_LINE_LOOP:
-		if (n >= 1) {
-			for (int i = 0; i + 1 < n; ++i) {
-				put(b + unsigned(i));
-				put(b + unsigned(i) + 1);
-			}
-			put(b + unsigned(n) - 1);
-			put(b);
-			c = 2 * n;
-		} else {
-			kept = 0;
-		}
-		break;
-	case GL_LINE_STRIP:
-		if (n >= 2) {
-			for (int i = 0; i + 1 < n; ++i) {
-				put(b + unsigned(i));
-				put(b + unsigned(i) + 1);
-			}
-			c = 2 * n - 2;
-		} else {
-			kept = 0;
-		}
-		break;
-	case GL_TRIANGLE_STRIP:
-		if (n >= 3) {
-			for (int i = 0; i + 2 < n; ++i) {
-				const unsigned int v = b + unsigned(i);
-				if (i % 2 == 0) {
-					put(v);
-					put(v + 1);
-				} else {
-					put(v + 1);
-					put(v);
-				}
-				put(v + 2);
-			}
-			c = 3 * n - 6;
-		} else {
-			kept = 0;
-		}
-		break;
-	case GL_TRIANGLE_FAN:
-		if (n >= 3) {
-			for (int i = 1; i + 1 < n; ++i) {
-				put(b);
-				put(b + unsigned(i));
-				put(b + unsigned(i) + 1);
-			}
-			c = 3 * n - 6;
-		} else {
-			kept = 0;
-		}
-		break;
-	case GL_QUADS:
-		if (n >= 4) {
-			for (int q = 0; q < n / 4; ++q) {
-				const unsigned int v = b + 4u * unsigned(q);
-				put(v);
-				put(v + 1);
-				put(v + 2);
-				put(v);
-				put(v + 2);
-				put(v + 3);
-			}
-			c = 6 * (n / 4);
-		} else {
-			kept = 0;
-		}
-		break;
-	case GL_QUAD_STRIP:
-		if (n >= 4) {
-			for (int k = 0; k + 2 <= n / 2; ++k) {
-				const unsigned int v = b + 2u * unsigned(k);
-				put(v);
-				put(v + 1);
-				put(v + 3);
-				put(v);
-				put(v + 3);
-				put(v + 2);
-			}
-			c = 6 * (n / 2 - 1);
-		} else {
-			kept = 0;
-		}
-		break;
-	default: // a polygon, or no mode at all: nothing to draw
-		break;
+			out[i] = b + unsigned(i);
+		return n;
+	case GL_LINE_LOOP: return line_strip_indices(true, n, b, out);
+	case GL_LINE_STRIP: return line_strip_indices(false, n, b, out);
+	case GL_TRIANGLE_STRIP: return triangle_strip_indices(n, b, out);
+	case GL_TRIANGLE_FAN: return triangle_fan_indices(n, b, out);
+	case GL_QUADS: return quad_indices(n, b, out);
+	case GL_QUAD_STRIP: return quad_strip_indices(n, b, out);
+	default: return 0;
 	}
+}
 
+} // namespace
+
+void OGL_glEnd()
+{
+	// The chunk keeps the vertices of a primitive that draws, and the
+	// indices it wrote; the rest goes back to the buffer.
+	const int written = primitive_indices(cur_mode, num_verts, unsigned(idx_base), index_ptr);
+	const int kept = written < 0 ? 0 : num_verts;
+	const int indices = written < 0 ? 0 : written;
 	if (cur_mode == GL_POINTS)
 		g_vbo.put_back_chunk(reset_count - kept);
 	else
-		g_vbo.put_back_chunk_indexed(reset_count - kept, idx_max - c);
+		g_vbo.put_back_chunk_indexed(reset_count - kept, idx_max - indices);
 	g_vbo.flush();
 	cur_mode = k_no_primitive;
 	reset_count = 0;

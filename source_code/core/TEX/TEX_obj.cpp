@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_extensions.h"
@@ -296,14 +297,19 @@ void TEX_obj::delete_some_texes()
 // ---------------------------------------------------------------------------
 // Loading
 
-int TEX_obj::fail(unsigned char* owned)
+void TEX_obj::free_pixels::operator()(unsigned char* p) const
+{
+	free(p);
+}
+
+int TEX_obj::fail(owned_pixels owned)
 {
 	src_width = src_height = tex_width = tex_height = 2;
 	vram_bytes = 0;
 	tex_format = GL_RGB;
 	int not_yet = 0;
 	loaded.compare_exchange_strong(not_yet, 1);
-	free(owned);
+	owned.reset(); // before an alert that may end the program
 
 	switch (fail_mode) {
 	case tex_fail_silent:
@@ -332,7 +338,7 @@ int TEX_obj::fail(unsigned char* owned)
 
 // Reads the file into `d` and a buffer (pixels; `owned` when the load must
 // free it): probed, mapped, sniffed, read, checked and scaled. 0 on failure.
-int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, unsigned char*& owned)
+int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned)
 {
 	const std::string path = probe_path(name, flags);
 	xmap_class map(path);
@@ -377,7 +383,7 @@ int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, unsigned char*
 		return 0;
 	}
 	if (read && !dds)
-		owned = pixels;
+		owned.reset(pixels);
 
 	// The readers decode nothing above 4096 but say how large it was.
 	if (d.width > k_tex_max_side || d.height > k_tex_max_side) {
@@ -388,56 +394,72 @@ int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, unsigned char*
 		return 0;
 	d.slices = 1;
 	const float s = get_scale(1.0f, d.width, d.height);
-	float k = 1.0f / s;
-
 	if (dds) {
 		// Dropping whole levels only works on a power-of-two chain.
 		if (!is_pow2(d.width) || !is_pow2(d.height)) {
 			MACIBM_alert("Error: the texture", name, "is DDS but its size is not power of 2.", "", 2);
 			return 0;
 		}
-		const unsigned char* data = pixels;
-		while (k > 1.0f) {
-			data += level_bytes(d.format, d.width, d.height);
-			d.width = d.width > 1 ? d.width / 2 : 1;
-			d.height = d.height > 1 ? d.height / 2 : 1;
-			k /= 2.0f;
-		}
-		const size_t bytes = TEX_bytes_needed_for_image(d);
-		owned = static_cast<unsigned char*>(malloc_can_fail(bytes));
-		pixels = owned;
-		if (!owned)
+		if (!copy_dds_levels(d, pixels, owned, 1.0f / s, file_gamma))
 			return 0;
-		memcpy(owned, data, bytes);
-		unsigned char* table = nullptr;
-		if (!(flags & tex_flag_raw)) {
-			if (file_gamma == 1.8f && colr.gamma != 1.8f)
-				table = colr.gamma_lut_18;
-			else if (file_gamma == 2.2f && colr.gamma != 2.2f)
-				table = colr.gamma_lut_22;
-		}
-		if (TEX_flip_y(d, owned, table) && d.format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
-			d.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-		// The level now first is the scaled size (both powers of two).
-		src_width = d.width;
-		src_height = d.height;
 	} else {
-		if ((!is_pow2(d.width) || !is_pow2(d.height)) && !(flags & (tex_flag_npot_ok | tex_flag_npot_ok2)))
-			xer << "WARNING: texture " << name << " has a size that is not a power of 2; it may not "
-			    << "render correctly.\n";
-		// The readers padded the buffer to powers of two.
-		d.width = tex_next_pow2(d.width);
-		d.height = tex_next_pow2(d.height);
-		d.pad = 0;
-		if (k != 1.0f) {
-			const int n = int(k);
-			TEX_downscale(d, pixels, n < d.width ? n : d.width, n < d.height ? n : d.height);
-		}
+		scale_image(d, pixels, 1.0f / s);
 	}
 	d.slices = slices;
 	d.height = d.height / (slices > 0 ? slices : 1);
 	source = 1;
 	return 1;
+}
+
+// A DDS chain inside the mapping: the levels from the scaled size down are
+// copied into a buffer of the load's own and turned bottom row first
+// (gamma-corrected unless raw). False when no memory was to be had.
+bool TEX_obj::copy_dds_levels(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned, float k,
+			      float file_gamma)
+{
+	const unsigned char* data = pixels;
+	while (k > 1.0f) {
+		data += level_bytes(d.format, d.width, d.height);
+		d.width = d.width > 1 ? d.width / 2 : 1;
+		d.height = d.height > 1 ? d.height / 2 : 1;
+		k /= 2.0f;
+	}
+	const size_t bytes = TEX_bytes_needed_for_image(d);
+	owned.reset(static_cast<unsigned char*>(malloc_can_fail(bytes)));
+	pixels = owned.get();
+	if (!owned)
+		return false;
+	memcpy(pixels, data, bytes);
+	unsigned char* table = nullptr;
+	if (!(flags & tex_flag_raw)) {
+		if (file_gamma == 1.8f && colr.gamma != 1.8f)
+			table = colr.gamma_lut_18;
+		else if (file_gamma == 2.2f && colr.gamma != 2.2f)
+			table = colr.gamma_lut_22;
+	}
+	if (TEX_flip_y(d, pixels, table) && d.format == GL_COMPRESSED_RGB_S3TC_DXT1_EXT)
+		d.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+	// The level now first is the scaled size (both powers of two).
+	src_width = d.width;
+	src_height = d.height;
+	return true;
+}
+
+// A PNG or BMP image, padded by its reader to powers of two, shrunk in place
+// by the whole factor `k`.
+void TEX_obj::scale_image(TEX_image_desc& d, unsigned char* pixels, float k)
+{
+	if ((!is_pow2(d.width) || !is_pow2(d.height)) && !(flags & (tex_flag_npot_ok | tex_flag_npot_ok2)))
+		xer << "WARNING: texture " << name << " has a size that is not a power of 2; it may not "
+		    << "render correctly.\n";
+	// The readers padded the buffer to powers of two.
+	d.width = tex_next_pow2(d.width);
+	d.height = tex_next_pow2(d.height);
+	d.pad = 0;
+	if (k != 1.0f) {
+		const int n = int(k);
+		TEX_downscale(d, pixels, n < d.width ? n : d.width, n < d.height ? n : d.height);
+	}
 }
 
 float TEX_obj::get_scale(float wanted, int width, int height)
@@ -467,110 +489,62 @@ float TEX_obj::get_scale(float wanted, int width, int height)
 	return s;
 }
 
-int TEX_obj::load()
+// The flags word and its colour enum are usable; a bad one is a fatal error.
+bool TEX_obj::flags_valid() const
 {
-	// 1. Validation.
 	if (flags < 0 || flags > 0xFFFFFF) {
 		MACIBM_alert("Trying to bind an invalid filter type!", name, "value:", stl_printf("%1.0f", double(flags)),
 			     3);
-		return 0;
+		return false;
 	}
-	const int colour = flags & tex_flag_colour;
-	if (colour == 0) {
+	if ((flags & tex_flag_colour) == 0) {
 		MACIBM_alert("BAD color enum for tman - see tman.h for valid colors!  We cannot pass 0.", "", "", "", 3);
-		return 0;
+		return false;
 	}
-	TEX_image_desc d{layout_of_colour(colour), 0, 0, 0, 0, 1};
-	unsigned char* pixels = nullptr; // the data uploaded
-	unsigned char* owned = nullptr;	 // freed when the load ends
+	return true;
+}
 
-	// 2. Under memory panic only the product's own images still load.
-	if (UTL_are_we_mem_panicked() && fail_mode != tex_fail_fatal)
-		return fail(nullptr);
-
-	bool from_file = false;
-	if (source == 0) {
-		// 3. A memory image, neither scaled nor flipped.
-		for (const int v : {src_width, src_height})
-			if (v < 1 || v > glExt.max_tex_size) {
-				MACIBM_alert("Trying to create a texture either less than 1 or greater than the hw size!",
-					     name, "value:", stl_printf("%1.0f", double(v)), 3);
-				return fail(nullptr);
-			}
-		pixels = mem_pixels;
-		if (mem_pixels && mem_pixels != scratch_array) {
-			owned = mem_pixels;
-			mem_pixels = nullptr;
+// A memory image, neither scaled nor flipped: its pixels (and `owned` when
+// the load is to free them) and its description in `d`. False when it
+// cannot be loaded.
+bool TEX_obj::take_memory_image(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned)
+{
+	for (const int v : {src_width, src_height})
+		if (v < 1 || v > glExt.max_tex_size) {
+			MACIBM_alert("Trying to create a texture either less than 1 or greater than the hw size!", name,
+				     "value:", stl_printf("%1.0f", double(v)), 3);
+			return false;
 		}
-		d = {d.format, src_width, src_height, 0, 0, slices};
-		if (pixels && pixels == scratch_array && TEX_bytes_needed_for_image(d) > k_scratch_array_bytes) {
-			tex_log_refusal(name, "The image is larger than the scratch image that holds it.");
-			return fail(nullptr);
-		}
-	} else {
-		// 4. A file.
-		if (!read_file(d, pixels, owned))
-			return fail(owned);
-		from_file = true;
+	pixels = mem_pixels;
+	if (mem_pixels && mem_pixels != scratch_array) {
+		owned.reset(mem_pixels);
+		mem_pixels = nullptr;
 	}
-
-	// 5. Post-processing.
-	if (pixels) {
-		if (d.format == GL_RGBA && from_file && !d.has_mips && !(flags & tex_flag_raw))
-			TEX_clean_edge(d, pixels);
-		if (flags & tex_flag_gradient)
-			TEX_make_gradient(pixels, d, 1.0f);
+	d = {d.format, src_width, src_height, 0, 0, slices};
+	if (pixels && pixels == scratch_array && TEX_bytes_needed_for_image(d) > k_scratch_array_bytes) {
+		tex_log_refusal(name, "The image is larger than the scratch image that holds it.");
+		return false;
 	}
+	return true;
+}
 
-	// 6. Formats.
-	const int internal = internal_format(d.format, flags);
-	const GLenum type = (flags & tex_flag_float) ? GL_FLOAT : GL_UNSIGNED_BYTE;
-	const bool compressed = is_s3tc(d.format);
-
-	// 7, 8. Thread and plan. Contents are replaced in place only over an
-	// image of the same size and format that a successful load made.
-	const bool on_main = on_main_thread();
-	bool replace = false, halve = false;
-	if (loaded.load() && vram_bytes != 0 && on_main && tex_format == d.format && tex_width == d.width &&
-	    tex_height == d.height) {
-		if (flags & tex_flag_mips)
-			halve = !d.has_mips;
-		else
-			replace = glExt.subtex_avail != 0;
-	} else {
-		halve = (flags & tex_flag_mips) && !d.has_mips;
-	}
-
-	// 9. Bookkeeping.
-	tex_width = d.width;
-	tex_height = d.height;
-	tex_format = d.format;
-	{
-		TEX_image_desc vd = d;
-		vd.format = internal;
-		vram_bytes = int(TEX_bytes_needed_for_image(vd));
-	}
-
-	// 10. The GL name: reused on the main thread; a fresh one elsewhere.
-	GLuint filled = GLuint(gl_name.load());
-	if (filled == 0 || !on_main) {
-		glExt.glGenTextures(1, &filled);
-		int none = 0;
-		gl_name.compare_exchange_strong(none, int(filled));
-	}
-	if (on_main)
-		TEX_bind_ref(int(filled), 0, 0, unsigned(target));
-	else
-		glExt.glBindTexture(GLenum(target), filled);
-
-	// 12. Upload.
+// Sends the image's levels to the bound texture: one 3-D image, six faces a
+// level for a cube map, else one 2-D image a level. Missing levels are
+// halved from the one before when `halve`; `replace` writes over the
+// contents in place.
+void TEX_obj::upload_levels(const TEX_image_desc& d, unsigned char* pixels, int internal, GLenum type, bool replace,
+			    bool halve)
+{
 	const GLenum tgt = GLenum(target);
+	const bool compressed = is_s3tc(d.format);
 	int w = d.width, h = d.height;
 	unsigned char* p = pixels;
 	if (target == GL_TEXTURE_2D_ARRAY_EXT || target == GL_TEXTURE_3D) {
 		// One 3-D image of level 0 (an array's mipmaps are not made).
 		glExt.glTexImage3D(tgt, 0, internal, w, h, d.slices, 0, GLenum(d.format), type, p);
-	} else if (target == GL_TEXTURE_CUBE_MAP) {
+		return;
+	}
+	if (target == GL_TEXTURE_CUBE_MAP) {
 		for (int level = 0;; ++level) {
 			const size_t face_bytes = level_bytes(d.format, w, h);
 			for (int face = 0; face < 6; ++face) {
@@ -584,36 +558,41 @@ int TEX_obj::load()
 			w = w > 1 ? w / 2 : 1;
 			h = h > 1 ? h / 2 : 1;
 		}
-	} else {
-		for (int level = 0;; ++level) {
-			const size_t bytes = level_bytes(d.format, w, h);
-			if (compressed)
-				glExt.glCompressedTexImage2D(tgt, level, GLenum(d.format), w, h, 0, GLsizei(bytes), p);
-			else if (replace) {
-				if (p)
-					glExt.glTexSubImage2D(tgt, level, 0, 0, w, h, GLenum(d.format), type, p);
-			} else
-				glExt.glTexImage2D(tgt, level, internal, w, h, 0, GLenum(d.format), type, p);
-			if (w == 1 && h == 1)
-				break;
-			if (d.has_mips && (flags & tex_flag_mips)) {
-				if (p)
-					p += bytes;
-			} else if (halve) {
-				if (p) {
-					TEX_image_desc ld{d.format, w, h, 0, 0, 1};
-					TEX_downscale(ld, p, w >= 2 ? 2 : 1, h >= 2 ? 2 : 1);
-				}
-			} else
-				break;
-			w = w > 1 ? w / 2 : 1;
-			h = h > 1 ? h / 2 : 1;
-		}
+		return;
 	}
+	for (int level = 0;; ++level) {
+		const size_t bytes = level_bytes(d.format, w, h);
+		if (compressed)
+			glExt.glCompressedTexImage2D(tgt, level, GLenum(d.format), w, h, 0, GLsizei(bytes), p);
+		else if (replace) {
+			if (p)
+				glExt.glTexSubImage2D(tgt, level, 0, 0, w, h, GLenum(d.format), type, p);
+		} else
+			glExt.glTexImage2D(tgt, level, internal, w, h, 0, GLenum(d.format), type, p);
+		if (w == 1 && h == 1)
+			break;
+		if (d.has_mips && (flags & tex_flag_mips)) {
+			if (p)
+				p += bytes;
+		} else if (halve) {
+			if (p) {
+				TEX_image_desc ld{d.format, w, h, 0, 0, 1};
+				TEX_downscale(ld, p, w >= 2 ? 2 : 1, h >= 2 ? 2 : 1);
+			}
+		} else
+			break;
+		w = w > 1 ? w / 2 : 1;
+		h = h > 1 ? h / 2 : 1;
+	}
+}
 
-	// 13. Parameters.
+// Wrapping and filtering from the flags; a compressed upload's true size
+// replaces the estimate in vram_bytes.
+void TEX_obj::set_parameters(const TEX_image_desc& d)
+{
+	const GLenum tgt = GLenum(target);
 	const GLenum level0 = target == GL_TEXTURE_CUBE_MAP ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X) : tgt;
-	if (compressed) {
+	if (is_s3tc(d.format)) {
 		GLint is_compressed = 0;
 		glExt.glGetTexLevelParameteriv(level0, 0, GL_TEXTURE_COMPRESSED, &is_compressed);
 		if (is_compressed) {
@@ -644,33 +623,101 @@ int TEX_obj::load()
 		glExt.glTexParameteri(tgt, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
 		glExt.glTexParameteri(tgt, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
 	}
+}
 
-	// 14. Finish.
+// The name this load filled replaces the one the object held; the old name
+// is deleted on the main thread, queued for it elsewhere.
+void TEX_obj::adopt_name(GLuint filled, bool on_main)
+{
+	int held = gl_name.load();
+	while (held != int(filled) && !gl_name.compare_exchange_weak(held, int(filled))) {
+	}
+	if (held == int(filled) || held == 0)
+		return;
+	if (on_main) {
+		const GLuint old = GLuint(held);
+		glExt.glDeleteTextures(1, &old);
+		TEX_reset_bind();
+	} else if (sKillQueue) {
+		UTL_message_queue_write(sKillQueue, unsigned(held));
+	}
+}
+
+int TEX_obj::load()
+{
+	if (!flags_valid())
+		return 0;
+	TEX_image_desc d{layout_of_colour(flags & tex_flag_colour), 0, 0, 0, 0, 1};
+	unsigned char* pixels = nullptr; // the data uploaded
+	owned_pixels owned;		 // freed when the load ends
+
+	// Under memory panic only the product's own images still load.
+	if (UTL_are_we_mem_panicked() && fail_mode != tex_fail_fatal)
+		return fail(std::move(owned));
+
+	const bool from_file = source != 0;
+	if (from_file ? !read_file(d, pixels, owned) : !take_memory_image(d, pixels, owned))
+		return fail(std::move(owned));
+
+	if (pixels) {
+		if (d.format == GL_RGBA && from_file && !d.has_mips && !(flags & tex_flag_raw))
+			TEX_clean_edge(d, pixels);
+		if (flags & tex_flag_gradient)
+			TEX_make_gradient(pixels, d, 1.0f);
+	}
+
+	const int internal = internal_format(d.format, flags);
+	const GLenum type = (flags & tex_flag_float) ? GL_FLOAT : GL_UNSIGNED_BYTE;
+
+	// The plan. Contents are replaced in place only over an image of the
+	// same size and format that a successful load made, on the main thread.
+	const bool on_main = on_main_thread();
+	bool replace = false, halve = false;
+	if (loaded.load() && vram_bytes != 0 && on_main && tex_format == d.format && tex_width == d.width &&
+	    tex_height == d.height) {
+		if (flags & tex_flag_mips)
+			halve = !d.has_mips;
+		else
+			replace = glExt.subtex_avail != 0;
+	} else {
+		halve = (flags & tex_flag_mips) && !d.has_mips;
+	}
+
+	tex_width = d.width;
+	tex_height = d.height;
+	tex_format = d.format;
+	{
+		TEX_image_desc vd = d;
+		vd.format = internal;
+		vram_bytes = int(TEX_bytes_needed_for_image(vd));
+	}
+
+	// The GL name: reused on the main thread; a fresh one elsewhere.
+	GLuint filled = GLuint(gl_name.load());
+	if (filled == 0 || !on_main) {
+		glExt.glGenTextures(1, &filled);
+		int none = 0;
+		gl_name.compare_exchange_strong(none, int(filled));
+	}
+	if (on_main)
+		TEX_bind_ref(int(filled), 0, 0, unsigned(target));
+	else
+		glExt.glBindTexture(GLenum(target), filled);
+
+	upload_levels(d, pixels, internal, type, replace, halve);
+	set_parameters(d);
+
+	// Work done here must be complete before another context draws with it.
 	if (on_main) {
 		if (!glExt.texture_rg)
 			glExt.glFlush();
 	} else {
-		glExt.glBindTexture(tgt, 0);
+		glExt.glBindTexture(GLenum(target), 0);
 		glExt.finish_loading_objects();
 	}
 
-	// 15. The name this load filled replaces the one the object held.
-	int held = gl_name.load();
-	while (held != int(filled) && !gl_name.compare_exchange_weak(held, int(filled))) {
-	}
-	if (held != int(filled) && held != 0) {
-		if (on_main) {
-			const GLuint old = GLuint(held);
-			glExt.glDeleteTextures(1, &old);
-			TEX_reset_bind();
-		} else if (sKillQueue) {
-			UTL_message_queue_write(sKillQueue, unsigned(held));
-		}
-	}
-
-	// 16. Done.
+	adopt_name(filled, on_main);
 	int not_yet = 0;
 	loaded.compare_exchange_strong(not_yet, 1);
-	free(owned);
 	return 1;
 }

@@ -9,6 +9,7 @@
 // (tman.h) creates and owns the object of every slot; nothing else makes them.
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "core/TEX/TEX_utils.h"
@@ -128,8 +129,26 @@ public:
 	std::atomic<int> ref_count;
 
 private:
-	int fail(unsigned char* owned);
-	int read_file(TEX_image_desc& d, unsigned char*& pixels, unsigned char*& owned);
+	// A pixel buffer a load made or took over, freed when the load ends.
+	struct free_pixels {
+		void operator()(unsigned char* p) const;
+	};
+	using owned_pixels = std::unique_ptr<unsigned char, free_pixels>;
+
+	// The failure path: frees `owned` first, then leaves the grey stand-in
+	// and does what the fail mode asks for. Returns 0.
+	int fail(owned_pixels owned);
+	// The steps of load, in order.
+	bool flags_valid() const;
+	bool take_memory_image(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned);
+	int read_file(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned);
+	bool copy_dds_levels(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned, float k,
+			     float file_gamma);
+	void scale_image(TEX_image_desc& d, unsigned char* pixels, float k);
+	void upload_levels(const TEX_image_desc& d, unsigned char* pixels, int internal, unsigned type, bool replace,
+			   bool halve);
+	void set_parameters(const TEX_image_desc& d);
+	void adopt_name(unsigned filled, bool on_main);
 };
 
 // GL names waiting for deletion on the main thread.

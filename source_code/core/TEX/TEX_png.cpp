@@ -139,7 +139,8 @@ bool chunks_fit(const unsigned char* p, const unsigned char* end)
 	return true;
 }
 
-// Step 11: the first non-empty "Comment" text before the image.
+// The normal-map mode, when the caller asks for it: from the first non-empty
+// "Comment" text before the image; ogl_normal_alpha for an alpha image.
 void read_normal_mode(png_read_ctx* c)
 {
 	if (!c->normal_mode)
@@ -179,39 +180,44 @@ void pack_rg(png_read_ctx* c, const tex_buffer_layout& l3)
 	c->d.pad = l2.pad;
 }
 
-// Reads the header, sets up the transforms and decodes into the buffer.
-// Returns 1, or 0 with c->failure set. Sets the recovery point: no object
-// with a destructor may live here.
-int png_decode(png_read_ctx* c)
+// The helpers below run inside png_decode's recovery point: like it, they
+// hold only plain data.
+
+// The header: the size (a side above 4096 is refused here, before anything
+// is allocated for the image's rows), depth and colour type. False with
+// c->failure set.
+bool read_header(png_read_ctx* c, png_uint_32& width, png_uint_32& height, int& depth, int& colour)
 {
-	if (setjmp(png_jmpbuf(c->png))) {
-		c->failure = png_lib_error;
-		return 0;
-	}
 	png_structp png = c->png;
 	png_infop info = c->info;
 	png_set_read_fn(png, c, on_read);
 	png_set_sig_bytes(png, 8);
-	// Any size the format allows reaches the check below, which refuses a
-	// side above 4096 before anything is allocated for the image's rows.
+	// Any size the format allows reaches the check below.
 	png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
 	png_set_chunk_malloc_max(png, k_png_chunk_malloc_max);
 	png_read_info(png, info);
 
-	png_uint_32 width = 0, height = 0;
-	int depth = 0, colour = 0;
 	png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
 	if (!tex_side_ok(width) || !tex_side_ok(height)) {
 		// libpng has refused a side of 0 already.
 		tex_refuse_too_large(c->d, width, height);
 		c->failure = png_too_large;
-		return 0;
+		return false;
 	}
 	c->d.format = int(c->format);
 	c->d.width = int(width);
 	c->d.height = int(height);
 	c->d.has_mips = 0;
+	return true;
+}
 
+// The transforms that turn the file's pixels into c->d.format (chosen here
+// by the alpha mode): 8 bits a channel, alpha added or stripped, grey made
+// RGB or colour made grey, and the gamma correction.
+void set_transforms(png_read_ctx* c, int depth, int colour)
+{
+	png_structp png = c->png;
+	png_infop info = c->info;
 	const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
 	if ((colour == PNG_COLOR_TYPE_PALETTE && depth <= 8) || (colour == PNG_COLOR_TYPE_GRAY && depth < 8) ||
 	    has_trns)
@@ -243,56 +249,85 @@ int png_decode(png_read_ctx* c)
 			file_gamma = 0.5555555555555556; // made for gamma 1.8
 		png_set_gamma(png, colr.gamma, file_gamma);
 	}
+}
 
-	read_normal_mode(c);
-
-	int bpp = 0;
-	if (c->d.format == GL_ALPHA)
-		bpp = 1;
-	else if (c->d.format == GL_RGBA)
-		bpp = 4;
-	else if (c->d.format == GL_RGB || c->d.format == GL_RG)
-		bpp = 3;
-	else {
-		c->failure = png_bad_format;
-		return 0;
+// Bytes a decoded pixel takes for the chosen format (GL_RG is decoded as
+// RGB and packed afterwards); 0 for a format the reader cannot make.
+int decoded_bpp(int format)
+{
+	switch (format) {
+	case GL_ALPHA: return 1;
+	case GL_RGBA: return 4;
+	case GL_RGB:
+	case GL_RG: return 3;
+	default: return 0;
 	}
+}
 
-	png_set_interlace_handling(png);
-	png_read_update_info(png, info);
-	// The transforms above give exactly bpp bytes a pixel; anything else
-	// would overrun the rows.
-	if (png_get_rowbytes(png, info) != size_t(width) * size_t(bpp))
-		png_error(png, "Unexpected row size after the transforms");
-
-	const tex_buffer_layout l = tex_padding_rule(int(width), int(height), bpp, c->pad_to_width, c->pad_to_pow2);
-	c->d.pad = l.pad;
+// The pixel buffer (the caller's, or one of the reader's own) and the row
+// pointers into it, bottom row first. False with c->failure set.
+bool make_rows(png_read_ctx* c, const tex_buffer_layout& l, png_uint_32 height)
+{
 	if (c->caller_pixels) {
 		if (l.total > c->capacity) {
 			c->failure = png_too_big;
-			return 0;
+			return false;
 		}
 		c->out = c->caller_pixels;
 	} else {
 		c->allocated = static_cast<unsigned char*>(malloc_can_fail(l.total));
 		if (!c->allocated) {
 			c->failure = png_no_memory;
-			return 0;
+			return false;
 		}
 		c->out = c->allocated;
 	}
 	c->rows = static_cast<png_bytep*>(malloc_can_fail(sizeof(png_bytep) * height));
 	if (!c->rows) {
 		c->failure = png_no_memory;
-		return 0;
+		return false;
 	}
 	if (l.zero_first)
 		memset(c->out, 0, l.total);
 	// File row i (top first) goes to buffer row height - 1 - i.
 	for (png_uint_32 i = 0; i < height; ++i)
 		c->rows[i] = c->out + size_t(height - 1 - i) * l.row_bytes;
+	return true;
+}
 
-	png_read_image(png, c->rows);
+// Reads the header, sets up the transforms and decodes into the buffer.
+// Returns 1, or 0 with c->failure set. Sets the recovery point: no object
+// with a destructor may live here.
+int png_decode(png_read_ctx* c)
+{
+	if (setjmp(png_jmpbuf(c->png))) {
+		c->failure = png_lib_error;
+		return 0;
+	}
+	png_uint_32 width = 0, height = 0;
+	int depth = 0, colour = 0;
+	if (!read_header(c, width, height, depth, colour))
+		return 0;
+	set_transforms(c, depth, colour);
+	read_normal_mode(c);
+
+	const int bpp = decoded_bpp(c->d.format);
+	if (bpp == 0) {
+		c->failure = png_bad_format;
+		return 0;
+	}
+	png_set_interlace_handling(c->png);
+	png_read_update_info(c->png, c->info);
+	// The transforms above give exactly bpp bytes a pixel; anything else
+	// would overrun the rows.
+	if (png_get_rowbytes(c->png, c->info) != size_t(width) * size_t(bpp))
+		png_error(c->png, "Unexpected row size after the transforms");
+
+	const tex_buffer_layout l = tex_padding_rule(int(width), int(height), bpp, c->pad_to_width, c->pad_to_pow2);
+	c->d.pad = l.pad;
+	if (!make_rows(c, l, height))
+		return 0;
+	png_read_image(c->png, c->rows);
 
 	if (c->d.format == GL_RG)
 		pack_rg(c, l);

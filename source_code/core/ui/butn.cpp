@@ -31,43 +31,43 @@ constexpr int k_text_left = 0;
 
 const BTN_bar_type k_bars[13] = {
 	// slot, s0, t0, W, H, L, extra width, y shift
-	{989, 1, 487, 100, 26, 10, 0, -3},   // 1 menu bar (the cut ends at t 513, as given)
-	{989, 102, 487, 100, 26, 20, 0, -3}, // 2 title strip of a sub-window background
-	{989, 304, 486, 52, 26, 10, 0, 0},   // 3 push button
-	{989, 304, 459, 52, 26, 10, 0, 0},   // 4 pressed push button, over 3
-	{989, 112, 161, 28, 16, 10, 0, 0},   // 5 progress-bar track
-	{989, 83, 161, 28, 16, 10, 0, 0},    // 6 progress-bar fill
-	{989, 240, 242, 65, 24, 10, 0, 0},   // 7
-	{989, 289, 219, 16, 16, 7, 0, 0},    // 8
-	{989, 262, 133, 51, 26, 10, 4, 0},   // 9 text field
-	{989, 357, 488, 68, 24, 26, 4, 0},   // 10 drop-down list
-	{990, 926, 96, 48, 31, 16, 0, 0},    // 11 bottom-bar button face
-	{990, 975, 96, 48, 31, 16, 0, 0},    // 12 bottom-bar button face
-	{990, 877, 96, 48, 31, 16, 0, 0},    // 13 bottom-bar button face
+	{tman_slot_interface, 1, 487, 100, 26, 10, 0, -3},   // 1 menu bar (the cut ends at t 513, as given)
+	{tman_slot_interface, 102, 487, 100, 26, 20, 0, -3}, // 2 title strip of a sub-window background
+	{tman_slot_interface, 304, 486, 52, 26, 10, 0, 0},   // 3 push button
+	{tman_slot_interface, 304, 459, 52, 26, 10, 0, 0},   // 4 pressed push button, over 3
+	{tman_slot_interface, 112, 161, 28, 16, 10, 0, 0},   // 5 progress-bar track
+	{tman_slot_interface, 83, 161, 28, 16, 10, 0, 0},    // 6 progress-bar fill
+	{tman_slot_interface, 240, 242, 65, 24, 10, 0, 0},   // 7
+	{tman_slot_interface, 289, 219, 16, 16, 7, 0, 0},    // 8
+	{tman_slot_interface, 262, 133, 51, 26, 10, 4, 0},   // 9 text field
+	{tman_slot_interface, 357, 488, 68, 24, 26, 4, 0},   // 10 drop-down list
+	{tman_slot_label_art, 926, 96, 48, 31, 16, 0, 0},    // 11 bottom-bar button face
+	{tman_slot_label_art, 975, 96, 48, 31, 16, 0, 0},    // 12 bottom-bar button face
+	{tman_slot_label_art, 877, 96, 48, 31, 16, 0, 0},    // 13 bottom-bar button face
 };
 
 const BTN_panel_type k_panels[10] = {
 	// slot, s0, t0, P, bottom, top, side corners, outsets side/bottom/top, title colour, below, at x + 10
-	{989, 1, 358, 100, 30, 30, 35, 9, 14, 4, 49, 13, false},		   // 14 titled sub-window
-	{989, 102, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},		   // 15 untitled sub-window
-	{989, 203, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},		   // 16 inset panel
-	{989, 304, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},		   // 17 help-tip box
-	{989, 405, 358, 100, 30, 30, 35, 9, 14, 4, 56, 16, false},		   // 18 start-up panel
-	{989, 1, 289, 68, 20.4f, 20.4f, 23.8f, 2, 2, 2, 52, 16, false},	   // 19
-	{989, 70, 315, 42, 26, 14, 20, 8, 13, 2, 52, 16, false},		   // 20 menu panel
-	{989, 113, 315, 42, 12.6f, 12.6f, 14.7f, 15, 15, 15, 52, 16, false},	   // 21
-	{989, 440, 12, 44, 13.2f, 13.2f, 15.4f, 6, 9, 4, 52, 16, false},	   // 22
-	{990, 982, 2, 41, 12.3f, 12.3f, 14.35f, 1, 1, 1, 52, 16, true},	   // 23 wizard page frames
+	{tman_slot_interface, 1, 358, 100, 30, 30, 35, 9, 14, 4, 49, 13, false},             // 14 titled sub-window
+	{tman_slot_interface, 102, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},           // 15 untitled sub-window
+	{tman_slot_interface, 203, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},           // 16 inset panel
+	{tman_slot_interface, 304, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},           // 17 help-tip box
+	{tman_slot_interface, 405, 358, 100, 30, 30, 35, 9, 14, 4, 56, 16, false},           // 18 start-up panel
+	{tman_slot_interface, 1, 289, 68, 20.4f, 20.4f, 23.8f, 2, 2, 2, 52, 16, false},      // 19
+	{tman_slot_interface, 70, 315, 42, 26, 14, 20, 8, 13, 2, 52, 16, false},             // 20 menu panel
+	{tman_slot_interface, 113, 315, 42, 12.6f, 12.6f, 14.7f, 15, 15, 15, 52, 16, false}, // 21
+	{tman_slot_interface, 440, 12, 44, 13.2f, 13.2f, 15.4f, 6, 9, 4, 52, 16, false},     // 22
+	{tman_slot_label_art, 982, 2, 41, 12.3f, 12.3f, 14.35f, 1, 1, 1, 52, 16, true},      // 23 wizard page frames
 };
 
 // Texture sizes of the two slots the frames cut from.
 float tex_w(int slot)
 {
-	return slot == k_btn_label_art_slot ? 1024.0f : 512.0f;
+	return slot == tman_slot_label_art ? 1024.0f : 512.0f;
 }
 float tex_h(int slot)
 {
-	return slot == k_btn_label_art_slot ? 128.0f : 512.0f;
+	return slot == tman_slot_label_art ? 128.0f : 512.0f;
 }
 
 // One run of a three-slice layout along an axis: a start piece of `a`, middle
@@ -123,7 +123,7 @@ void put_quads(const std::vector<BTN_quad>& quads, int slot)
 void interface_quad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1, int colour)
 {
 	const float k = 1.0f / 512.0f;
-	OGL_2dquad(k_btn_interface_slot, colour, 1.0f, x0, y0, s0 * k, t0 * k, x0, y1, s0 * k, t1 * k, x1, y1, s1 * k,
+	OGL_2dquad(tman_slot_interface, colour, 1.0f, x0, y0, s0 * k, t0 * k, x0, y1, s0 * k, t1 * k, x1, y1, s1 * k,
 		   t1 * k, x1, y0, s1 * k, t0 * k, 1, 1);
 }
 

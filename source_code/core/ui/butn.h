@@ -26,10 +26,8 @@
 // ===========================================================================
 // 1. Frames, windows and labels
 
-// Texture slots: the interface image (512 by 512) and the language's label
-// art (1024 by 128). Cut-outs are in texels, s from the left, t from the
-// bottom row.
-enum { k_btn_interface_slot = 989, k_btn_label_art_slot = 990 };
+// Cut-outs of the interface image and the label art (tman_slot_interface,
+// tman_slot_label_art) are in texels, s from the left, t from the bottom row.
 
 // One textured quad: corners (x0, y0) bottom-left to (x1, y1) top-right in
 // sub-window units, texels (s0, t0) to (s1, t1). Drawn bottom-left,

@@ -25,6 +25,7 @@
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_text.h"
+#include "core/TEX/tman.h"
 #include "core/ui/butn_text.h"
 #include "core/ui/edit/OGLE.h"
 #include "core/ui/help.h"
@@ -703,10 +704,10 @@ void BTN_chars(float x, float y, char* buffer, int length, std::string label)
 		const float cx = x + 10.0f * float(i) + 6;
 		const float s0 = 83 / 512.0f, s1 = 97 / 512.0f;
 		// The step-down element below the cell, the step-up one above.
-		OGL_2dquad(989, 61, 1, cx - 7, y - 19, s0, 178 / 512.0f, cx - 7, y - 1, s0, 196 / 512.0f, cx + 7, y - 1,
-			   s1, 196 / 512.0f, cx + 7, y - 19, s1, 178 / 512.0f, 1, 1);
-		OGL_2dquad(989, 61, 1, cx - 7, y + 9, s0, 197 / 512.0f, cx - 7, y + 27, s0, 215 / 512.0f, cx + 7, y + 27,
-			   s1, 215 / 512.0f, cx + 7, y + 9, s1, 197 / 512.0f, 1, 1);
+		OGL_2dquad(tman_slot_interface, 61, 1, cx - 7, y - 19, s0, 178 / 512.0f, cx - 7, y - 1, s0, 196 / 512.0f,
+			   cx + 7, y - 1, s1, 196 / 512.0f, cx + 7, y - 19, s1, 178 / 512.0f, 1, 1);
+		OGL_2dquad(tman_slot_interface, 61, 1, cx - 7, y + 9, s0, 197 / 512.0f, cx - 7, y + 27, s0, 215 / 512.0f,
+			   cx + 7, y + 27, s1, 215 / 512.0f, cx + 7, y + 9, s1, 197 / 512.0f, 1, 1);
 	}
 	BTN_util_draw_label(x - 6, y, btn_just_right, main_text, 0, 1);
 	if (focused)

@@ -8,6 +8,7 @@
 #include "core/GUI/GUI_dispatcher.h"
 #include "core/OGL/OGL_2d.h"
 #include "core/OGL/OGL_text.h"
+#include "core/TEX/tman.h"
 #include "core/ui/butn.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_wins.h"
@@ -82,7 +83,7 @@ void draw_cursor(int code)
 	const float x = mnw.mouse_x, y = mnw.mouse_y, k = 1.0f / 512.0f;
 	const float l = x + c.quad[0], b = y + c.quad[1], r = x + c.quad[2], t = y + c.quad[3];
 	const float s0 = c.tex[0] * k, t0 = c.tex[1] * k, s1 = c.tex[2] * k, t1 = c.tex[3] * k;
-	OGL_2dquad(k_btn_interface_slot, 61, 1.0f, l, b, s0, t0, l, t, s0, t1, r, t, s1, t1, r, b, s1, t0, 1, 1);
+	OGL_2dquad(tman_slot_interface, 61, 1.0f, l, b, s0, t0, l, t, s0, t1, r, t, s1, t1, r, b, s1, t0, 1, 1);
 }
 
 } // namespace

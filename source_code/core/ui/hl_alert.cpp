@@ -19,6 +19,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/hl_thread.h"
+#include "core/ui/hl_wins.h"
 #include "core/ui/keys.h"
 #include "core/ui/playback.h"
 #include "core/utils/UTL_cmdline.h"
@@ -32,8 +33,6 @@
 #include "platform/WIN_process.h"
 
 namespace {
-
-enum { k_alert_win = 994 };
 
 // OGL_string's centred justification.
 constexpr int k_text_centred = 1;

@@ -90,8 +90,8 @@ void interface_image_alert()
 // image buffer, made a texture and read for its colour swatches.
 void load_interface_images()
 {
-	tman.load_texture(tex_fail_fatal, 1008, 0x240482, tex_load_now, "RESOURCE:map.png");
-	tman.load_texture(tex_fail_fatal, 1009, 0x240481, tex_load_now, "RESOURCE:background.png");
+	tman.load_texture(tex_fail_fatal, tman_slot_map, 0x240482, tex_load_now, "RESOURCE:map.png");
+	tman.load_texture(tex_fail_fatal, tman_slot_background, 0x240481, tex_load_now, "RESOURCE:background.png");
 	xmap_class map(k_interface_image);
 	TEX_image_desc d{};
 	unsigned char* into = scratch_array;
@@ -107,7 +107,7 @@ void load_interface_images()
 	}
 	scratch_dx = d.width;
 	scratch_dy = d.height;
-	tman.load_texture(tex_fail_silent, 989, 0x200482, tex_load_now, "scratch_array-interface");
+	tman.load_texture(tex_fail_silent, tman_slot_interface, 0x200482, tex_load_now, "scratch_array-interface");
 	// Colours are taken only from an image that holds every swatch: never
 	// stale values from an earlier image in the buffer.
 	if (!MACIBM_take_interface_colours(scratch_array, size_t(d.width) * size_t(d.height) * 4)) {

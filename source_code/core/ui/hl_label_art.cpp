@@ -15,5 +15,5 @@ std::string MACIBM_label_art_path(int lang)
 
 void MACIBM_load_label_art(int lang)
 {
-	tman.load_texture(4, 990, 0x240482, 2, MACIBM_label_art_path(lang));
+	tman.load_texture(4, tman_slot_label_art, 0x240482, 2, MACIBM_label_art_path(lang));
 }

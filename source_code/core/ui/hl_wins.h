@@ -31,6 +31,11 @@
 //   1006       (unchanged)             window       x     x       x      x     x     x    x
 //   any other  (unchanged)             window       .     x       x      .     x     x    x
 
+// The sub-windows this program opens: the alert, the engine's two prompts
+// (keep or overwrite a changed file; stop or continue) and General
+// Preferences.
+enum { k_alert_win = 994, k_select_win = 996, k_abort_win = 997, k_prefs_win = 998 };
+
 struct subwin_props {
 	int id;		    // the row's id (for the last row: 0x7fffffff)
 	const char* title;  // untranslated; null leaves the title as it was

@@ -69,63 +69,54 @@ float wrap_day(float d)
 
 } // namespace
 
-void xtim_class::xtim_update()
+namespace {
+
+// What the updates remember between frames.
+float s_start_time = 0;
+float s_last_time_FM = 0, s_last_time_UI = 0, s_last_time_GL = 0;
+float s_dclick_time = 0;
+float s_mouse_x = 999, s_mouse_y = 999;
+float s_prev_locl_time = 0;
+bool s_prev_locl_set = false;
+float s_sim_last[9] = {}, s_act_last[9] = {};
+bool s_first_call = true;
+
+// Frame time and time step by the current sub-window (see the table at the
+// top), then the averaged real frame period, modal windows included.
+void step_frame_times(xtim_class& t, float now)
 {
-	static float start_time = 0;
-	static float last_time_FM = 0, last_time_UI = 0, last_time_GL = 0;
-	static float dclick_time = 0;
-	static float mx = 999, my = 999;
-	static float prev_locl_time = 0;
-	static bool prev_locl_set = false;
-	static float sim_last[9] = {}, act_last[9] = {};
-	static bool first_call = true;
-
-	// 1-3. The count and the real time since the first update.
-	frame_count += 1;
-	const float seconds = float(microsecs() / 1000000.0);
-	if (first_call)
-		start_time = seconds;
-	const float now = seconds - start_time;
-	elapsed.store(now);
-
-	// 4. Frame time and time step.
 	const bool two_windows = cons.get_num_cons() == 2;
 	if (wins.cur_win == 0 || two_windows) {
-		const float d = clamp_frame(now - last_time_FM);
-		frame_time = 0.75f * frame_time + 0.25f * d;
-		last_time_FM = now;
-		dt = frame_time * time_rate;
-		if (time_rate != 0.0f)
-			dt = clamp_frame(dt);
-		last_time_UI = now;
+		const float d = clamp_frame(now - s_last_time_FM);
+		t.frame_time = 0.75f * t.frame_time + 0.25f * d;
+		s_last_time_FM = now;
+		t.dt = t.frame_time * t.time_rate;
+		if (t.time_rate != 0.0f)
+			t.dt = clamp_frame(t.dt);
+		s_last_time_UI = now;
 	} else if (MACIBM_subwin(wins.cur_win).modal) {
-		last_time_FM = last_time_UI = now;
+		s_last_time_FM = s_last_time_UI = now;
 	} else {
-		last_time_FM = now;
-		frame_time = dt = clamp_frame(now - last_time_UI);
-		last_time_UI = now;
+		s_last_time_FM = now;
+		t.frame_time = t.dt = clamp_frame(now - s_last_time_UI);
+		s_last_time_UI = now;
 	}
 
-	// 5. The averaged real frame period, modal windows included.
-	gl_frame_time = 0.875f * gl_frame_time + 0.125f * (now - last_time_GL);
-	last_time_GL = now;
+	t.gl_frame_time = 0.875f * t.gl_frame_time + 0.125f * (now - s_last_time_GL);
+	s_last_time_GL = now;
+}
 
-	// 6-8. Once-per-period flags; the 1-second tick.
-	once_per_period(sim_time, sim_last, sim_ot);
-	once_per_period(now, act_last, act_ot);
-	if (act_ot[k_one_second]) {
-		busy_frame_time = (1.0f - swap_time) * gl_frame_time;
-		swap_time = 0;
-	}
-
-	// 9-10. The mouse buttons.
-	if (first_call)
-		dclick_time = WIN_get_double_click_time();
+// The mouse buttons' held, double-click and short-click flags; a press
+// starts a hold and takes the keyboard focus away.
+void update_buttons(float now)
+{
+	if (s_first_call)
+		s_dclick_time = WIN_get_double_click_time();
 	for (int b = 0; b < 2; ++b) {
 		const double press = mnw.btn_press_time[b];
 		mnw.btn_held_quarter[b] = mnw.btn_held[b] && double(now) > press + 0.25;
 		mnw.btn_held_second[b] = mnw.btn_held[b] && double(now) > press + 1.0;
-		mnw.btn_dbl_click[b] = mnw.btn_down[b] && mnw.btn_press_time[b] + dclick_time > now;
+		mnw.btn_dbl_click[b] = mnw.btn_down[b] && mnw.btn_press_time[b] + s_dclick_time > now;
 		mnw.btn_short_click[b] = mnw.btn_up[b] && press + 0.25 > double(now);
 		if (mnw.btn_down[b]) {
 			mnw.btn_held[b] = 1;
@@ -138,14 +129,20 @@ void xtim_class::xtim_update()
 			mnw.btn_held_quarter[b] = 0;
 		}
 	}
+}
 
-	// 11. Pointer activity.
-	if (std::fabs(mx - mnw.mouse_x) > 0.5f || std::fabs(my - mnw.mouse_y) > 0.5f)
+// A pointer that moved is input too.
+void track_pointer(float now)
+{
+	if (std::fabs(s_mouse_x - mnw.mouse_x) > 0.5f || std::fabs(s_mouse_y - mnw.mouse_y) > 0.5f)
 		mnw.last_input_time = now;
-	mx = mnw.mouse_x;
-	my = mnw.mouse_y;
+	s_mouse_x = mnw.mouse_x;
+	s_mouse_y = mnw.mouse_y;
+}
 
-	// 12. The pulsing palette colours and the caret's blink.
+// The pulsing palette colours and the caret's blink.
+void pulse_colours(float now)
+{
 	const float s = 0.8f + 0.2f * std::sin(15.0f * now);
 	colr.col_assign(92, s, s, s);
 	colr.col_assign(93, s, 0.5f * s, 0);
@@ -154,57 +151,93 @@ void xtim_class::xtim_update()
 	colr.col_assign(96, 0.2f * s, 0.8f * s, 0.2f * s);
 	colr.col_assign(97, 0.7f * s, 0.7f * s, 0.2f * s);
 	colr.caret_alpha = s;
+}
 
-	// 13. Accumulated time.
-	run_time += dt;
-	sim_time += dt;
-	zulu_time = wrap(zulu_time + dt, 86400.0f);
-	local_time = zulu_time;
-	if (hour_clock_on)
-		hour_time = wrap(hour_time + dt, 3600.0f);
+// The time of day follows the real clock: a jump of more than 2 seconds is
+// taken at once, a smaller gap closed gradually; the day of the year comes
+// from the date.
+void follow_real_clock(xtim_class& t, time_t now)
+{
+	tm utc{};
+	gmtime_r(&now, &utc);
+	const float secs = float(utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec);
+	if (std::fabs(secs - t.zulu_time) > 2.0f)
+		t.zulu_time = secs;
+	else
+		t.zulu_time = t.zulu_time * (1.0f - t.dt) + secs * t.dt;
+	t.local_time = t.zulu_time;
+	float days = 0;
+	for (int m = 0; m < utc.tm_mon; ++m)
+		days += float(days_in_month[m]);
+	t.day_of_year = days + float(utc.tm_mday) - 1.0f;
+	if (t.local_time > 86400.0f) {
+		t.local_time -= 86400.0f;
+		t.day_of_year += 1.0f;
+	}
+	if (t.local_time < 0.0f) {
+		t.local_time += 86400.0f;
+		t.day_of_year -= 1.0f;
+	}
+}
 
-	// 14. The calendar.
-	const time_t t = time(nullptr);
+// The accumulated times, the calendar and the time of day; passing midnight,
+// forwards or backwards, turns the day of the year.
+void advance_clocks(xtim_class& t)
+{
+	t.run_time += t.dt;
+	t.sim_time += t.dt;
+	t.zulu_time = wrap(t.zulu_time + t.dt, 86400.0f);
+	t.local_time = t.zulu_time;
+	if (t.hour_clock_on)
+		t.hour_time = wrap(t.hour_time + t.dt, 3600.0f);
+
+	const time_t now = time(nullptr);
 	tm local{};
-	localtime_r(&t, &local);
-	year = local.tm_year - 100;
-	month = local.tm_mon + 1;
-	day = local.tm_mday;
+	localtime_r(&now, &local);
+	t.year = local.tm_year - 100;
+	t.month = local.tm_mon + 1;
+	t.day = local.tm_mday;
 
-	// 15. Following the real clock.
-	if (time_rate != 0.0f && use_real_clock) {
-		tm utc{};
-		gmtime_r(&t, &utc);
-		const float secs = float(utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec);
-		if (std::fabs(secs - zulu_time) > 2.0f)
-			zulu_time = secs;
-		else
-			zulu_time = zulu_time * (1.0f - dt) + secs * dt;
-		local_time = zulu_time;
-		float days = 0;
-		for (int m = 0; m < utc.tm_mon; ++m)
-			days += float(days_in_month[m]);
-		day_of_year = days + float(utc.tm_mday) - 1.0f;
-		if (local_time > 86400.0f) {
-			local_time -= 86400.0f;
-			day_of_year += 1.0f;
-		}
-		if (local_time < 0.0f) {
-			local_time += 86400.0f;
-			day_of_year -= 1.0f;
-		}
+	if (t.time_rate != 0.0f && t.use_real_clock)
+		follow_real_clock(t, now);
+
+	if (!s_prev_locl_set) {
+		s_prev_locl_time = t.local_time;
+		s_prev_locl_set = true;
+	}
+	if (s_prev_locl_time > 86160.0f && t.local_time < 240.0f)
+		t.day_of_year = wrap_day(std::trunc(t.day_of_year) + 1.0f);
+	else if (s_prev_locl_time < 240.0f && t.local_time > 86160.0f)
+		t.day_of_year = wrap_day(std::trunc(t.day_of_year) - 1.0f);
+	s_prev_locl_time = t.local_time;
+}
+
+} // namespace
+
+void xtim_class::xtim_update()
+{
+	// The count and the real time since the first update.
+	frame_count += 1;
+	const float seconds = float(microsecs() / 1000000.0);
+	if (s_first_call)
+		s_start_time = seconds;
+	const float now = seconds - s_start_time;
+	elapsed.store(now);
+
+	step_frame_times(*this, now);
+
+	// Once-per-period flags; the 1-second tick measures the busy share of
+	// the frame.
+	once_per_period(sim_time, s_sim_last, sim_ot);
+	once_per_period(now, s_act_last, act_ot);
+	if (act_ot[k_one_second]) {
+		busy_frame_time = (1.0f - swap_time) * gl_frame_time;
+		swap_time = 0;
 	}
 
-	// 16. Midnight, forwards or backwards.
-	if (!prev_locl_set) {
-		prev_locl_time = local_time;
-		prev_locl_set = true;
-	}
-	if (prev_locl_time > 86160.0f && local_time < 240.0f)
-		day_of_year = wrap_day(std::trunc(day_of_year) + 1.0f);
-	else if (prev_locl_time < 240.0f && local_time > 86160.0f)
-		day_of_year = wrap_day(std::trunc(day_of_year) - 1.0f);
-	prev_locl_time = local_time;
-
-	first_call = false;
+	update_buttons(now);
+	track_pointer(now);
+	pulse_colours(now);
+	advance_clocks(*this);
+	s_first_call = false;
 }

@@ -391,6 +391,10 @@ TEST_F(WizardDriver, TheBar)
 	EXPECT_EQ(next.box[2], 770);
 	EXPECT_EQ(next.box[3], 34);
 	EXPECT_EQ(wizard_last_bar()[3].enabled, 0);
+	// What each stands for, in the order drawn.
+	const wizard_bar_position order[] = {k_bar_quit, k_bar_prefs, k_bar_next, k_bar_back};
+	for (size_t i = 0; i < 4; ++i)
+		EXPECT_EQ(wizard_last_bar()[i].position, order[i]) << i;
 
 	// A last page: only Back and, at Next's place, Quit.
 	io = recording_io();
@@ -403,6 +407,10 @@ TEST_F(WizardDriver, TheBar)
 	EXPECT_EQ(io.buttons[1].image, k_rect_back);
 	EXPECT_EQ(io.buttons[1].x, 760 - (k_quit_w + 20));
 	EXPECT_EQ(io.buttons[1].enabled, 1);
+	// The Quit there stands in the Next position, for the harness too.
+	ASSERT_EQ(wizard_last_bar().size(), 2u);
+	EXPECT_EQ(wizard_last_bar()[0].image, k_rect_quit);
+	EXPECT_EQ(wizard_last_bar()[0].position, k_bar_next);
 
 	// Return takes Next's place for the frame; Back keeps its place.
 	io = recording_io();

@@ -374,8 +374,8 @@ TEST_F(WizardDvd, TheWelcomePageReadsADiscOnceUntilTheNextOneComes)
 	ASSERT_EQ(menu.choice_targets.size(), 4u);
 	// A sub-wizard's first page; one without pages leaves the user here.
 	auto first = [&](const wizard_collection* w) { return w->pages.empty() ? start : w->pages.front(); };
-	EXPECT_EQ(menu.choice_targets[1], first(wizard.scenery));
-	EXPECT_EQ(menu.choice_targets[2], first(wizard.update));
+	EXPECT_EQ(menu.choice_targets[1], first(wizard.scenery.get()));
+	EXPECT_EQ(menu.choice_targets[2], first(wizard.update.get()));
 	EXPECT_EQ(menu.choice_targets[3], wizard.pages[1]);
 	all_aerocases.clear();
 }

@@ -308,7 +308,7 @@ TEST_F(WizardPages, TheResultPageKeepsOneUpdateWizardForTheCopyJustChanged)
 	EXPECT_EQ(screen_.title, "Finished With Add/Remove Scenery");
 	EXPECT_EQ(screen_.body, "I have successfully installed more scenery to match your choices on the map.");
 	ASSERT_NE(done->update, nullptr);
-	net_update_wizard* update = done->update;
+	net_update_wizard* update = done->update.get();
 	EXPECT_EQ(update->parent, full.pages.front());
 	EXPECT_EQ(update->folder, first);
 	EXPECT_EQ(screen_.choice_labels, (std::vector<std::string>{"Check For Updates", "Run Aviorel Now"}));
@@ -321,7 +321,7 @@ TEST_F(WizardPages, TheResultPageKeepsOneUpdateWizardForTheCopyJustChanged)
 	stg.files_to_get = 0;
 	stg.files_to_delete = 2;
 	frame(done, "");
-	EXPECT_EQ(done->update, update);
+	EXPECT_EQ(done->update.get(), update);
 	EXPECT_EQ(update->folder, second);
 	EXPECT_EQ(screen_.body, "I have successfully removed scenery to match your choices on the map.");
 
@@ -377,7 +377,7 @@ TEST_F(WizardPages, TheInstallsResultPageReplacesTheUpdateWizard)
 	full_install_wizard wizard(nullptr);
 	auto* done = page_of<dvd_done_install>(wizard);
 	ASSERT_NE(done, nullptr);
-	net_update_wizard* before = wizard.update;
+	net_update_wizard* before = wizard.update.get();
 	ASSERT_NE(before, nullptr);
 	EXPECT_EQ(before->folder, "");
 
@@ -401,7 +401,8 @@ TEST_F(WizardPages, TheInstallsResultPageReplacesTheUpdateWizard)
 	sim_info.src = ins_src_dvd;
 	frame(done, "full_done_dvd");
 	EXPECT_EQ(screen_.choice_labels, (std::vector<std::string>{"Check For Updates", "Run Aviorel Now"}));
-	EXPECT_EQ(screen_.choice_targets, (std::vector<wizard_func*>{first_page(wizard.update, done), k_wizard_run_sim}));
+	EXPECT_EQ(screen_.choice_targets,
+		  (std::vector<wizard_func*>{first_page(wizard.update.get(), done), k_wizard_run_sim}));
 
 	// A failure: the network wording, no choices.
 	wizard.error = k_net;
