@@ -130,7 +130,8 @@ fi
 # works and goes on by itself (checksums, downloads) is not clicked. The walk
 # is made of the files in tests/data/walks/, the tests' own walks, one after
 # another (each file says what it does; the record types are those of
-# source_code/app/Installer-f/wizard_playback.h):
+# source_code/app/Installer-f/wizard_playback.h). Every state line in them
+# has its screenshot, named below after the state's page. The pieces:
 #   update   to_the_end
 #   full     full_welcome_second_copy (the fourth of the welcome page's
 #            choices over the copy laid out above: a new copy),

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,28 @@ TEST(FullWalk, TheWalkFilesClickWhereThePagesDraw)
 	EXPECT_NE(agreement.find(click_agree()), std::string::npos) << agreement;
 	const std::string map = walk_file("full_map_central_africa");
 	EXPECT_NE(map.find(click_tile(20, 9)), std::string::npos) << map;
+}
+
+// The demo names each screenshot after the state line before it: in the
+// walk files every state record is followed by a shot record.
+TEST(FullWalk, EveryStateOfTheWalkFilesHasItsScreenshot)
+{
+	int files = 0;
+	for (const auto& entry : fs::directory_iterator(source_dir() + "/tests/data/walks")) {
+		++files;
+		std::istringstream lines(read_file(entry.path().string()));
+		std::vector<std::string> records;
+		for (std::string line; std::getline(lines, line);)
+			if (!line.empty() && line[0] != '#')
+				records.push_back(line);
+		for (size_t i = 0; i < records.size(); ++i) {
+			if (records[i].find(" state( )") == std::string::npos)
+				continue;
+			EXPECT_TRUE(i + 1 < records.size() && records[i + 1].find(" shot( )") != std::string::npos)
+				<< entry.path() << ", record " << i + 1;
+		}
+	}
+	EXPECT_GT(files, 0);
 }
 
 TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
