@@ -40,7 +40,7 @@ wizard_func* see_eula::go(wizard_screen& screen)
 	// Decided before the box is drawn: a tick enables Next from the next frame.
 	screen.next = agreed ? owner->next_for_step(this) : nullptr;
 
-	BTN_bool(250, 325, &agreed, UTL_translate_string("|-I agree to the terms of the EULA.", 0), 0);
+	BTN_bool(k_eula_agree_x, k_eula_agree_y, &agreed, UTL_translate_string("|-I agree to the terms of the EULA.", 0), 0);
 
 	if (beta_option)
 		BTN_bool(250, 75, &stg.get_beta,

@@ -202,6 +202,9 @@ public:
 // ---------------------------------------------------------------------------
 // 4. Agreement
 
+// The "I agree" box's place, in units of sub-window 0, y up.
+inline constexpr int k_eula_agree_x = 250, k_eula_agree_y = 325;
+
 class see_eula : public wizard_func {
 public:
 	see_eula(wizard_collection* owner, int beta_option, int analytics_option);

@@ -92,18 +92,19 @@ int wizard_select_alert(const std::string& path, int is_delete)
 
 		struct button {
 			int answer;
-			float x, y, width;
+			prompt_button_place at;
+			float width;
 			const std::string& label;
 		};
 		const button buttons[] = {
-			{k_select_replace, 90, 40, 160, t.replace},
-			{k_select_keep, 90, 20, 160, t.keep},
-			{k_select_replace_folder, 310, 40, 280, t.replace_every},
-			{k_select_keep_folder, 310, 20, 280, t.keep_every},
-			{k_select_cancel, 590, 20, 220, t.cancel},
+			{k_select_replace, k_select_replace_at, 160, t.replace},
+			{k_select_keep, k_select_keep_at, 160, t.keep},
+			{k_select_replace_folder, k_select_replace_folder_at, 280, t.replace_every},
+			{k_select_keep_folder, k_select_keep_folder_at, 280, t.keep_every},
+			{k_select_cancel, k_select_cancel_at, 220, t.cancel},
 		};
 		for (const button& b : buttons) {
-			if (BTN_action(b.x, b.y, b.width, 0, 1, b.label, "-")) {
+			if (BTN_action(float(b.at.x), float(b.at.y), b.width, 0, 1, b.label, "-")) {
 				wins.start_win(0);
 				return b.answer;
 			}
@@ -130,11 +131,11 @@ int wizard_abort_alert(const std::string& title, const std::string& label1, cons
 		OGL_string(52, 20, 160, OGL_fit_lines(title, wins.win_w - 40, title_lines), wins.win_w - 40, 0, 0, 1);
 		OGL_string(52, 150, 53, text1, wins.win_w - 210, 0, 0, 1);
 		OGL_string(52, 150, 28, text2, wins.win_w - 210, 0, 0, 1);
-		if (BTN_action(96, 56, 100, 0, 1, label1, "-")) {
+		if (BTN_action(float(k_abort_first_at.x), float(k_abort_first_at.y), 100, 0, 1, label1, "-")) {
 			wins.start_win(0);
 			return k_abort_first;
 		}
-		if (BTN_action(96, 31, 100, 0, 1, label2, "-")) {
+		if (BTN_action(float(k_abort_second_at.x), float(k_abort_second_at.y), 100, 0, 1, label2, "-")) {
 			wins.start_win(0);
 			return k_abort_second;
 		}

@@ -10,6 +10,20 @@
 
 #include <string>
 
+// The prompts' sub-windows.
+enum { k_select_win = 996, k_abort_win = 997 };
+
+// Where a prompt's button stands (the widget kit's x and y), in units of its
+// sub-window, y up.
+struct prompt_button_place {
+	int x, y;
+};
+// The keep-or-overwrite prompt's buttons, by answer.
+inline constexpr prompt_button_place k_select_replace_at{90, 40}, k_select_keep_at{90, 20},
+	k_select_replace_folder_at{310, 40}, k_select_keep_folder_at{310, 20}, k_select_cancel_at{590, 20};
+// The stop-or-continue prompt's first (upper) and second button.
+inline constexpr prompt_button_place k_abort_first_at{96, 56}, k_abort_second_at{96, 31};
+
 // Makes the engine's select_alert and abort_alert draw through the two
 // functions below.
 void wizard_install_prompts();

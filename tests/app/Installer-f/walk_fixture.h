@@ -20,6 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/Installer-f/wizard_driver.h"
+#include "app/Installer-f/wizard_map.h"
+#include "app/Installer-f/wizard_pages.h"
+#include "app/Installer-f/wizard_prompts.h"
+#include "core/ui/hl_init.h"
 #include "core/utils/UTL_md5.h"
 #include "playback_fixture.h"
 #include "support/nginx_server.h"
@@ -79,15 +84,55 @@ inline std::map<std::string, std::string> items_below(const std::string& root, b
 	return out;
 }
 
-// The tiles' centres on the map page: the 10-degree tiles are 14 units
-// square, tile (0, 0) at (248, 150), y up.
+// A walk's piece kept as a file in tests/data/walks/ (the demo walks by the
+// same files); a walk is its pieces one after another.
+inline std::string walk_file(const std::string& name)
+{
+	const std::string path = source_dir() + "/tests/data/walks/" + name + ".playback";
+	const std::string walk = read_file(path);
+	if (walk.empty())
+		throw std::runtime_error("no walk in " + path);
+	return walk;
+}
+
+// Points of the pages, in units of sub-window 0, y up, as the playback's
+// click record takes them.
+inline std::string xy(int x, int y)
+{
+	return std::to_string(x) + " " + std::to_string(y);
+}
+// The centre of map tile (lon, lat).
 inline std::string tile_point(int lon, int lat)
 {
-	return std::to_string(248 + 14 * lon + 7) + " " + std::to_string(150 + 14 * lat + 7);
+	return xy(k_map_left + k_map_tile * lon + k_map_tile / 2, k_map_bottom + k_map_tile * lat + k_map_tile / 2);
 }
 inline std::string click_tile(int lon, int lat)
 {
 	return "99 0 15 2 click( " + tile_point(lon, lat) + " )\n";
+}
+// Select None, under the map: a point inside its label, which ends at x 770
+// (the bottom bar's right edge).
+inline std::string click_select_none()
+{
+	return "99 0 15 2 click( " + xy(770 - 67, k_map_buttons_y + 11) + " )\n";
+}
+// The agreement page's "I agree" box.
+inline std::string click_agree()
+{
+	return "99 0 15 2 click( " + xy(k_eula_agree_x, k_eula_agree_y) + " )\n";
+}
+// A prompt's sub-window `win` up (wizard_prompts.h): its state and shot,
+// then a click on its button at `at`.
+inline std::string prompt(int win, prompt_button_place at)
+{
+	return "99 0 10 3 wait( -1 " + std::to_string(win) + " 200 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n" +
+	       "99 0 15 2 click( " + xy(at.x, at.y) + " )\n";
+}
+// The rectangle of map tile (lon, lat) in a screenshot of the main screen
+// (pixels, y down): {left, top}.
+inline std::pair<int, int> tile_in_shot(int lon, int lat)
+{
+	return {k_map_left + k_map_tile * lon, k_main_window_height - (k_map_bottom + k_map_tile * (lat + 1))};
 }
 
 // Pieces of a walk. A page that shows for two frames at least: wait for it
@@ -115,23 +160,16 @@ inline std::string at_step(int step, const std::string& then)
 // program ends.
 inline std::string advance_to_the_end()
 {
-	std::string walk;
-	for (int i = 0; i < 12; ++i)
-		walk += page("99 0 18 1 advance( 200 )\n");
-	return walk + "99 0 2 0 quit( )\n";
+	return walk_file("to_the_end");
 }
 // The new install's pages up to the scenery page's Next: the welcome page's
 // Next (or, with copies, its fourth choice), the destination, the agreement
 // with its box ticked, and `scenery` on the scenery page; four screenshots.
-// The servers' page between the welcome and the destination goes on by
-// itself, on a loaded machine before it is drawn twice: the walk waits for
-// the destination by its place in the list.
 inline std::string new_install(bool second_copy, const std::string& scenery = "")
 {
-	std::string walk = page(second_copy ? "99 0 14 2 choose( 3 120 )\n" : "99 0 18 1 advance( 120 )\n");
-	walk += at_step(2, "99 0 13 2 press( 2 120 )\n");				// destination
-	walk += page("99 0 15 2 click( 250 325 )\n99 0 18 1 advance( 120 )\n"); // agreement
-	return walk + page("99 0 12 1 ready( 120 )\n" + scenery + "99 0 18 1 advance( 120 )\n");
+	return walk_file(second_copy ? "full_welcome_second_copy" : "full_welcome_next") +
+	       walk_file("full_destination_agreement") +
+	       page("99 0 12 1 ready( 120 )\n" + scenery + "99 0 18 1 advance( 120 )\n");
 }
 
 // A mountinfo line naming `point` on a device that does not exist, escaped

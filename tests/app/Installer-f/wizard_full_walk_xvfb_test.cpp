@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,8 +40,40 @@ int changed_pixels(const Image& a, const Image& b, int left, int top, int right,
 // Inside tile (lon, lat) of the map, its border left out.
 int changed_in_tile(const Image& a, const Image& b, int lon, int lat)
 {
-	const int left = 248 + 14 * lon, top = 600 - (150 + 14 * (lat + 1));
-	return changed_pixels(a, b, left + 2, top + 2, left + 12, top + 12);
+	const auto [left, top] = tile_in_shot(lon, lat);
+	return changed_pixels(a, b, left + 2, top + 2, left + k_map_tile - 2, top + k_map_tile - 2);
+}
+
+// The walks kept as files click where the pages draw: the "I agree" box and
+// the tile over central Africa.
+TEST(FullWalk, TheWalkFilesClickWhereThePagesDraw)
+{
+	const std::string agreement = walk_file("full_destination_agreement");
+	EXPECT_NE(agreement.find(click_agree()), std::string::npos) << agreement;
+	const std::string map = walk_file("full_map_central_africa");
+	EXPECT_NE(map.find(click_tile(20, 9)), std::string::npos) << map;
+}
+
+// The demo names each screenshot after the state line before it: in the
+// walk files every state record is followed by a shot record.
+TEST(FullWalk, EveryStateOfTheWalkFilesHasItsScreenshot)
+{
+	int files = 0;
+	for (const auto& entry : fs::directory_iterator(source_dir() + "/tests/data/walks")) {
+		++files;
+		std::istringstream lines(read_file(entry.path().string()));
+		std::vector<std::string> records;
+		for (std::string line; std::getline(lines, line);)
+			if (!line.empty() && line[0] != '#')
+				records.push_back(line);
+		for (size_t i = 0; i < records.size(); ++i) {
+			if (records[i].find(" state( )") == std::string::npos)
+				continue;
+			EXPECT_TRUE(i + 1 < records.size() && records[i + 1].find(" shot( )") != std::string::npos)
+				<< entry.path() << ", record " << i + 1;
+		}
+	}
+	EXPECT_GT(files, 0);
 }
 
 TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
@@ -64,7 +98,7 @@ TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
 TEST(FullWalk, RunAviorelNowStartsTheNewCopy)
 {
 	Walk w("--launcher");
-	w.run(new_install(false) + at_step(6, "99 0 14 2 choose( 0 120 )\n"), w.server_args());
+	w.run(new_install(false) + walk_file("full_run_now"), w.server_args());
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	const std::string done = w.r.states().back();
 	EXPECT_EQ(field(done, "title"), "Finished Installing Aviorel") << w.titles_text();
@@ -81,9 +115,8 @@ TEST(FullWalk, RunAviorelNowStartsTheNewCopy)
 TEST(FullWalk, TheTilesPickedOnTheMapAreTheSceneryInstalled)
 {
 	Walk w("--scenery", true);
-	// Select None is at (703, 133).
 	const int lon = 20, lat = 9;
-	w.run(new_install(true, "99 0 15 2 click( 703 133 )\n99 0 1 0 state( )\n" + click_tile(lon, lat) +
+	w.run(new_install(true, click_select_none() + "99 0 1 0 state( )\n" + click_tile(lon, lat) +
 					"99 0 1 0 state( )\n99 0 0 0 shot( )\n") +
 		      advance_to_the_end(),
 	      w.server_args());
@@ -113,7 +146,7 @@ TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
 {
 	Walk w("--scenery");
 	const std::set<std::pair<int, int>> dragged{{7, 11}, {10, 13}, {18, 14}, {25, 11}};
-	w.run(new_install(false, "99 0 15 2 click( 703 133 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n"
+	w.run(new_install(false, click_select_none() + "99 0 1 0 state( )\n99 0 0 0 shot( )\n" +
 				 "99 0 20 4 drag( " +
 					 tile_point(7, 11) + " " + tile_point(25, 14) +
 					 " )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n") +
@@ -269,9 +302,7 @@ TEST_P(FullWalkFails, TheResultPageSaysWhyAndOnlyWhatTheInstallMadeIsGone)
 	const std::map<std::string, std::string> before = items_below(desktop, true);
 
 	if (c.file_fails)
-		w.run(new_install(false) +
-			      "99 0 10 3 wait( -1 997 200 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n"
-			      "99 0 15 2 click( 96 56 )\n" + // Cancel
+		w.run(new_install(false) + prompt(k_abort_win, k_abort_first_at) + // Cancel
 			      advance_to_the_end(),
 		      w.server_args());
 	else
@@ -341,7 +372,7 @@ TEST_P(FullWalkDvd, DiscsThenTheUpdateOfTheNewCopy)
 
 	std::string walk = page("99 0 18 1 advance( 120 )\n"); // welcome
 	walk += page("99 0 18 1 advance( 120 )\n");	       // destination
-	walk += page("99 0 15 2 click( 250 325 )\n99 0 18 1 advance( 120 )\n");
+	walk += page(click_agree() + "99 0 18 1 advance( 120 )\n");
 	walk += page("99 0 12 1 ready( 120 )\n99 0 18 1 advance( 120 )\n"); // scenery
 	walk += at_step(5, "99 0 11 1 disc( 1 )\n");			     // the second disc asked for
 	if (c.check_for_updates)

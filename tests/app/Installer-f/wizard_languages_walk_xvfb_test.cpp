@@ -62,14 +62,6 @@ std::string translation(const Language& lang, const std::string& english)
 	return "";
 }
 
-// Sub-window `win` up: its state and shot, then a click at `x_y` in its
-// units.
-std::string prompt(int win, const std::string& x_y)
-{
-	return "99 0 10 3 wait( -1 " + std::to_string(win) + " 200 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n" +
-	       "99 0 15 2 click( " + x_y + " )\n";
-}
-
 // The update wizard on a copy of the older release with one file the user
 // changed: the welcome page, the disk-space page by its place in the list,
 // the keep-or-overwrite prompt (overwrite), the install and the result.
@@ -83,7 +75,7 @@ void walk_update(Walk& w, const std::string& args)
 			break;
 		}
 	const std::string walk = page("99 0 18 1 advance( 120 )\n") + at_step(3, "99 0 13 2 press( 2 120 )\n") +
-				 prompt(996, "90 40") + advance_to_the_end();
+				 prompt(k_select_win, k_select_replace_at) + advance_to_the_end();
 	w.run(walk, args, "-path " + shell_quote(w.copy));
 }
 
@@ -96,10 +88,7 @@ void walk_full(Walk& w, const std::string& args)
 				"99 0 17 1 key( 27 )\n"
 				"99 0 10 3 wait( -1 0 60 )\n99 0 12 1 ready( 120 )\n"
 				"99 0 14 2 choose( 3 120 )\n");
-	walk += at_step(2, "99 0 13 2 press( 2 120 )\n");				// destination
-	walk += page("99 0 15 2 click( 250 325 )\n99 0 18 1 advance( 120 )\n"); // agreement
-	walk += page("99 0 12 1 ready( 120 )\n" + click_tile(20, 9) + "99 0 1 0 state( )\n99 0 0 0 shot( )\n" +
-		     "99 0 18 1 advance( 120 )\n"); // scenery
+	walk += walk_file("full_destination_agreement") + walk_file("full_map_central_africa");
 	w.run(walk + advance_to_the_end(), args);
 }
 

@@ -36,13 +36,11 @@ TEST(SceneryWalk, OneTileAddedOneRemoved)
 		run_command("mkdir -p " + shell_quote(w.copy + "Output/" + folder));
 	const std::map<std::string, std::string> before = items_below(w.copy, true);
 
-	// The welcome page, then the map by its place in the list: the servers'
-	// page and the copy's scan between them go on by themselves, maybe
-	// before they are drawn twice.
-	std::string walk = page("99 0 18 1 advance( 120 )\n");
-	walk += at_step(4, click_tile(added.first, added.second) + "99 0 1 0 state( )\n" +
-				   click_tile(removed.first, removed.second) +
-				   "99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 13 2 press( 2 120 )\n");
+	// The welcome page, then on the map a click on each of the two tiles
+	// (the demo's scenery walk too).
+	const std::string walk = walk_file("scenery_two_tiles");
+	ASSERT_NE(walk.find(click_tile(added.first, added.second)), std::string::npos) << walk;
+	ASSERT_NE(walk.find(click_tile(removed.first, removed.second)), std::string::npos) << walk;
 	w.run(walk + advance_to_the_end(), w.server_args(), "-path " + shell_quote("SCN" + w.copy));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots("scenery_walk", 3);

@@ -57,19 +57,9 @@ std::string to_the_install()
 	return page("99 0 18 1 advance( 120 )\n") + at_step(k_step_check_disk, "99 0 13 2 press( 2 120 )\n");
 }
 
-// Sub-window `win` up: its state and shot, then a click at `x_y` in its
-// units.
-std::string prompt(int win, const std::string& x_y)
-{
-	return "99 0 10 3 wait( -1 " + std::to_string(win) + " 200 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n" +
-	       "99 0 15 2 click( " + x_y + " )\n";
-}
-// The keep-or-overwrite prompt's buttons, the stop-or-continue prompt's.
-const char* const k_keep = "90 20";
-const char* const k_overwrite = "90 40";
-const char* const k_cancel = "590 20";
-const char* const k_upper = "96 56"; // Stop (Cancel in the error prompt)
-const char* const k_lower = "96 31"; // Continue
+// The stop-or-continue prompt's buttons: Stop (Cancel in the error prompt)
+// and Continue.
+constexpr prompt_button_place k_upper = k_abort_first_at, k_lower = k_abort_second_at;
 
 // The copy of the older release: the files the release changed with their
 // older contents, and the ones it drops.
@@ -354,7 +344,7 @@ TEST(UpdateProgramWalk, ChangedMissingObsoleteAndUserModifiedFilesOneKeptOneOver
 	for (int k = 0; k < 3; ++k)
 		ASSERT_TRUE(fs::is_directory(w.copy + "Resources/obsolete " + std::to_string(k)));
 
-	w.run(to_the_install() + prompt(996, k_keep) + prompt(996, k_overwrite) + advance_to_the_end(), w.server_args(),
+	w.run(to_the_install() + prompt(k_select_win, k_select_keep_at) + prompt(k_select_win, k_select_replace_at) + advance_to_the_end(), w.server_args(),
 	      on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots("update_walk_changes", 5);
@@ -362,7 +352,7 @@ TEST(UpdateProgramWalk, ChangedMissingObsoleteAndUserModifiedFilesOneKeptOneOver
 	ASSERT_GE(states.size(), 4u) << w.titles_text();
 	expect_welcome(states[0]);
 	expect_disk_space(w);
-	EXPECT_EQ(prompts_shown(w, 996), 2) << w.titles_text();
+	EXPECT_EQ(prompts_shown(w, k_select_win), 2) << w.titles_text();
 	expect_finished(states.back(), "I have finished updating " + w.copy + ".");
 
 	const std::vector<std::string> asked = asked_about(w);
@@ -398,14 +388,14 @@ TEST(UpdateProgramWalk, CancelInTheKeepOrOverwritePromptReturnsToCheckDiskSpace)
 	ASSERT_EQ(c.modified.size(), 2u);
 	const std::map<std::string, std::string> before = items_below(w.copy, true);
 
-	w.run(to_the_install() + prompt(996, k_cancel) +
+	w.run(to_the_install() + prompt(k_select_win, k_select_cancel_at) +
 		      at_step(k_step_check_disk, "99 0 13 2 press( 0 120 )\n"),
 	      w.server_args(), on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots("update_walk_cancel", 4);
 	const std::vector<std::string> states = w.r.states();
 	ASSERT_GE(states.size(), 4u) << w.titles_text();
-	EXPECT_EQ(prompts_shown(w, 996), 1) << w.titles_text();
+	EXPECT_EQ(prompts_shown(w, k_select_win), 1) << w.titles_text();
 	EXPECT_EQ(field(states[states.size() - 2], "win"), "996") << w.titles_text();
 	EXPECT_EQ(field(states.back(), "win"), "0");
 	EXPECT_EQ(field(states.back(), "title"), "Check Disk Space") << w.titles_text();
@@ -472,7 +462,7 @@ TEST_P(UpdateProgramWalkFails, TheResultPageReportsTheFile)
 	ASSERT_FALSE(file_exists_at(w.copy + k_failing_file));
 	const std::map<std::string, std::string> before = items_below(w.copy);
 
-	w.run(to_the_install() + prompt(997, c.stop ? k_upper : k_lower) + advance_to_the_end(), w.server_args(),
+	w.run(to_the_install() + prompt(k_abort_win, c.stop ? k_upper : k_lower) + advance_to_the_end(), w.server_args(),
 	      on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots(std::string("update_walk_500_") + c.name, 4);
@@ -619,7 +609,7 @@ TEST(UpdateProgramWalk, QuitMidInstallContinueStaysStopExitsDeletingNothing)
 	const std::map<std::string, std::string> before = items_below(w.copy);
 	const std::string running = "99 0 10 3 wait( " + std::to_string(k_step_run) +
 				    " 0 120 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 13 2 press( 0 120 )\n";
-	w.run(to_the_install() + running + prompt(997, k_lower) + running + prompt(997, k_upper), w.server_args(),
+	w.run(to_the_install() + running + prompt(k_abort_win, k_lower) + running + prompt(k_abort_win, k_upper), w.server_args(),
 	      on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots("update_walk_quit", 5);
@@ -661,7 +651,7 @@ TEST(UpdateProgramWalk, SigtermMidInstallEndsInOrderDeletingNothing)
 	lay_out_old_copy(w);
 	const std::map<std::string, std::string> before = items_below(w.copy);
 	const std::string walk = to_the_install() + "99 0 10 3 wait( " + std::to_string(k_step_run) +
-				 " 0 120 )\n99 0 1 0 state( )\n99 0 10 3 wait( -1 996 250 )\n";
+				 " 0 120 )\n99 0 1 0 state( )\n99 0 10 3 wait( -1 " + std::to_string(k_select_win) + " 250 )\n";
 	ASSERT_TRUE(run_playback_signalled(w.r, walk, " title=Updating ", SIGTERM, w.server_args(), 270, on_copy(w)))
 		<< w.report();
 	EXPECT_EQ(w.r.status, 128 + SIGTERM) << w.report();
