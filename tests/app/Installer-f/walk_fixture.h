@@ -110,11 +110,11 @@ inline std::string click_tile(int lon, int lat)
 {
 	return "99 0 15 2 click( " + tile_point(lon, lat) + " )\n";
 }
-// Select None, under the map: a point inside its label, which ends at x 770
-// (the bottom bar's right edge).
+// Select None, under the map: a point inside its label, which ends at the
+// bottom bar's right edge.
 inline std::string click_select_none()
 {
-	return "99 0 15 2 click( " + xy(770 - 67, k_map_buttons_y + 11) + " )\n";
+	return "99 0 15 2 click( " + xy(k_bar_right - 67, k_map_buttons_y + 11) + " )\n";
 }
 // The agreement page's "I agree" box.
 inline std::string click_agree()
