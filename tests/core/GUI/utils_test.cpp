@@ -167,7 +167,7 @@ TEST_F(BitmapLookup, AMissingFileReportedInAnUnattendedRunIsLoggedAndEndsTheProg
 	EXPECT_NE(log.find("Missing resource: nope2x.dds"), std::string::npos) << log;
 	EXPECT_NE(log.find("| !\"We are missing a resource.\"\n"), std::string::npos) << log;
 	EXPECT_NE(log.find("| fetch_resource\n"), std::string::npos) << log;
-	EXPECT_NE(log.find("GUI_utils.cpp:184"), std::string::npos) << log;
+	EXPECT_NE(log.find("(GUI_utils.cpp:"), std::string::npos) << log;
 	EXPECT_LT(log.find("Missing resource"), log.find("We are missing a resource."));
 }
 

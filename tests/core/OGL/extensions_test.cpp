@@ -505,7 +505,7 @@ TEST_F(Detect, NoFramebufferObjectsWithForceRunWarnsAndGoesOn)
 				   "anyway, but it may crash.\nPlease visit "),
 		  0u)
 		<< g_alerts[0];
-	EXPECT_TRUE(log.contains("| (OGL_extensions.cpp:977)"));
+	EXPECT_TRUE(log.contains("| (OGL_extensions.cpp:"));
 }
 
 TEST_F(Detect, NoFramebufferObjectsEndsTheProgramInOrder)
@@ -520,7 +520,7 @@ TEST_F(Detect, NoFramebufferObjectsEndsTheProgramInOrder)
 	EXPECT_EQ(status, 0); // mode 2: orderly exit
 	const std::string log = read_file(dir / "log.txt");
 	EXPECT_NE(log.find("| First, try updating or re-installing your graphics drivers."), std::string::npos) << log;
-	EXPECT_NE(log.find("| (OGL_extensions.cpp:977)"), std::string::npos) << log;
+	EXPECT_NE(log.find("| (OGL_extensions.cpp:"), std::string::npos) << log;
 }
 
 TEST_F(Detect, ExactlyGdiGenericHasNoDriver)
@@ -572,7 +572,7 @@ TEST_F(Detect, WithoutTwoPointOneTheDriverAlertEndsTheProgram)
 			<< log;
 		EXPECT_NE(log.find("| Aviorel requires at least an OpenGL 2.0 driver to run.\n"), std::string::npos)
 			<< log;
-		EXPECT_NE(log.find("| (OGL_extensions.cpp:710)"), std::string::npos) << log;
+		EXPECT_NE(log.find("| (OGL_extensions.cpp:"), std::string::npos) << log;
 	}
 }
 

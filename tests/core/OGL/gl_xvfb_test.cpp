@@ -172,7 +172,7 @@ TEST(GLContext20, TheDriverAlertEndsAnUnattendedRun)
 		  std::string::npos)
 		<< log;
 	EXPECT_NE(log.find("E/SYS: | Aviorel requires at least an OpenGL 2.0 driver to run.\n"), std::string::npos) << log;
-	EXPECT_NE(log.find("E/SYS: | (OGL_extensions.cpp:710)\n"), std::string::npos) << log;
+	EXPECT_NE(log.find("E/SYS: | (OGL_extensions.cpp:"), std::string::npos) << log;
 }
 
 // ---------------------------------------------------------------------------

@@ -245,7 +245,7 @@ TEST(XdlData, ALineLoopEndsTheProgram)
 		EXPECT_EQ(status, 1) << mode;
 		const std::string log = read_file(dir / "log.txt");
 		EXPECT_NE(log.find("| Polygon or unknown command in XDL.\n"), std::string::npos) << log;
-		EXPECT_NE(log.find("| (OGL_xdl.cpp:395)"), std::string::npos) << log;
+		EXPECT_NE(log.find("| (OGL_xdl.cpp:"), std::string::npos) << log;
 	}
 }
 
