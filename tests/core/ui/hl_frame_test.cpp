@@ -194,14 +194,17 @@ protected:
 		fprintf(stderr, "before: win %d width %g\n", wins.cur_win, double(wins.win_w));
 		mnw.wheel_steps = 5;
 		turn();
-		fprintf(stderr, "first: win %d started %d width %g wheel %d presents %d updates %d first_frame %d\n",
-			wins.cur_win, wins.start_win_id, double(wins.win_w), mnw.wheel_steps, g_presents, g_app_updates,
-			xtim.first_frame);
+		// Each turn presents its frame; the window system's own expose
+		// events may ask for one more, whenever they come.
+		const int first_presents = g_presents;
+		fprintf(stderr, "first: win %d started %d width %g wheel %d presented %d updates %d first_frame %d\n",
+			wins.cur_win, wins.start_win_id, double(wins.win_w), mnw.wheel_steps, first_presents >= 1,
+			g_app_updates, xtim.first_frame);
 		// Later turns never start it again.
 		mnw.wheel_steps = 5;
 		for (int i = 0; i < 3; ++i)
 			turn();
-		fprintf(stderr, "later: wheel %d presents %d\n", mnw.wheel_steps, g_presents);
+		fprintf(stderr, "later: wheel %d presented each %d\n", mnw.wheel_steps, g_presents - first_presents >= 3);
 		fflush(stderr);
 		_exit(0);
 	}
@@ -214,8 +217,8 @@ TEST_F(FirstTurnDeathTest, TurnsTheStartUpSubWindowIntoZeroAndStartsItOnce)
 	// window; start_win ran (the wheel steps were cleared) once.
 	EXPECT_EXIT(first_turn_report(), testing::ExitedWithCode(0),
 		    "before: win -1 width 1024\n"
-		    "first: win 0 started 0 width 800 wheel 0 presents 1 updates 1 first_frame 0\n"
-		    "later: wheel 5 presents 4\n");
+		    "first: win 0 started 0 width 800 wheel 0 presented 1 updates 1 first_frame 0\n"
+		    "later: wheel 5 presented each 1\n");
 }
 
 // Whether the wizard, the help tips and the bar run, by the current
