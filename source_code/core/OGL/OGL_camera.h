@@ -8,10 +8,6 @@
 // origin at the window's lower-left corner. OGL_sbuff ends a frame: the
 // current colour back to white and a timed buffer swap. Main thread only.
 
-#include <cstdint>
-
-struct WIN_ogl_window;
-
 // Matrix builders (16 floats, column-major): the identity, and the matrices
 // glOrtho and glFrustum multiply by.
 void setIdentityMatrixf(float* m);
@@ -55,10 +51,5 @@ void OGL_pix_specs(int ignored);
 // modes show it, the current console's window swaps its buffers, and the
 // swap's duration is added to xtim.swap_time.
 void OGL_sbuff();
-
-// What OGL_sbuff times and swaps with (tests put in their own): a monotonic
-// clock in microseconds, and the window layer's swap.
-extern uint64_t (*OGL_sbuff_clock_us)();
-extern void (*OGL_sbuff_swap)(WIN_ogl_window* window);
 
 #endif

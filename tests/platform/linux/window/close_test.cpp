@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/WIN_events.h"
-#include "platform/WIN_test_seam.h"
 #include "platform/WIN_window.h"
+#include "support/window_input.h"
 
 namespace {
 
