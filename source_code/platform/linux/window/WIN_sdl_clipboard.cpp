@@ -25,17 +25,6 @@ void WIN_set_cursor_to_arrow()
 	WIN_backend_in_use().cursor_to_arrow();
 }
 
-void WIN_sdl_cursor_to_arrow()
-{
-	static SDL_Cursor* arrow = nullptr;
-	if (!SDL_WasInit(SDL_INIT_VIDEO))
-		return;
-	if (!arrow)
-		arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-	if (arrow)
-		SDL_SetCursor(arrow);
-}
-
 void WIN_show_cursor()
 {
 	SDL_ShowCursor(SDL_ENABLE);

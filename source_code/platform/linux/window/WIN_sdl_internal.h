@@ -45,7 +45,6 @@ struct WIN_input;
 void WIN_sdl_window_rect(WIN_ogl_window* window, int rect[4]);
 void WIN_sdl_swap(WIN_ogl_window* window);
 void WIN_sdl_message_box(const std::string& text);
-void WIN_sdl_cursor_to_arrow();
 void WIN_sdl_post_input(WIN_ogl_window* window, const WIN_input& input);
 int WIN_sdl_pending_events();
 int WIN_sdl_scancode(const char* name);
