@@ -10,8 +10,7 @@
 
 #include <string>
 
-// The prompts' sub-windows.
-enum { k_select_win = 996, k_abort_win = 997 };
+#include "core/ui/hl_wins.h" // the prompts' sub-windows: k_select_win, k_abort_win
 
 // Where a prompt's button stands (the widget kit's x and y), in units of its
 // sub-window, y up.
