@@ -5,8 +5,8 @@
 // every alert's four texts, joined by newlines as the message box shows them,
 // go to the hook first; then the plain alert acts as always (the log box, and
 // the end its mode asks for). Tests of the layers below the shell use it;
-// tests of the shell hook the shell's message box (WIN_set_standard_alert_hook)
-// instead. Header-only, so it links against the layers of the test.
+// tests of the shell give the window layer's headless backend a message box of
+// their own instead (support/headless_backend.h). Header-only, so it links against the layers of the test.
 
 #include <string>
 

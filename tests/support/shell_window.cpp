@@ -15,8 +15,9 @@
 #include "core/ui/hl_thread.h"
 #include "core/ui/mbar.h"
 #include "core/utils/UTL_shell_globals.h"
-#include "platform/window/WIN_events.h"
+#include "platform/window/WIN_backend.h"
 #include "platform/window/WIN_dialogs.h"
+#include "platform/window/WIN_events.h"
 #include "support/interface_art.h"
 #include "support/test_support.h"
 
@@ -33,13 +34,8 @@ public:
 	void SetUp() override
 	{
 		MACIBM_install_handlers();
-		if (w_.message_box)
-			WIN_set_standard_alert_hook(w_.message_box);
+		WIN_use_backend(w_.backend);
 		UTL_set_resource_folder(resource_folder());
-		if (w_.clock)
-			xtim_class::set_microsecs_source(w_.clock);
-		if (w_.swap)
-			OGL_sbuff_swap = w_.swap;
 		THREAD_init();
 		reno.tex_res = 5;
 		reno.alias_req = 0;
@@ -71,6 +67,7 @@ public:
 		THREAD_shutdown();
 		WIN_terminate();
 		MACIBM_set_handlers({});
+		WIN_use_backend(nullptr);
 	}
 
 private:

@@ -12,10 +12,7 @@
 // own, so every case shares the one window, run alone, whole or shuffled.
 // Link aviorel_test_shell_window (LIBS of aviorel_test).
 
-#include <cstdint>
-#include <string>
-
-struct WIN_ogl_window;
+struct WIN_backend;
 
 namespace test_support {
 
@@ -30,12 +27,10 @@ struct ShellWindow {
 	// Alerts draw in the window (ogl_inited), as from start-up's step 18;
 	// otherwise they go to the native message box.
 	bool alerts_drawn = false;
-	// The native message box (WIN_set_standard_alert_hook), the buffer
-	// swap (OGL_sbuff_swap) and the frame clock's source of microseconds;
-	// null leaves the shell's own.
-	void (*message_box)(const std::string& text) = nullptr;
-	void (*swap)(WIN_ogl_window* window) = nullptr;
-	uint64_t (*clock)() = nullptr;
+	// The window layer's backend installed before anything else (its
+	// message box, swap and clock; support/headless_backend.h), kept alive
+	// by the test program; null leaves SDL's.
+	const WIN_backend* backend = nullptr;
 	// Last: what else the test program loads into the window. A failure
 	// there fails the set-up of every test.
 	void (*loaded)() = nullptr;

@@ -16,7 +16,7 @@
 #include "core/utils/UTL_shell_globals.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_folders.h"
-#include "platform/window/WIN_test_seam.h"
+#include "platform/window/WIN_backend.h"
 
 namespace {
 
@@ -76,6 +76,34 @@ WIN_ogl_window* main_window()
 	return cons.con_window[0];
 }
 
+// Input for the main window, posted into the window system's queue as the
+// user makes it.
+void post(const WIN_input& input)
+{
+	WIN_backend_in_use().post_input(main_window(), input);
+}
+
+void post_move(int x, int y)
+{
+	post({.kind = WIN_input_kind::mouse_move, .x = x, .y = y});
+}
+
+// The left button pressed and released at the point.
+void post_left_click(int x, int y)
+{
+	for (int down : {1, 0})
+		post({.kind = WIN_input_kind::mouse_button, .x = x, .y = y, .button = 0, .down = down});
+}
+
+// The named key pressed and released.
+void post_key_press(const char* name)
+{
+	const WIN_backend& backend = WIN_backend_in_use();
+	const int scancode = backend.scancode(name);
+	for (int down : {1, 0})
+		post({.kind = WIN_input_kind::key, .down = down, .scancode = scancode, .keycode = backend.keycode(scancode)});
+}
+
 // Out of time: say where the run stands and end it failing.
 bool timed_out(const interaction& r, size_t seconds_at)
 {
@@ -96,7 +124,7 @@ bool timed_out(const interaction& r, size_t seconds_at)
 // empty and a frame ran after the one that took the last event.
 bool input_taken()
 {
-	if (WIN_test_pending_events() > 0) {
+	if (WIN_backend_in_use().pending_events() > 0) {
 		s_pushed_frame = xtim.frame_count;
 		return false;
 	}
@@ -105,10 +133,8 @@ bool input_taken()
 
 void push_click(float x, float y_down)
 {
-	WIN_ogl_window* w = main_window();
-	WIN_test_push_mouse_move(w, pixel(x), pixel(y_down));
-	WIN_test_push_mouse_button(w, pixel(x), pixel(y_down), 0, 1);
-	WIN_test_push_mouse_button(w, pixel(x), pixel(y_down), 0, 0);
+	post_move(pixel(x), pixel(y_down));
+	post_left_click(pixel(x), pixel(y_down));
 }
 
 // A point of sub-window 0 (y up) as a window pixel (y down).
@@ -243,17 +269,15 @@ bool hold_button(const interaction& r)
 		// The pointer goes there first; the press follows once a frame
 		// has run with it, and only while the target is still there, so
 		// a page that goes on by itself meanwhile is not clicked.
-		WIN_ogl_window* w = main_window();
 		if (!s_moved) {
-			WIN_test_push_mouse_move(w, pixel(x), pixel(window_y(y)));
+			post_move(pixel(x), pixel(window_y(y)));
 			s_moved = true;
 			s_pushed_frame = xtim.frame_count;
 			return false;
 		}
 		if (!input_taken())
 			return timed_out(r, seconds_at);
-		WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 1);
-		WIN_test_push_mouse_button(w, pixel(x), pixel(window_y(y)), 0, 0);
+		post_left_click(pixel(x), pixel(window_y(y)));
 		s_pushed = true;
 		s_pushed_frame = xtim.frame_count;
 	}
@@ -268,10 +292,7 @@ bool push_key(int code)
 			 : code == 8 ? "Backspace" : nullptr;
 	if (!name)
 		return false;
-	WIN_ogl_window* w = main_window();
-	const int sc = WIN_test_scancode(name);
-	WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 1, 0);
-	WIN_test_push_key(w, sc, WIN_test_keycode(sc), 0, 0, 0);
+	post_key_press(name);
 	return true;
 }
 
@@ -286,7 +307,7 @@ bool hold_input(const interaction& r)
 			std::string t;
 			for (float v : r.values)
 				t += char(interaction_int(v, 0, 255));
-			WIN_test_push_text(main_window(), t.c_str());
+			post({.kind = WIN_input_kind::text, .text = t.c_str()});
 		} else if (!push_key(int_value(r, 0))) {
 			return true; // an unknown key: nothing to press
 		}

@@ -3,13 +3,13 @@
 #include "core/OGL/OGL_camera.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_context.h"
 #include "core/OGL/OGL_immediate.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_stat.h"
+#include "platform/window/WIN_backend.h"
 #include "platform/window/WIN_window.h"
 
 xcam_class xcam;
@@ -22,13 +22,6 @@ UTL_stat s_kill_clip("perf/kill_clip", 5, 0.0f);
 // constant and a ratio. This program draws no shadows; nothing reads them.
 UTL_stat s_csm_pad_near_const("shadow/csm/pad_near_const", 5, 5.0f);
 UTL_stat s_csm_pad_near_ratio("shadow/csm/pad_near_ratio", 5, 1.0f);
-
-uint64_t monotonic_us()
-{
-	timespec t;
-	clock_gettime(CLOCK_MONOTONIC, &t);
-	return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_nsec) / 1000u;
-}
 
 float clamp(float v, float lo, float hi)
 {
@@ -55,8 +48,6 @@ void cross(float* out, const float* a, const float* b)
 
 } // namespace
 
-uint64_t (*OGL_sbuff_clock_us)() = monotonic_us;
-void (*OGL_sbuff_swap)(WIN_ogl_window* window) = WIN_ogl_window_swap;
 WIN_ogl_window* (*OGL_sbuff_window)() = nullptr;
 
 // ---------------------------------------------------------------------------
@@ -220,14 +211,15 @@ void OGL_pix_specs(int)
 
 void OGL_sbuff()
 {
-	const uint64_t before = OGL_sbuff_clock_us();
+	const WIN_backend& backend = WIN_backend_in_use();
+	const uint64_t before = backend.clock_us();
 
 	float white[3] = {1.0f, 1.0f, 1.0f};
 	colr.display_modes(white);
 	OGL_Color4f(white[0], white[1], white[2], 1.0f);
 
-	OGL_sbuff_swap(OGL_sbuff_window ? OGL_sbuff_window() : nullptr);
+	WIN_ogl_window_swap(OGL_sbuff_window ? OGL_sbuff_window() : nullptr);
 
-	const uint64_t after = OGL_sbuff_clock_us();
+	const uint64_t after = backend.clock_us();
 	xtim.swap_time += float(double(after - before) / 1000000.0);
 }

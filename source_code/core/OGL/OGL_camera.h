@@ -8,8 +8,6 @@
 // origin at the window's lower-left corner. OGL_sbuff ends a frame: the
 // current colour back to white and a timed buffer swap. Main thread only.
 
-#include <cstdint>
-
 struct WIN_ogl_window;
 
 // Matrix builders (16 floats, column-major): the identity, and the matrices
@@ -61,10 +59,5 @@ void OGL_sbuff();
 // null until then, and in programs and tests without the shell, the swap is
 // handed no window.
 extern WIN_ogl_window* (*OGL_sbuff_window)();
-
-// What OGL_sbuff times and swaps with (tests put in their own): a monotonic
-// clock in microseconds, and the window layer's swap.
-extern uint64_t (*OGL_sbuff_clock_us)();
-extern void (*OGL_sbuff_swap)(WIN_ogl_window* window);
 
 #endif

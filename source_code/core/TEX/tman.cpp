@@ -3,7 +3,6 @@
 
 #include "core/TEX/tman.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "core/thread/UTL_thread.h"
 #include "core/utils/UTL_shell.h"
 #include "core/utils/UTL_string.h"
+#include "platform/window/WIN_backend.h"
 
 alignas(16) unsigned char scratch_array_storage[k_scratch_array_bytes];
 unsigned char* scratch_array = nullptr;
@@ -26,11 +26,6 @@ UTL_stat gKillTex("perf/kill_tex", 5, 0.0f);
 int tman_is_dead = 0;
 
 namespace {
-
-double steady_seconds()
-{
-	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool starts_with(const std::string& s, const char* prefix)
 {
@@ -75,8 +70,6 @@ int circle_func(float x, float y, float s)
 
 } // namespace
 
-double (*tman_progress_clock)() = steady_seconds;
-
 // The textures alive when the manager is destroyed at exit: their GL context
 // is gone, so they are never destroyed; kept reachable here, they are not
 // counted as leaks either.
@@ -106,7 +99,7 @@ tman_class::~tman_class()
 
 void tman_class::show_progress(int slot, tex_load_time when, const std::string& path)
 {
-	const double clock = tman_progress_clock();
+	const double clock = double(WIN_backend_in_use().clock_us()) / 1000000.0;
 	if (first_call_time_ < 0.0)
 		first_call_time_ = clock;
 	const double now = clock - first_call_time_;

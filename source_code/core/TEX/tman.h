@@ -148,8 +148,4 @@ private:
 
 extern tman_class tman;
 
-// The clock of the progress text, in seconds (a monotonic clock); tests put
-// their own.
-extern double (*tman_progress_clock)();
-
 #endif

@@ -18,6 +18,7 @@
 #include "core/ui/butn.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_wins.h"
+#include "platform/window/WIN_backend.h"
 #include "platform/window/WIN_events.h"
 
 namespace {
@@ -68,6 +69,12 @@ float wrap_day(float d)
 }
 
 } // namespace
+
+double xtim_class::microsecs()
+{
+	static const uint64_t init_call = WIN_backend_in_use().clock_us();
+	return double(int64_t(WIN_backend_in_use().clock_us() - init_call));
+}
 
 namespace {
 

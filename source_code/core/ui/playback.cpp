@@ -16,7 +16,7 @@
 #include "core/ui/qtim.h"
 #include "core/utils/UTL_cmdline.h"
 #include "platform/WIN_app.h"
-#include "platform/window/WIN_test_seam.h"
+#include "platform/window/WIN_backend.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ private:
 			break; // taken when the file was loaded
 		case k_playback_close:
 			if (cons.con_window[0])
-				WIN_test_push_close(cons.con_window[0]);
+				WIN_backend_in_use().post_input(cons.con_window[0], {.kind = WIN_input_kind::close});
 			break;
 		default: {
 			const auto it = extra_types().find(i.type);

@@ -1,7 +1,5 @@
 #include "core/utils/UTL_shell_globals.h"
 
-#include <ctime>
-
 #include "core/utils/APP_settings.h"
 
 std::string app_path;
@@ -17,17 +15,4 @@ void xtim_class::xtim_hrs_min_sec(float seconds, float& hrs, float& min, float& 
 	hrs = float(int(seconds / 3600.0f));
 	min = float(int(seconds / 60.0f)) - 60.0f * hrs;
 	sec = seconds - 3600.0f * hrs - 60.0f * min;
-}
-
-uint64_t xtim_class::monotonic_us()
-{
-	timespec t;
-	clock_gettime(CLOCK_MONOTONIC, &t);
-	return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_nsec) / 1000u;
-}
-
-void xtim_class::set_microsecs_source(uint64_t (*source)())
-{
-	s_microsecs_source = source ? source : monotonic_us;
-	s_init_call_set = false;
 }

@@ -107,25 +107,9 @@ public:
 	// Hours and minutes truncated, seconds fractional: 3725.5 gives 1, 2, 5.5.
 	static void xtim_hrs_min_sec(float seconds, float& hrs, float& min, float& sec);
 
-	// Microseconds since the first call in the process (that call gives 0).
-	static double microsecs()
-	{
-		const uint64_t now = s_microsecs_source();
-		if (!s_init_call_set) {
-			s_init_call = now;
-			s_init_call_set = true;
-		}
-		return double(int64_t(now - s_init_call));
-	}
-	// The counter behind microsecs: CLOCK_MONOTONIC in microseconds; tests
-	// put in their own (null restores it). The next call is the new first.
-	static void set_microsecs_source(uint64_t (*source)());
-
-private:
-	static uint64_t monotonic_us();
-	static inline uint64_t (*s_microsecs_source)() = monotonic_us;
-	static inline uint64_t s_init_call = 0;
-	static inline bool s_init_call_set = false;
+	// Microseconds since the first call in the process (that call gives 0),
+	// by the window layer's clock; the shell defines it beside xtim_update.
+	static double microsecs();
 };
 extern xtim_class xtim;
 

@@ -9,10 +9,8 @@
 // The platform's own message box, for alerts raised before the window can
 // draw (over the first window when there is one). Blocks until dismissed;
 // where no box can be shown (no display) it writes the text to standard error
-// instead.
+// instead. The backend in use shows it (platform/window/WIN_backend.h).
 void WIN_standard_alert(const std::string& text);
-// Replaces the message box (tests); null restores it.
-void WIN_set_standard_alert_hook(void (*hook)(const std::string& text));
 
 // The folder chooser: a modal dialog for one existing folder, by the
 // desktop's portal (org.freedesktop.portal.FileChooser on the session bus),

@@ -37,11 +37,12 @@
 #include "core/utils/UTL_translate.h"
 #include "platform/window/WIN_dialogs.h"
 #include "platform/window/WIN_events.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/headless_backend.h"
 #include "support/shell_window.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 namespace test_support {
 namespace {
@@ -107,7 +108,7 @@ void scripted_swap(WIN_ogl_window* window)
 	for (const auto& s : g_snaps)
 		if (s.first == g_frame)
 			g_taken.push_back(snap(s.second));
-	WIN_ogl_window_swap(window);
+	WIN_sdl_backend().swap(window);
 	g_now_us += 20000;
 	const size_t step = size_t(g_frame++);
 	if (step < g_script.size() && g_script[step])
@@ -129,14 +130,13 @@ void load_into_window()
 }
 
 // The window with what start-up loads into it, in the main sub-window.
+const WIN_backend g_backend = headless_backend({.swap = scripted_swap, .clock_us = fake_clock, .message_box = show});
 [[maybe_unused]] const bool g_window_asked = add_shell_window({.width = 1024,
 							       .height = 768,
 							       .first_win = 0,
 							       .interface_art = true,
 							       .alerts_drawn = true,
-							       .message_box = show,
-							       .swap = scripted_swap,
-							       .clock = fake_clock,
+							       .backend = &g_backend,
 							       .loaded = load_into_window});
 
 class DrawnWizard : public EngineTest {

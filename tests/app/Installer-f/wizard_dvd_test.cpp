@@ -18,6 +18,7 @@
 #include "core/utils/UTL_log.h"
 #include "platform/window/WIN_dialogs.h"
 #include "platform/WIN_folders.h"
+#include "support/headless_backend.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -50,6 +51,7 @@ void alert_is_a_failure(const std::string& text)
 	fprintf(stderr, "unexpected alert: %s\n", text.c_str());
 	_exit(99);
 }
+const WIN_backend g_no_alerts = test_support::headless_backend({.message_box = alert_is_a_failure});
 
 file_version_struct version(const std::string& path, int disk, int packing)
 {
@@ -75,14 +77,14 @@ protected:
 		fs::create_directories(dir / "tmp");
 		temp_path = dir / "tmp/";
 		WIN_set_mountinfo_path(dir / "mountinfo");
-		WIN_set_standard_alert_hook(alert_is_a_failure);
+		WIN_use_backend(&g_no_alerts);
 		saved_app_path = app_path;
 		lang = mnw.lang;
 		reset();
 	}
 	void TearDown() override
 	{
-		WIN_set_standard_alert_hook(nullptr);
+		WIN_use_backend(nullptr);
 		WIN_set_mountinfo_path("");
 		UTL_lang_set_available({});
 		mnw.lang = lang;

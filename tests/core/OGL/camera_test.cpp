@@ -11,7 +11,9 @@
 #include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_colr.h"
 #include "core/OGL/OGL_reno.h"
+#include "platform/window/WIN_backend.h"
 #include "recording_fixture.h"
+#include "support/headless_backend.h"
 
 using namespace test_support;
 
@@ -179,6 +181,12 @@ TEST_F(Camera, APerspectiveViewportAndItsFrustumNormals)
 
 uint64_t g_now = 0;
 std::vector<WIN_ogl_window*> g_swapped;
+const WIN_backend g_timed_swaps = test_support::headless_backend({.swap =
+									  [](WIN_ogl_window* w) {
+										  g_swapped.push_back(w);
+										  g_now += 2500; // the swap takes 2.5 ms
+									  },
+								  .clock_us = [] { return g_now; }});
 
 struct SbuffCase {
 	float red_mode;
@@ -188,14 +196,8 @@ struct SbuffCase {
 
 TEST_F(Camera, EndingAFrameResetsTheColourAndTimesTheSwap)
 {
-	const auto saved_clock = OGL_sbuff_clock_us;
-	const auto saved_swap = OGL_sbuff_swap;
 	const auto saved_window = OGL_sbuff_window;
-	OGL_sbuff_clock_us = [] { return g_now; };
-	OGL_sbuff_swap = [](WIN_ogl_window* w) {
-		g_swapped.push_back(w);
-		g_now += 2500; // the swap takes 2.5 ms
-	};
+	WIN_use_backend(&g_timed_swaps);
 	OGL_sbuff_window = [] { return reinterpret_cast<WIN_ogl_window*>(&g_now); };
 	xtim.swap_time = 1.0f;
 	g_now = 5000000;
@@ -218,15 +220,14 @@ TEST_F(Camera, EndingAFrameResetsTheColourAndTimesTheSwap)
 	EXPECT_EQ(g_swapped, std::vector<WIN_ogl_window*>(5, reinterpret_cast<WIN_ogl_window*>(&g_now)));
 	EXPECT_FLOAT_EQ(xtim.swap_time, 1.0f + 5 * 0.0025f);
 
-	OGL_sbuff_clock_us = saved_clock;
-	OGL_sbuff_swap = saved_swap;
+	WIN_use_backend(nullptr);
 	OGL_sbuff_window = saved_window;
 }
 
 TEST(SbuffClock, IsMonotonicInMicroseconds)
 {
-	const uint64_t a = OGL_sbuff_clock_us();
-	const uint64_t b = OGL_sbuff_clock_us();
+	const uint64_t a = WIN_sdl_backend().clock_us();
+	const uint64_t b = WIN_sdl_backend().clock_us();
 	EXPECT_GE(b, a);
 	EXPECT_GT(a, 0u);
 }

@@ -22,7 +22,9 @@
 #include "core/files/UTL_paths.h"
 #include "core/utils/UTL_shell.h"
 #include "image_fixtures.h"
+#include "platform/window/WIN_backend.h"
 #include "support/gl_fake.h"
+#include "support/headless_backend.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 
@@ -30,12 +32,9 @@ using namespace test_support;
 
 namespace {
 
-// The progress text's clock, moved by the tests only.
-double g_now = 1000.0;
-double fake_clock()
-{
-	return g_now;
-}
+// The progress text's clock (the window layer's), moved by the tests only.
+uint64_t g_now_us = 1000000000;
+const WIN_backend g_backend = headless_backend({.clock_us = [] { return g_now_us; }});
 
 std::vector<std::string> g_shown;
 void record_show_init(const std::string& text, float*)
@@ -115,7 +114,7 @@ protected:
 		reno.tex_res = 5;
 		reno.comp_texes = 0;
 		scratch_array = scratch_array_storage;
-		tman_progress_clock = fake_clock;
+		WIN_use_backend(&g_backend);
 		TEX_reset_bind();
 		TEX_obj::init_texes();
 		tman.show_init = record_show_init;
@@ -140,6 +139,7 @@ protected:
 		TEX_obj::delete_some_texes();
 		THREAD_mark_inited(0);
 		tman.show_init = nullptr;
+		WIN_use_backend(nullptr);
 		g_blank_gray = 0;
 		reno.tex_res = 5;
 		reno.comp_texes = 0;
@@ -861,7 +861,7 @@ TEST_F(Textures, BindingGoesThroughTheCache)
 TEST_F(Textures, ProgressIsShownWhenLoadsAreMoreThanASecondApart)
 {
 	auto load = [](int slot, tex_load_time when, const std::string& path, double after) {
-		g_now += after;
+		g_now_us += uint64_t(after * 1000000.0);
 		tman.load_texture(tex_fail_silent, slot, 0x402, when, path);
 	};
 	const std::string p = "/nonexistent/p.png";

@@ -33,11 +33,12 @@
 #include "platform/window/WIN_clipboard.h"
 #include "platform/window/WIN_dialogs.h"
 #include "platform/window/WIN_events.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/headless_backend.h"
 #include "support/shell_window.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 using namespace test_support;
 
@@ -79,7 +80,7 @@ void shooting_swap(WIN_ogl_window* window)
 		write_png_screenshot(g_shot_name, wins.pix_w, wins.pix_h, g_shot);
 		g_shot_name.clear();
 	}
-	WIN_ogl_window_swap(window);
+	WIN_sdl_backend().swap(window);
 }
 
 std::vector<std::string> g_alerts;
@@ -101,8 +102,8 @@ void load_into_window()
 	MACIBM_set_app_update(page);
 }
 
-[[maybe_unused]] const bool g_window_asked = add_shell_window(
-	{.message_box = show, .swap = shooting_swap, .clock = fake_clock, .loaded = load_into_window});
+const WIN_backend g_backend = headless_backend({.swap = shooting_swap, .clock_us = fake_clock, .message_box = show});
+[[maybe_unused]] const bool g_window_asked = add_shell_window({.backend = &g_backend, .loaded = load_into_window});
 
 class RealField : public testing::Test {
 protected:

@@ -9,7 +9,7 @@
 #include "core/ui/help.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/mbar.h"
-#include "platform/window/WIN_test_seam.h"
+#include "support/headless_backend.h"
 
 namespace {
 
@@ -25,8 +25,13 @@ protected:
 		mnw = mnw_class{};
 		mbar.open_menu = -1;
 		help = help_class{};
+		test_support::use_headless_backend(); // the cursor's shape is counted
 	}
-	void TearDown() override { wins = saved_wins_; }
+	void TearDown() override
+	{
+		WIN_use_backend(nullptr);
+		wins = saved_wins_;
+	}
 
 	// A frame at `now` seconds; the mouse last moved at `moved`.
 	static std::string tip_at(float now, float moved, const std::string& widget_tip)
@@ -105,20 +110,20 @@ TEST_F(Help, TipIsDecidedOncePerRest)
 
 TEST_F(Help, ForeignCursorShapeGetsTheArrowBackOnceWhenTheCodeLeavesOne)
 {
-	const int before = WIN_test_cursor_arrow_calls();
+	const int before = test_support::headless_arrow_calls();
 	for (int frame = 0; frame < 4; ++frame) {
 		mnw.cursor = 1;
 		EXPECT_EQ(help.decide_cursor(0), 0);
 	}
-	EXPECT_EQ(WIN_test_cursor_arrow_calls(), before);
+	EXPECT_EQ(test_support::headless_arrow_calls(), before);
 	mnw.cursor = 0;
 	help.decide_cursor(0);
-	EXPECT_EQ(WIN_test_cursor_arrow_calls(), before + 1);
+	EXPECT_EQ(test_support::headless_arrow_calls(), before + 1);
 	for (int frame = 0; frame < 3; ++frame) {
 		mnw.cursor = 0;
 		help.decide_cursor(0);
 	}
-	EXPECT_EQ(WIN_test_cursor_arrow_calls(), before + 1);
+	EXPECT_EQ(test_support::headless_arrow_calls(), before + 1);
 }
 
 TEST_F(Help, CursorCodeDecisions)

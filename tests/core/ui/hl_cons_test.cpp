@@ -25,11 +25,12 @@
 #include "core/utils/UTL_stat.h"
 #include "platform/window/WIN_dialogs.h"
 #include "platform/window/WIN_events.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/headless_backend.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 using namespace test_support;
 
@@ -67,13 +68,14 @@ void alert_fails(const std::string& text)
 {
 	ADD_FAILURE() << "an alert: " << text;
 }
+const WIN_backend g_no_alerts = headless_backend({.message_box = alert_fails});
 
 class ConsWindow : public testing::Test {
 protected:
 	void SetUp() override
 	{
 		MACIBM_install_handlers();
-		WIN_set_standard_alert_hook(alert_fails);
+		WIN_use_backend(&g_no_alerts);
 		UTL_set_resource_folder(resource_folder());
 		wins.x_res_wind = 800;
 		wins.y_res_wind = 600;
@@ -85,6 +87,7 @@ protected:
 		for (int i : {1, 0})
 			if (cons.con_window[i])
 				cons.cons_nuke(i);
+		WIN_use_backend(nullptr);
 	}
 	static WIN_ogl_window* window() { return cons.con_window[0]; }
 };
@@ -257,7 +260,7 @@ TEST_F(ConsWindow, NukeLeavesNoWindow)
 TEST(ConsOffscreen, TooLargeAWindowFallsBackTo1024x768AtTheOrigin)
 {
 	MACIBM_install_handlers();
-	WIN_set_standard_alert_hook(alert_fails);
+	WIN_use_backend(&g_no_alerts);
 	WIN_initialize(0);
 	int w = 0, h = 0, depth = 0, hz = 0;
 	MACIBM_get_res_now(w, h, depth, hz);
@@ -317,7 +320,11 @@ TEST(StartUpDeathTest, OrderlyStartUpAndShutDown)
 		if (tunables != 22)
 			_exit(11);
 
-		WIN_set_standard_alert_hook([](const std::string& t) { fprintf(stderr, "%s\n", t.c_str()); _exit(16); });
+		static const WIN_backend alerts_end = headless_backend({.message_box = [](const std::string& t) {
+			fprintf(stderr, "%s\n", t.c_str());
+			_exit(16);
+		}});
+		WIN_use_backend(&alerts_end);
 		// English: no language picker; the interface images from the build.
 		const char* argv[] = {"aviorel", log_option.c_str(), "--lang=en"};
 		UTL_set_resource_folder(resource_folder());
@@ -357,7 +364,7 @@ void reading_swap(WIN_ogl_window* window)
 		glExt.glReadPixels(0, 0, wins.pix_w, wins.pix_h, GL_RGBA, GL_UNSIGNED_BYTE, g_panel_px.data());
 		++g_panel_frames;
 	}
-	WIN_ogl_window_swap(window);
+	WIN_sdl_backend().swap(window);
 }
 
 TEST(StartUpDeathTest, ThePanelShowsItsFrameWebAddressAndAWholeProgressBar)
@@ -366,8 +373,11 @@ TEST(StartUpDeathTest, ThePanelShowsItsFrameWebAddressAndAWholeProgressBar)
 	TempDir dir;
 	const std::string log_option = "--log_path=" + (dir / "log.txt");
 	const auto start_up = [&] {
-		WIN_set_standard_alert_hook([](const std::string& t) { fprintf(stderr, "%s\n", t.c_str()); _exit(20); });
-		OGL_sbuff_swap = reading_swap;
+		static const WIN_backend reading = headless_backend({.swap = reading_swap, .message_box = [](const std::string& t) {
+			fprintf(stderr, "%s\n", t.c_str());
+			_exit(20);
+		}});
+		WIN_use_backend(&reading);
 		const char* argv[] = {"aviorel", log_option.c_str(), "--lang=en"};
 		UTL_set_resource_folder(resource_folder());
 		MACIBM_init(3, argv);

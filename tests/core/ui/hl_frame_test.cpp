@@ -40,12 +40,13 @@
 #include "core/ui/mbar.h"
 #include "platform/window/WIN_dialogs.h"
 #include "platform/window/WIN_events.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/headless_backend.h"
 #include "support/log_capture.h"
 #include "support/shell_window.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 using namespace test_support;
 
@@ -65,7 +66,7 @@ int g_presents = 0;
 std::vector<double> g_swap_times;
 void counting_swap(WIN_ogl_window* window)
 {
-	WIN_ogl_window_swap(window);
+	WIN_sdl_backend().swap(window);
 	++g_presents;
 	const auto now = std::chrono::steady_clock::now().time_since_epoch();
 	g_swap_times.push_back(std::chrono::duration<double>(now).count());
@@ -100,8 +101,8 @@ void load_into_window()
 }
 
 // Start-up's road to the first frame, as MACIBM_init takes it.
-[[maybe_unused]] const bool g_window_asked = add_shell_window(
-	{.message_box = show, .swap = counting_swap, .clock = fake_clock, .loaded = load_into_window});
+const WIN_backend g_backend = headless_backend({.swap = counting_swap, .clock_us = fake_clock, .message_box = show});
+[[maybe_unused]] const bool g_window_asked = add_shell_window({.backend = &g_backend, .loaded = load_into_window});
 
 class Frame : public testing::Test {
 protected:

@@ -27,6 +27,7 @@
 #include "core/utils/UTL_exce.h"
 #include "core/utils/UTL_log.h"
 #include "platform/window/WIN_dialogs.h"
+#include "support/headless_backend.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -182,6 +183,7 @@ void count_shown(const std::string&)
 {
 	g_shown.fetch_add(1);
 }
+const WIN_backend g_counting_box = test_support::headless_backend({.message_box = count_shown});
 
 void* warns_and_goes_on(void* q)
 {
@@ -196,7 +198,7 @@ TEST(ThreadBootstrap, WorkerWarningIsLoggedNotShownAndTheWorkerGoesOn)
 	TempDir dir;
 	const std::string log = dir / "log.txt";
 	const int status = in_child(log, [] {
-		WIN_set_standard_alert_hook(count_shown);
+		WIN_use_backend(&g_counting_box);
 		THREAD_init();
 		result_queue* q = UTL_message_queue_create<void*>();
 		pthread_t t, t2, t3;
@@ -262,7 +264,7 @@ TEST(ThreadBootstrap, PoolSizeFollowsTheThreadedGLFlagAndTheProcessorCount)
 			const std::string option = std::string("--num_workers=") + (c.workers ? c.workers : "");
 			const char* argv[] = {"aviorel", option.c_str()};
 			cmdline.parse(c.workers ? 2 : 1, argv);
-			WIN_set_standard_alert_hook(count_shown);
+			WIN_use_backend(&g_counting_box);
 			glExt.threaded_avail = c.threaded;
 			THREAD_init();
 			THREAD_make_workers();

@@ -20,6 +20,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/keys.h"
+#include "support/headless_backend.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ protected:
 	{
 		RecordingGL::SetUp();
 		MACIBM_install_handlers();
-		saved_swap_ = OGL_sbuff_swap;
-		OGL_sbuff_swap = [](WIN_ogl_window*) {};
+		test_support::use_headless_backend(); // frames are not presented
 		// A closed sub-window presents a frame of the main screen, drawn
 		// from the interface image: a blank one of its size.
 		scratch_array = scratch_array_storage;
@@ -82,7 +82,7 @@ protected:
 		cmnd.listener = nullptr;
 		for (key_binding& b : keys.bindings)
 			b.held = 0;
-		OGL_sbuff_swap = saved_swap_;
+		WIN_use_backend(nullptr);
 		tman.unload_texture(989);
 		TEX_reset_bind();
 		RecordingGL::TearDown();
@@ -96,7 +96,6 @@ protected:
 	}
 
 	std::vector<event> events;
-	void (*saved_swap_)(WIN_ogl_window*) = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "core/ui/qtim.h"
 #include "core/utils/UTL_shell.h"
 #include "support/gl_window.h"
+#include "support/headless_backend.h"
 #include "support/test_support.h"
 
 namespace {
@@ -25,6 +26,8 @@ void counting_swap(WIN_ogl_window*)
 {
 	++s_swaps;
 }
+
+const WIN_backend s_counting = test_support::headless_backend({.swap = counting_swap});
 
 int s_alerts = 0;
 std::string s_alert_text;
@@ -70,8 +73,7 @@ protected:
 			reno.reno_init();
 			tex_up = true;
 		}
-		saved_swap = OGL_sbuff_swap;
-		OGL_sbuff_swap = counting_swap;
+		WIN_use_backend(&s_counting);
 		MACIBM_handlers h = MACIBM_get_handlers();
 		h.alert = counting_alert;
 		MACIBM_set_handlers(h);
@@ -88,7 +90,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		OGL_sbuff_swap = saved_swap;
+		WIN_use_backend(nullptr);
 		qtim.recording = 0;
 		if (s_avi_writer) // still writing: tell its thread to finish
 			UTL_message_queue_write(s_avi_writer->frame_queue, static_cast<video_compress_task*>(nullptr));
@@ -104,7 +106,6 @@ protected:
 		qtim.recording = 0;
 		s_swaps = 0;
 	}
-	void (*saved_swap)(WIN_ogl_window*) = nullptr;
 	size_t frame_bytes() const { return size_t(qtim.mov_w) * size_t(qtim.mov_h) * 4; }
 };
 

@@ -20,10 +20,11 @@
 #include "core/utils/UTL_lang.h"
 #include "core/utils/UTL_log.h"
 #include "platform/window/WIN_dialogs.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/headless_backend.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 using namespace test_support;
 
@@ -45,8 +46,9 @@ void sandbox(const TempDir& home)
 }
 
 // Runs MACIBM_init with these options (the log in the home folder) in this
-// process. A native box ends it with status 30.
-void start(const TempDir& home, std::vector<std::string> options)
+// process, on the headless backend with `swap` (null: the headless one). A
+// native box ends it with status 30.
+void start(const TempDir& home, std::vector<std::string> options, void (*swap)(WIN_ogl_window*) = nullptr)
 {
 	static std::vector<std::string> keep;
 	keep = std::move(options);
@@ -56,10 +58,12 @@ void start(const TempDir& home, std::vector<std::string> options)
 	argv.clear();
 	for (const std::string& o : keep)
 		argv.push_back(o.c_str());
-	WIN_set_standard_alert_hook([](const std::string& t) {
-		fprintf(stderr, "native box: %s\n", t.c_str());
-		_exit(30);
-	});
+	static WIN_backend backend;
+	backend = headless_backend({.swap = swap, .message_box = [](const std::string& t) {
+					    fprintf(stderr, "native box: %s\n", t.c_str());
+					    _exit(30);
+				    }});
+	WIN_use_backend(&backend);
 	UTL_set_resource_folder(resource_folder());
 	MACIBM_init(int(argv.size()), argv.data());
 }
@@ -108,7 +112,7 @@ void answering_swap(WIN_ogl_window* window)
 			_exit(40);
 		}
 	}
-	WIN_ogl_window_swap(window);
+	WIN_sdl_backend().swap(window);
 }
 
 struct LanguageStart {
@@ -128,8 +132,7 @@ int start_with(const TempDir& home, const LanguageStart& c, const std::string& s
 		if (c.lang_env)
 			setenv("LANG", c.lang_env, 1);
 		g_shot = shot;
-		OGL_sbuff_swap = answering_swap;
-		start(home, c.options);
+		start(home, c.options, answering_swap);
 		if ((g_picker_frames > 0) != c.picker) {
 			fprintf(stderr, "%s: picker frames %d\n", c.name, g_picker_frames);
 			_exit(41);
@@ -228,8 +231,9 @@ TEST(StartUpInterfaceImage, MissingOrUnusableEndsStartUpWithItsAlert)
 			const std::string log = "--log_path=" + (home / "log.txt");
 			argv[2] = log.c_str();
 			// The box is shown and closed; the alert then ends the run.
-			WIN_set_standard_alert_hook(
-				[](const std::string& t) { fprintf(stderr, "native box: %s\n", t.c_str()); });
+			static const WIN_backend box_to_stderr = headless_backend(
+				{.message_box = [](const std::string& t) { fprintf(stderr, "native box: %s\n", t.c_str()); }});
+			WIN_use_backend(&box_to_stderr);
 			UTL_set_resource_folder(resources);
 			MACIBM_init(3, argv);
 			_exit(50); // never reached

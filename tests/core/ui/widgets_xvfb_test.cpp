@@ -44,12 +44,13 @@
 #include "core/utils/UTL_lang.h"
 #include "platform/window/WIN_dialogs.h"
 #include "platform/window/WIN_events.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
 #include "support/gl_window.h"
+#include "support/headless_backend.h"
 #include "support/log_capture.h"
 #include "support/shell_window.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 using namespace test_support;
 
@@ -139,7 +140,7 @@ void scripted_swap(WIN_ogl_window* window)
 	for (const auto& s : g_snaps)
 		if (s.first == g_frame)
 			g_taken.push_back(snap(s.second));
-	WIN_ogl_window_swap(window);
+	WIN_sdl_backend().swap(window);
 	const size_t step = size_t(g_frame++);
 	if (step < g_script.size() && g_script[step])
 		g_script[step]();
@@ -153,11 +154,9 @@ void scripted_swap(WIN_ogl_window* window)
 }
 
 // The window with what start-up loads into it, in start-up's sub-window.
-[[maybe_unused]] const bool g_window_asked = add_shell_window({.interface_art = true,
-							       .alerts_drawn = true,
-							       .message_box = show,
-							       .swap = scripted_swap,
-							       .clock = fake_clock});
+const WIN_backend g_backend = headless_backend({.swap = scripted_swap, .clock_us = fake_clock, .message_box = show});
+[[maybe_unused]] const bool g_window_asked =
+	add_shell_window({.interface_art = true, .alerts_drawn = true, .backend = &g_backend});
 
 class Widgets : public testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include "platform/window/WIN_clipboard.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
+#include "platform/window/WIN_backend.h"
 
 void WIN_clipboard_get_text(void (*callback)(const char* text, void* ref), void* ref)
 {
@@ -19,25 +20,9 @@ void WIN_clipboard_put_text(const char* text)
 		SDL_SetClipboardText(text ? text : "");
 }
 
-namespace {
-int s_arrow_calls = 0;
-}
-
-int WIN_test_cursor_arrow_calls()
-{
-	return s_arrow_calls;
-}
-
 void WIN_set_cursor_to_arrow()
 {
-	static SDL_Cursor* arrow = nullptr;
-	++s_arrow_calls;
-	if (!SDL_WasInit(SDL_INIT_VIDEO))
-		return;
-	if (!arrow)
-		arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-	if (arrow)
-		SDL_SetCursor(arrow);
+	WIN_backend_in_use().cursor_to_arrow();
 }
 
 void WIN_show_cursor()

@@ -40,6 +40,16 @@ WIN_ogl_window* WIN_sdl_window_for(Uint32 id, bool or_first);
 // The first window still open; null when none.
 WIN_ogl_window* WIN_sdl_first_window();
 
+// SDL's entries of the backend record (platform/window/WIN_backend.h).
+struct WIN_input;
+void WIN_sdl_window_rect(WIN_ogl_window* window, int rect[4]);
+void WIN_sdl_swap(WIN_ogl_window* window);
+void WIN_sdl_message_box(const std::string& text);
+void WIN_sdl_post_input(WIN_ogl_window* window, const WIN_input& input);
+int WIN_sdl_pending_events();
+int WIN_sdl_scancode(const char* name);
+int WIN_sdl_keycode(int scancode);
+
 // Hands one window event (size, close) to the window's delegate.
 void WIN_sdl_window_event(WIN_ogl_window* window, const SDL_WindowEvent& event);
 // The close button was pressed.
@@ -50,6 +60,9 @@ void WIN_sdl_close_request();
 void WIN_sdl_key_event(WIN_ogl_window* window, const SDL_KeyboardEvent& key, const char* text);
 // Text that came without a key-down (dead keys, input methods).
 void WIN_sdl_text_event(WIN_ogl_window* window, const char* text);
+// Forgets the spare codes handed to unknown keys and the last key-down (the
+// layer's own tests start each case of them from none).
+void WIN_sdl_forget_keys();
 
 // How a folder chooser ended: a folder picked (its path may still be empty
 // when the answer was not a local folder), cancelled, or none could be shown.

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "platform/window/WIN_keys.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
 
 const WIN_key_pair kKeyTranslations[] = {
@@ -286,7 +285,7 @@ void WIN_sdl_text_event(WIN_ogl_window* w, const char* text)
 	}
 }
 
-void WIN_test_forget_keys()
+void WIN_sdl_forget_keys()
 {
 	raw_to_anon_vkey.clear();
 	highest_known_vkey = 0;

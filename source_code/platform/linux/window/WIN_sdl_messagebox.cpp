@@ -3,7 +3,6 @@
 // window when one exists; where no box can be shown (no display), standard
 // error.
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,24 +10,15 @@
 
 #include "platform/window/WIN_dialogs.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
-
-namespace {
-
-std::atomic<void (*)(const std::string&)> alert_hook{nullptr};
-
-} // namespace
-
-void WIN_set_standard_alert_hook(void (*hook)(const std::string& text))
-{
-	alert_hook.store(hook);
-}
+#include "platform/window/WIN_backend.h"
 
 void WIN_standard_alert(const std::string& text)
 {
-	if (auto hook = alert_hook.load()) {
-		hook(text);
-		return;
-	}
+	WIN_backend_in_use().message_box(text);
+}
+
+void WIN_sdl_message_box(const std::string& text)
+{
 	// Without a display no box can be seen. SDL would then start zenity
 	// where it is installed, which fails to open a window and yet is taken
 	// for a shown box: the text would be lost.

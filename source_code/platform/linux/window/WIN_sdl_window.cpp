@@ -9,6 +9,7 @@
 #include "core/utils/UTL_log.h"
 #include "platform/window/WIN_window.h"
 #include "platform/linux/window/WIN_sdl_internal.h"
+#include "platform/window/WIN_backend.h"
 
 namespace {
 
@@ -185,6 +186,11 @@ void WIN_ogl_window_set_current(WIN_ogl_window* w)
 }
 
 void WIN_ogl_window_swap(WIN_ogl_window* w)
+{
+	WIN_backend_in_use().swap(w);
+}
+
+void WIN_sdl_swap(WIN_ogl_window* w)
 {
 	SDL_GL_MakeCurrent(w->window, w->context);
 	if (w->swap_stand_in && w->last_swap_ns) {

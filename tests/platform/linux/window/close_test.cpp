@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/WIN_events.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
+#include "support/window_input.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "platform/window/WIN_events.h"
 #include "platform/WIN_folders.h"
 #include "platform/WIN_process.h"
-#include "platform/window/WIN_test_seam.h"
 #include "support/desktop_env.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 using namespace test_support;
 namespace fs = std::filesystem;

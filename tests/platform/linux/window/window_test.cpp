@@ -18,14 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/window/WIN_sdl_internal.h"
 #include "platform/window/WIN_clipboard.h"
 #include "platform/window/WIN_dialogs.h"
 #include "platform/window/WIN_display.h"
 #include "platform/window/WIN_events.h"
 #include "platform/window/WIN_keys.h"
-#include "platform/window/WIN_test_seam.h"
 #include "platform/window/WIN_window.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 
 using namespace test_support;
 
@@ -320,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Window, UnknownKeysGetSpareCodesUntilTheyRunOut)
 {
-	WIN_test_forget_keys();
+	WIN_sdl_forget_keys();
 	// 79 spare codes: 1-7, 10, 11, 14-26, 28-31, 58-64, 91-95, 108, 136-175.
 	std::vector<int> spare;
 	for (int v : {1, 2, 3, 4, 5, 6, 7, 10, 11})
@@ -351,7 +352,7 @@ TEST_F(Window, UnknownKeysGetSpareCodesUntilTheyRunOut)
 		ASSERT_EQ(press(300 + i), spare[size_t(i)]) << i;
 	EXPECT_EQ(press(379), 0); // the 80th: none left, still reported
 	EXPECT_EQ(press(301), 2);
-	WIN_test_forget_keys();
+	WIN_sdl_forget_keys();
 }
 
 // ---------------------------------------------------------------------------

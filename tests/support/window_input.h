@@ -1,14 +1,22 @@
-#ifndef WIN_TEST_SEAM_H
-#define WIN_TEST_SEAM_H
+#ifndef TEST_SUPPORT_WINDOW_INPUT_H
+#define TEST_SUPPORT_WINDOW_INPUT_H
 
 // For tests: real events put into the window system's queue as the user would
-// make them, so tests drive the event pump without the platform's headers.
-// Main thread, after WIN_initialize.
+// make them, through the window layer's backend in use (its post_input;
+// platform/window/WIN_backend.h), so tests drive the event pump without the
+// platform's headers. Main thread, after WIN_initialize. Link
+// aviorel_test_headless (LIBS of aviorel_test).
 
-struct WIN_ogl_window;
+#include "platform/window/WIN_backend.h"
 
 // Modifier bits of WIN_test_push_key.
-enum { WIN_test_shift = 1, WIN_test_alt = 2, WIN_test_ctrl = 4, WIN_test_gui = 32, WIN_test_caps = 64 };
+enum {
+	WIN_test_shift = WIN_input_shift,
+	WIN_test_alt = WIN_input_alt,
+	WIN_test_ctrl = WIN_input_ctrl,
+	WIN_test_gui = WIN_input_gui,
+	WIN_test_caps = WIN_input_caps
+};
 
 void WIN_test_push_mouse_move(WIN_ogl_window* window, int x, int y);
 // button: 0 left, 1 right, 2 middle.
@@ -36,10 +44,5 @@ int WIN_test_keycode(int scancode);
 void WIN_test_window_rect(WIN_ogl_window* window, int rect[4]);
 // Events waiting in the queue (after taking in what the window system sent).
 int WIN_test_pending_events();
-// How many times the system arrow was made the cursor's shape
-// (WIN_set_cursor_to_arrow) since the process began.
-int WIN_test_cursor_arrow_calls();
-// Forgets the spare codes handed to unknown keys and the last key-down.
-void WIN_test_forget_keys();
 
 #endif
