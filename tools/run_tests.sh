@@ -31,7 +31,7 @@ gl_run=(xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 SDL_
 # What the tests start (the build tools, the servers, the X server and its
 # tools, the tracers and archivers), and the X core font SDL's message box
 # draws with: without one, SDL answers "No message system available".
-tools_needed=(cmake ninja c++ clang clang++ python3 nginx xvfb-run Xvfb xauth xdotool xlsfonts strace zip
+tools_needed=(cmake ninja c++ clang clang++ clang-format python3 nginx xvfb-run Xvfb xauth xdotool xlsfonts strace zip
 	openssl md5sum cmp diff timeout setarch)
 box_font='-*-*-medium-r-normal--*-120-*-*-*-*-*-*'
 check_machine() {
@@ -56,6 +56,12 @@ check_machine() {
 
 echo "== What the tests need"
 check_machine
+
+echo "== Formatting (.clang-format)"
+# Every C and C++ file as the formatter writes it; "clang-format -i FILE"
+# mends one it names.
+find source_code tests bench tools -name '*.c' -o -name '*.cpp' -o -name '*.h' | sort |
+	xargs clang-format --dry-run --Werror
 
 echo "== Includes against the layer order"
 python3 tools/check_layers.py
