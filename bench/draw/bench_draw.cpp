@@ -58,8 +58,10 @@ enum { OGL_PROCS_ALL(COUNT_INDEX) k_count_entries };
 
 void* g_real[k_count_entries];
 
-template <int I, typename F> struct counted;
-template <int I, typename R, typename... A> struct counted<I, R (*)(A...)> {
+template <int I, typename F>
+struct counted;
+template <int I, typename R, typename... A>
+struct counted<I, R (*)(A...)> {
 	static R call(A... args)
 	{
 		++g_calls;
@@ -69,24 +71,24 @@ template <int I, typename R, typename... A> struct counted<I, R (*)(A...)> {
 
 void install_counting_table()
 {
-#define COUNT_WRAP(name, version, extensions)                                                                         \
-	if (glExt.name) {                                                                                             \
-		g_real[k_count_##name] = reinterpret_cast<void*>(glExt.name);                                         \
-		glExt.name = &counted<k_count_##name, decltype(glExt.name)>::call;                                    \
+#define COUNT_WRAP(name, version, extensions)                                                                          \
+	if (glExt.name) {                                                                                              \
+		g_real[k_count_##name] = reinterpret_cast<void*>(glExt.name);                                          \
+		glExt.name = &counted<k_count_##name, decltype(glExt.name)>::call;                                     \
 	}
 	OGL_PROCS_ALL(COUNT_WRAP)
 #undef COUNT_WRAP
 }
 
 // Mesa's fixed function, looked up from the driver and counted the same way.
-#define FF_PROCS(X)                                                                                                   \
-	X(glBegin)                                                                                                    \
-	X(glEnd)                                                                                                      \
-	X(glVertex2f)                                                                                                 \
-	X(glColor4f)                                                                                                  \
-	X(glTexCoord2f)                                                                                               \
-	X(glMatrixMode)                                                                                               \
-	X(glLoadIdentity)                                                                                             \
+#define FF_PROCS(X)                                                                                                    \
+	X(glBegin)                                                                                                     \
+	X(glEnd)                                                                                                       \
+	X(glVertex2f)                                                                                                  \
+	X(glColor4f)                                                                                                   \
+	X(glTexCoord2f)                                                                                                \
+	X(glMatrixMode)                                                                                                \
+	X(glLoadIdentity)                                                                                              \
 	X(glOrtho)
 
 #define FF_INDEX(name) k_ff_##name,
@@ -94,8 +96,10 @@ enum { FF_PROCS(FF_INDEX) k_ff_entries };
 #undef FF_INDEX
 void* g_ff_real[k_ff_entries];
 
-template <int I, typename F> struct ff_counted;
-template <int I, typename R, typename... A> struct ff_counted<I, R (*)(A...)> {
+template <int I, typename F>
+struct ff_counted;
+template <int I, typename R, typename... A>
+struct ff_counted<I, R (*)(A...)> {
 	static R call(A... args)
 	{
 		++g_calls;
@@ -112,9 +116,9 @@ struct {
 bool load_fixed_function()
 {
 	bool ok = true;
-#define FF_LOAD(name)                                                                                                 \
-	g_ff_real[k_ff_##name] = WIN_gl_get_proc_address(#name);                                                      \
-	ok = ok && g_ff_real[k_ff_##name];                                                                            \
+#define FF_LOAD(name)                                                                                                  \
+	g_ff_real[k_ff_##name] = WIN_gl_get_proc_address(#name);                                                       \
+	ok = ok && g_ff_real[k_ff_##name];                                                                             \
 	ff.name = &ff_counted<k_ff_##name, decltype(&::name)>::call;
 	FF_PROCS(FF_LOAD)
 #undef FF_LOAD

@@ -315,7 +315,8 @@ int main()
 		perror("mkdtemp");
 		return 1;
 	}
-	const std::string ours_path = std::string(folder) + "/ours.png", base_path = std::string(folder) + "/libpng.png";
+	const std::string ours_path = std::string(folder) + "/ours.png",
+			  base_path = std::string(folder) + "/libpng.png";
 	const Pair write = race(
 		runs, [&] { write_png_to_disk(ours_path, ww, wh, 4, frame.data()); },
 		[&] {
@@ -323,7 +324,8 @@ int main()
 			default_write(frame, ww, wh, nullptr, f);
 			fclose(f);
 		});
-	struct stat so {}, sb{};
+	struct stat so {
+	}, sb{};
 	stat(ours_path.c_str(), &so);
 	stat(base_path.c_str(), &sb);
 	printf("write: a %dx%d RGBA frame\n", ww, wh);

@@ -62,7 +62,8 @@ void release(int files, int scenery)
 			const int i = n % k_tiles_lon, j = (n / k_tiles_lon) % k_tiles_lat;
 			char tile[16];
 			std::snprintf(tile, sizeof tile, "%+03d%+04d", 10 * j - 90, 10 * i - 180);
-			v.path = std::string("Global Scenery/Pack/Earth nav data/") + tile + "/" + std::to_string(n) + ".dsf";
+			v.path = std::string("Global Scenery/Pack/Earth nav data/") + tile + "/" + std::to_string(n) +
+				 ".dsf";
 			v.scenery = 1;
 			v.lon0 = v.lon1 = i;
 			v.lat0 = v.lat1 = j;

@@ -238,10 +238,10 @@ int main(int argc, char** argv)
 	printf("%d idle frames each, 800 x 600, the same background at the same frame interval; ours draws the update "
 	       "wizard's first page\n",
 	       frames);
-	printf("ours: first frame %.1f ms after spawn, CPU %.3f ms/frame, peak RSS %ld KiB\n", ours.first_ms, ours.cpu_ms,
-	       ours.rss_kb);
-	printf("bare: first frame %.1f ms after spawn, CPU %.3f ms/frame, peak RSS %ld KiB\n", bare.first_ms, bare.cpu_ms,
-	       bare.rss_kb);
+	printf("ours: first frame %.1f ms after spawn, CPU %.3f ms/frame, peak RSS %ld KiB\n", ours.first_ms,
+	       ours.cpu_ms, ours.rss_kb);
+	printf("bare: first frame %.1f ms after spawn, CPU %.3f ms/frame, peak RSS %ld KiB\n", bare.first_ms,
+	       bare.cpu_ms, bare.rss_kb);
 	printf("CPU per frame ours/bare: %.2f (target <= 2)\n", bare.cpu_ms > 0 ? ours.cpu_ms / bare.cpu_ms : -1.0);
 	printf("first frame ours/bare: %.2f (target <= 2)\n", bare.first_ms > 0 ? ours.first_ms / bare.first_ms : -1.0);
 	return ours.cpu_ms < 0 || bare.cpu_ms < 0;

@@ -27,9 +27,8 @@ namespace {
 // forward fitting plugs in by deriving from this class and being returned by
 // make_measurer.
 
-class measurer
-{
-      public:
+class measurer {
+public:
 	virtual ~measurer() = default;
 	virtual std::string name() const = 0;
 	virtual float measure(const char* b, const char* e) const = 0;
@@ -42,9 +41,8 @@ bool continuation(char c)
 	return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-class fixed_advance : public measurer
-{
-      public:
+class fixed_advance : public measurer {
+public:
 	explicit fixed_advance(float advance) : advance_(advance) {}
 	std::string name() const override
 	{
@@ -72,7 +70,7 @@ class fixed_advance : public measurer
 		return static_cast<int>(p - b);
 	}
 
-      private:
+private:
 	float advance_;
 };
 
@@ -111,82 +109,82 @@ bool blank(char c)
 }
 
 const OGLE_Callbacks k_callbacks = {
-    // GetVisibleBounds
-    [](OGLE_Rec*, float r[4]) { r[0] = 0, r[1] = 0, r[2] = k_width, r[3] = 10 * k_line_height; },
-    // GetLogicalBounds
-    [](OGLE_Rec* rec, float r[4]) {
-	    const host& h = of(rec);
-	    r[0] = -h.scroll[0], r[1] = -h.scroll[1], r[2] = k_width - h.scroll[0];
-	    r[3] = 10 * k_line_height - h.scroll[1];
-    },
-    // SetLogicalHeight
-    [](OGLE_Rec*, float) {},
-    // ScrollTo
-    [](OGLE_Rec* rec, float o[2]) {
-	    of(rec).scroll[0] = o[0];
-	    of(rec).scroll[1] = o[1];
-    },
-    // GetText
-    [](OGLE_Rec* rec, const char** b, const char** e) {
-	    *b = of(rec).text.data();
-	    *e = *b + of(rec).text.size();
-    },
-    // ReplaceText
-    [](OGLE_Rec* rec, int s, int e, const char* b, const char* be) {
-	    of(rec).text.replace(s, e - s, b && be ? std::string(b, be) : std::string());
-    },
-    // GetLineHeight
-    [](OGLE_Rec*) { return k_line_height; },
-    // MeasureString
-    [](OGLE_Rec*, const char* b, const char* e) { return the_measurer().measure(b, e); },
-    // FitStringFwd
-    [](OGLE_Rec*, const char* b, const char* e, float w) { return the_measurer().fit(b, e, w); },
-    // FitStringRev
-    [](OGLE_Rec*, const char*, const char*, float) { return 0; },
-    // DrawString
-    [](OGLE_Rec*, const char*, const char*, float, float) {},
-    // DrawSelection
-    [](OGLE_Rec*, float*) {},
-    // WordBreak
-    [](OGLE_Rec*, const char* b, const char* e) {
-	    while (b < e && blank(*b))
-		    ++b;
-	    while (b < e && !blank(*b))
-		    ++b;
-	    return b;
-    },
-    // MBCS_Next
-    [](OGLE_Rec* rec, const char* p) {
-	    const char* begin = of(rec).text.data();
-	    const char* end = begin + of(rec).text.size();
-	    while (p > begin && continuation(*p))
-		    --p;
-	    ++p;
-	    while (p < end && continuation(*p))
-		    ++p;
-	    return p;
-    },
-    // MBCS_NextPos
-    [](OGLE_Rec* rec, int off) {
-	    const std::string& t = of(rec).text;
-	    const int n = static_cast<int>(t.size());
-	    if (off >= n)
-		    return off + 1;
-	    ++off;
-	    while (off < n && continuation(t[off]))
-		    ++off;
-	    return off;
-    },
-    // MBCS_PrevPos
-    [](OGLE_Rec* rec, int off) {
-	    const std::string& t = of(rec).text;
-	    if (off <= 0)
-		    return -1;
-	    --off;
-	    while (off > 0 && continuation(t[off]))
-		    --off;
-	    return off;
-    },
+	// GetVisibleBounds
+	[](OGLE_Rec*, float r[4]) { r[0] = 0, r[1] = 0, r[2] = k_width, r[3] = 10 * k_line_height; },
+	// GetLogicalBounds
+	[](OGLE_Rec* rec, float r[4]) {
+		const host& h = of(rec);
+		r[0] = -h.scroll[0], r[1] = -h.scroll[1], r[2] = k_width - h.scroll[0];
+		r[3] = 10 * k_line_height - h.scroll[1];
+	},
+	// SetLogicalHeight
+	[](OGLE_Rec*, float) {},
+	// ScrollTo
+	[](OGLE_Rec* rec, float o[2]) {
+		of(rec).scroll[0] = o[0];
+		of(rec).scroll[1] = o[1];
+	},
+	// GetText
+	[](OGLE_Rec* rec, const char** b, const char** e) {
+		*b = of(rec).text.data();
+		*e = *b + of(rec).text.size();
+	},
+	// ReplaceText
+	[](OGLE_Rec* rec, int s, int e, const char* b, const char* be) {
+		of(rec).text.replace(s, e - s, b && be ? std::string(b, be) : std::string());
+	},
+	// GetLineHeight
+	[](OGLE_Rec*) { return k_line_height; },
+	// MeasureString
+	[](OGLE_Rec*, const char* b, const char* e) { return the_measurer().measure(b, e); },
+	// FitStringFwd
+	[](OGLE_Rec*, const char* b, const char* e, float w) { return the_measurer().fit(b, e, w); },
+	// FitStringRev
+	[](OGLE_Rec*, const char*, const char*, float) { return 0; },
+	// DrawString
+	[](OGLE_Rec*, const char*, const char*, float, float) {},
+	// DrawSelection
+	[](OGLE_Rec*, float*) {},
+	// WordBreak
+	[](OGLE_Rec*, const char* b, const char* e) {
+		while (b < e && blank(*b))
+			++b;
+		while (b < e && !blank(*b))
+			++b;
+		return b;
+	},
+	// MBCS_Next
+	[](OGLE_Rec* rec, const char* p) {
+		const char* begin = of(rec).text.data();
+		const char* end = begin + of(rec).text.size();
+		while (p > begin && continuation(*p))
+			--p;
+		++p;
+		while (p < end && continuation(*p))
+			++p;
+		return p;
+	},
+	// MBCS_NextPos
+	[](OGLE_Rec* rec, int off) {
+		const std::string& t = of(rec).text;
+		const int n = static_cast<int>(t.size());
+		if (off >= n)
+			return off + 1;
+		++off;
+		while (off < n && continuation(t[off]))
+			++off;
+		return off;
+	},
+	// MBCS_PrevPos
+	[](OGLE_Rec* rec, int off) {
+		const std::string& t = of(rec).text;
+		if (off <= 0)
+			return -1;
+		--off;
+		while (off > 0 && continuation(t[off]))
+			--off;
+		return off;
+	},
 };
 
 // Words of 1 to 9 letters, now and then one with an accented letter, a line
@@ -270,7 +268,8 @@ struct editor {
 using clock_type = std::chrono::steady_clock;
 
 // Times `timed` only; `untimed` puts the text back.
-template <typename Timed, typename Untimed> void time_keys(benchmark::State& state, Timed timed, Untimed untimed)
+template <typename Timed, typename Untimed>
+void time_keys(benchmark::State& state, Timed timed, Untimed untimed)
 {
 	for (auto _ : state) {
 		const auto t0 = clock_type::now();
@@ -285,21 +284,21 @@ void bench_insert(benchmark::State& state, size_t size)
 {
 	editor ed(size);
 	time_keys(
-	    state, [&] { OGLE_Key(ed.h.rec, 'x', 0); }, [&] { OGLE_Key(ed.h.rec, 8, 0); });
+		state, [&] { OGLE_Key(ed.h.rec, 'x', 0); }, [&] { OGLE_Key(ed.h.rec, 8, 0); });
 }
 
 void bench_backspace(benchmark::State& state, size_t size)
 {
 	editor ed(size);
 	time_keys(
-	    state, [&] { OGLE_Key(ed.h.rec, 8, 0); }, [&] { OGLE_Key(ed.h.rec, 'x', 0); });
+		state, [&] { OGLE_Key(ed.h.rec, 8, 0); }, [&] { OGLE_Key(ed.h.rec, 'x', 0); });
 }
 
 void bench_down(benchmark::State& state, size_t size)
 {
 	editor ed(size);
 	time_keys(
-	    state, [&] { OGLE_Key(ed.h.rec, 31, 0); }, [&] { OGLE_Key(ed.h.rec, 30, 0); });
+		state, [&] { OGLE_Key(ed.h.rec, 31, 0); }, [&] { OGLE_Key(ed.h.rec, 30, 0); });
 }
 
 void bench_greedy(benchmark::State& state, size_t size)
@@ -307,14 +306,13 @@ void bench_greedy(benchmark::State& state, size_t size)
 	const std::string text = make_text(size);
 	std::vector<int> starts;
 	time_keys(
-	    state, [&] { benchmark::DoNotOptimize(greedy_break(text, k_width, starts)); }, [] {});
+		state, [&] { benchmark::DoNotOptimize(greedy_break(text, k_width, starts)); }, [] {});
 	state.counters["lines"] = static_cast<double>(starts.size());
 }
 
 // Keeps each run's time per iteration, in microseconds, by name.
-class collecting_reporter : public benchmark::ConsoleReporter
-{
-      public:
+class collecting_reporter : public benchmark::ConsoleReporter {
+public:
 	std::map<std::string, double> us;
 	void ReportRuns(const std::vector<Run>& runs) override
 	{
@@ -324,7 +322,7 @@ class collecting_reporter : public benchmark::ConsoleReporter
 		ConsoleReporter::ReportRuns(runs);
 	}
 
-      private:
+private:
 	static double to_us(benchmark::TimeUnit u)
 	{
 		switch (u) {
@@ -346,16 +344,16 @@ int main(int argc, char** argv)
 {
 	const std::pair<const char*, size_t> sizes[] = {{"1KB", 1024}, {"64KB", 65536}};
 	const std::pair<const char*, void (*)(benchmark::State&, size_t)> keys[] = {
-	    {"insert", bench_insert}, {"backspace", bench_backspace}, {"down", bench_down}};
+		{"insert", bench_insert}, {"backspace", bench_backspace}, {"down", bench_down}};
 	for (auto [sname, size] : sizes) {
 		for (auto [kname, fn] : keys)
 			benchmark::RegisterBenchmark((std::string("keystroke/") + kname + "/" + sname).c_str(), fn,
-			                             size)
-			    ->UseManualTime()
-			    ->Unit(benchmark::kMicrosecond);
+						     size)
+				->UseManualTime()
+				->Unit(benchmark::kMicrosecond);
 		benchmark::RegisterBenchmark((std::string("greedy_rebreak/") + sname).c_str(), bench_greedy, size)
-		    ->UseManualTime()
-		    ->Unit(benchmark::kMicrosecond);
+			->UseManualTime()
+			->Unit(benchmark::kMicrosecond);
 	}
 
 	benchmark::Initialize(&argc, argv);
@@ -375,13 +373,13 @@ int main(int argc, char** argv)
 			if (k == reporter.us.end() || g == reporter.us.end())
 				continue;
 			std::printf("%-6s %-10s %14.2f %18.2f %8.4f\n", sname, kname, k->second, g->second,
-			            k->second / g->second);
+				    k->second / g->second);
 			if (size == 1024 && k->second > worst_1k)
 				worst_1k = k->second;
 		}
 	}
 	std::printf("target, one keystroke at 1 KB under 1000 us: %s (slowest %.2f us)\n",
-	            worst_1k < 1000 ? "met" : "NOT met", worst_1k);
+		    worst_1k < 1000 ? "met" : "NOT met", worst_1k);
 	benchmark::Shutdown();
 	return 0;
 }

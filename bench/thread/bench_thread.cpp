@@ -140,14 +140,15 @@ int main(int argc, char** argv)
 			[&] {
 				UTL_semaphore* s;
 				UTL_semaphore_create(&s, 0);
-				const double r = run(pairs, items, [&] { UTL_semaphore_inc(s); },
-						     [&] { UTL_semaphore_dec(s, -1); });
+				const double r = run(
+					pairs, items, [&] { UTL_semaphore_inc(s); }, [&] { UTL_semaphore_dec(s, -1); });
 				UTL_semaphore_destroy(s);
 				return r;
 			},
 			[&] {
 				std_semaphore s;
-				return run(pairs, items, [&] { s.inc(); }, [&] { s.dec(); });
+				return run(
+					pairs, items, [&] { s.inc(); }, [&] { s.dec(); });
 			});
 
 	for (int pairs : {1, 4})
@@ -155,15 +156,16 @@ int main(int argc, char** argv)
 			"message queue", pairs, runs,
 			[&] {
 				UTL_message_queue<void*>* q = UTL_message_queue_create<void*>();
-				const double r =
-					run(pairs, items, [&] { UTL_message_queue_write(q, static_cast<void*>(&token)); },
-					    [&] { UTL_message_queue_read(q, -1); });
+				const double r = run(
+					pairs, items, [&] { UTL_message_queue_write(q, static_cast<void*>(&token)); },
+					[&] { UTL_message_queue_read(q, -1); });
 				UTL_message_queue_destroy(q);
 				return r;
 			},
 			[&] {
 				std_queue q;
-				return run(pairs, items, [&] { q.write(&token); }, [&] { q.read(); });
+				return run(
+					pairs, items, [&] { q.write(&token); }, [&] { q.read(); });
 			});
 	return 0;
 }

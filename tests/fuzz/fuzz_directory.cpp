@@ -9,12 +9,16 @@ namespace {
 
 bool path_is_safe(const std::string& p)
 {
-	if (p.empty() || p[0] == '/' || p.back() == '/' || p.find_first_of(std::string("\\:\0", 3)) != std::string::npos)
+	if (p.empty() || p[0] == '/' || p.back() == '/' ||
+	    p.find_first_of(std::string("\\:\0", 3)) != std::string::npos)
 		return false;
 	return ("/" + p + "/").find("/../") == std::string::npos;
 }
 
-bool in_grid(int lon, int lat) { return lon >= 0 && lon < k_tiles_lon && lat >= 0 && lat < k_tiles_lat; }
+bool in_grid(int lon, int lat)
+{
+	return lon >= 0 && lon < k_tiles_lon && lat >= 0 && lat < k_tiles_lat;
+}
 
 } // namespace
 
@@ -37,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		for (const file_version_struct& v : h.versions) {
 			fuzz_check(path_is_safe(v.path), "only safe paths");
 			fuzz_check(v.path == h.versions.back().path, "one path per history");
-			fuzz_check(!v.scenery || (in_grid(v.lon0, v.lat0) && in_grid(v.lon1, v.lat1)), "tiles in the grid");
+			fuzz_check(!v.scenery || (in_grid(v.lon0, v.lat0) && in_grid(v.lon1, v.lat1)),
+				   "tiles in the grid");
 			fuzz_check(v.os >= 0 && v.os <= 3, "os 0..3");
 			fuzz_check(src == ins_src_dvd || v.disk == -1, "disc -1 off a DVD");
 		}

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	TEX_image_desc d{};
 	const unsigned long refusals = fuzz_refusal_alerts();
 	OGL_normal_mode normal = ogl_normal_unknown;
-	const int ok = TEX_load_png("fuzz.png", &map, pixels, format, 0, pow2, mode, int(size % 2), d, &normal,
-				    buffer.size());
+	const int ok =
+		TEX_load_png("fuzz.png", &map, pixels, format, 0, pow2, mode, int(size % 2), d, &normal, buffer.size());
 	fuzz_check(ok == 0 || ok == 1, "result 0 or 1");
 	fuzz_check(fuzz_refusal_alerts() == refusals || !ok, "an input refused with an alert is not read");
 	if (!ok) {

@@ -28,7 +28,7 @@ const bool tracing = std::getenv("TEXTEDIT_TRACE") != nullptr;
 [[noreturn]] void fail(const mono_host& h, const char* what)
 {
 	std::fprintf(stderr, "textedit fuzz: %s (length %zu, selection %d..%d, active %d)\n", what, h.text.size(),
-	             h.rec->sel_start, h.rec->sel_end, h.rec->active_end);
+		     h.rec->sel_start, h.rec->sel_end, h.rec->active_end);
 	for (const std::string& f : h.faults)
 		std::fprintf(stderr, "  host call outside the text: %s\n", f.c_str());
 	std::abort();
@@ -216,7 +216,7 @@ void trace(const mono_host& h, const std::string& what)
 	if (!tracing)
 		return;
 	std::fprintf(stderr, "%s\n   -> \"%s\" sel %d..%d active %d width %.9g lines", what.c_str(),
-	             quoted(h.text).c_str(), h.rec->sel_start, h.rec->sel_end, h.rec->active_end, h.paginated_width);
+		     quoted(h.text).c_str(), h.rec->sel_start, h.rec->sel_end, h.rec->active_end, h.paginated_width);
 	for (int l : h.rec->line_starts)
 		std::fprintf(stderr, " %d", l);
 	std::fprintf(stderr, "\n");

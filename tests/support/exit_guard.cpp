@@ -47,11 +47,12 @@ void report(const char* how, int status)
 {
 	char line[1024];
 	const char* where = g_running[0] ? g_running : "(outside any test: a suite's set-up or tear-down)";
-	const int n = snprintf(line, sizeof line,
-			       "\n[  FAILED  ] %s: the process ended in the middle of the tests through %s (status %d), "
-			       "a fatal alert or an exit the test did not expect; a test that expects the process to "
-			       "end says so with EXPECT_EXIT or EXPECT_DEATH\n",
-			       where, how, status);
+	const int n =
+		snprintf(line, sizeof line,
+			 "\n[  FAILED  ] %s: the process ended in the middle of the tests through %s (status %d), "
+			 "a fatal alert or an exit the test did not expect; a test that expects the process to "
+			 "end says so with EXPECT_EXIT or EXPECT_DEATH\n",
+			 where, how, status);
 	if (n > 0)
 		(void)!write(2, line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
 }

@@ -71,7 +71,8 @@ std::vector<FaultServer::Request> FaultServer::requests() const
 		} else if (current) {
 			const size_t colon = line.find(':');
 			std::string name = line.substr(0, colon);
-			std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(tolower(c)); });
+			std::transform(name.begin(), name.end(), name.begin(),
+				       [](unsigned char c) { return char(tolower(c)); });
 			std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
 			value.erase(0, value.find_first_not_of(' '));
 			current->headers[name] = value;

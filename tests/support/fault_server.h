@@ -51,7 +51,7 @@ public:
 
 	struct Request {
 		std::string method;
-		std::string target;				  // as sent: a path, or a whole URL through a proxy
+		std::string target;			    // as sent: a path, or a whole URL through a proxy
 		std::map<std::string, std::string> headers; // names in lower case
 	};
 	std::vector<Request> requests() const;

@@ -18,7 +18,8 @@ enum { OGL_PROCS_ALL(FAKE_INDEX) OGL_PROCS_CORE_ALIASES(FAKE_INDEX) k_fake_count
 const char* const kNames[] = {OGL_PROCS_ALL(FAKE_NAME) OGL_PROCS_CORE_ALIASES(FAKE_NAME)};
 #undef FAKE_NAME
 
-template <typename T> void put(std::ostringstream& s, T v)
+template <typename T>
+void put(std::ostringstream& s, T v)
 {
 	if constexpr (std::is_same_v<T, const GLchar*> || std::is_same_v<T, GLchar*>)
 		s << (v ? '"' + std::string(v) + '"' : std::string("null"));
@@ -30,8 +31,10 @@ template <typename T> void put(std::ostringstream& s, T v)
 		s << (long long)v;
 }
 
-template <int I, typename F> struct stand_in;
-template <int I, typename R, typename... A> struct stand_in<I, R (*)(A...)> {
+template <int I, typename F>
+struct stand_in;
+template <int I, typename R, typename... A>
+struct stand_in<I, R (*)(A...)> {
 	static R call(A... args)
 	{
 		std::ostringstream s;
@@ -324,7 +327,7 @@ const std::unordered_map<std::string, void*>& stand_ins()
 {
 	static const std::unordered_map<std::string, void*> table = [] {
 		std::unordered_map<std::string, void*> t;
-#define FAKE_ENTRY(name, version, extensions)                                                                         \
+#define FAKE_ENTRY(name, version, extensions)                                                                          \
 	t[#name] = reinterpret_cast<void*>(&stand_in<k_fake_##name, decltype(&::name)>::call);
 		OGL_PROCS_ALL(FAKE_ENTRY)
 		OGL_PROCS_CORE_ALIASES(FAKE_ENTRY)

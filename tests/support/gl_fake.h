@@ -57,7 +57,8 @@ public:
 	std::map<GLenum, GLuint> bound_buffers;
 	std::map<GLuint, std::vector<unsigned char>> buffer_data;
 	// The bytes of the buffer bound to `target`, from `offset`, as T.
-	template <typename T> const T* buffer_at(GLenum target, size_t offset) const
+	template <typename T>
+	const T* buffer_at(GLenum target, size_t offset) const
 	{
 		const auto b = bound_buffers.find(target);
 		if (b == bound_buffers.end())
@@ -96,11 +97,13 @@ inline void gl_put_arg(std::ostringstream& s, float v)
 {
 	s << v;
 }
-template <typename T> void gl_put_arg(std::ostringstream& s, T v)
+template <typename T>
+void gl_put_arg(std::ostringstream& s, T v)
 {
 	s << (long long)v;
 }
-template <typename... A> std::string gl_call(const char* name, A... args)
+template <typename... A>
+std::string gl_call(const char* name, A... args)
 {
 	std::ostringstream s;
 	s << name << '(';

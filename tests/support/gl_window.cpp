@@ -113,8 +113,7 @@ std::vector<unsigned char> gl_read_pixels(int x, int y, int width, int height)
 	return out;
 }
 
-std::string write_png_screenshot(const std::string& name, int width, int height,
-				 const std::vector<unsigned char>& rgba)
+std::string write_png_screenshot(const std::string& name, int width, int height, const std::vector<unsigned char>& rgba)
 {
 	// PNG rows run top to bottom, each after a filter byte (0: none). The
 	// window shows no alpha, so neither does its picture.

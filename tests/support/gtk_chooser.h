@@ -30,8 +30,8 @@ inline std::string whole_title_pattern(const std::string& title)
 // none.
 inline std::string shown_window_titled(const std::string& title)
 {
-	const CommandResult r =
-		run_command("xdotool search --onlyvisible --name " + shell_quote(whole_title_pattern(title)) + " 2>/dev/null");
+	const CommandResult r = run_command("xdotool search --onlyvisible --name " +
+					    shell_quote(whole_title_pattern(title)) + " 2>/dev/null");
 	if (r.status != 0 || r.out.empty())
 		return std::string();
 	return r.out.substr(0, r.out.find('\n'));

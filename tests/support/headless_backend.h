@@ -5,8 +5,8 @@
 // tests: frames are drawn (and read back by the tests) but never presented,
 // the swap and the arrow cursor are only counted, no message box is shown
 // (its text goes to standard error); the clock, the window and the event
-// queue stay SDL's, so input posted to it reaches the event loop. A test that watches an entry makes a record with its own entry in
-// place of the headless one and installs it; the record must outlive its use:
+// queue stay SDL's, so input posted to it reaches the event loop. A test that watches an entry makes a record with its
+// own entry in place of the headless one and installs it; the record must outlive its use:
 //
 //   const WIN_backend g_backend = test_support::headless_backend({.message_box = record_box});
 //   ...

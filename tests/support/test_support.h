@@ -39,8 +39,7 @@ struct CommandResult {
 // What another process, a thread or the X server brings about takes its time
 // on a loaded machine: wait on it this way, bounded only against a fault.
 // `done` is asked at least once, so 0 seconds is a plain check.
-bool wait_until(const std::function<bool()>& done, double seconds = 60,
-		const std::function<void()>& between = {});
+bool wait_until(const std::function<bool()>& done, double seconds = 60, const std::function<void()>& between = {});
 
 // Runs a shell command line, capturing standard output (and standard error
 // when `merge_stderr`).

@@ -48,10 +48,9 @@ bool write_entries(const std::string& path, const std::vector<ZipEntry>& entries
 		info.tmz_date = {0, 0, 12, 1, 5, 2015}; // 2015-06-01 12:00
 		info.external_fa = unix_mode(e) << 16;
 		const int method = e.stored || e.kind != ZipEntry::file ? 0 : Z_DEFLATED;
-		ok = ok &&
-		     zipOpenNewFileInZip4_64(z, stand_in(e.name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-					     Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-					     nullptr, 0, k_made_by_unix, 0, 0) == ZIP_OK;
+		ok = ok && zipOpenNewFileInZip4_64(z, stand_in(e.name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+						   method, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+						   Z_DEFAULT_STRATEGY, nullptr, 0, k_made_by_unix, 0, 0) == ZIP_OK;
 		ok = ok && (e.data.empty() || zipWriteInFileInZip(z, e.data.data(), unsigned(e.data.size())) == ZIP_OK);
 		ok = ok && zipCloseFileInZip(z) == ZIP_OK;
 	}

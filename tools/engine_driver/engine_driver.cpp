@@ -40,28 +40,26 @@
 
 namespace {
 
-const char k_usage[] =
-	"usage: engine_driver --dest=DIR [options]\n"
-	"Installs or updates the copy of the simulator in DIR the way the update wizard does.\n"
-	"\n"
-	"  --dest=DIR                the copy to install or update (made when missing)\n"
-	"  --lookup_host=HOST:PORT   where the server list comes from\n"
-	"  --server=HOST:PORT/BASE/  the download server (replaces the list's servers)\n"
-	"  --add_server=HOST:PORT/BASE/   one more download server (may repeat)\n"
-	"  --answer=keep|overwrite|cancel  what to do with files the user changed (keep)\n"
-	"  --fps=N                   frames a second the engine is called at (30)\n"
-	"  --dvd --mountinfo=FILE    install from the product discs listed in FILE\n"
-	"  --log_path=FILE           where the log goes\n"
-	"  --help                    this text\n"
-	"\n"
-	"Prints one line at the end:\n"
-	"  result=OK|ERROR files=N bytes=N seconds=S peak_rss_kb=N [error=...]\n"
-	"Exit status: 0 installed, 1 failed, 2 cancelled, 3 bad arguments.\n";
+const char k_usage[] = "usage: engine_driver --dest=DIR [options]\n"
+		       "Installs or updates the copy of the simulator in DIR the way the update wizard does.\n"
+		       "\n"
+		       "  --dest=DIR                the copy to install or update (made when missing)\n"
+		       "  --lookup_host=HOST:PORT   where the server list comes from\n"
+		       "  --server=HOST:PORT/BASE/  the download server (replaces the list's servers)\n"
+		       "  --add_server=HOST:PORT/BASE/   one more download server (may repeat)\n"
+		       "  --answer=keep|overwrite|cancel  what to do with files the user changed (keep)\n"
+		       "  --fps=N                   frames a second the engine is called at (30)\n"
+		       "  --dvd --mountinfo=FILE    install from the product discs listed in FILE\n"
+		       "  --log_path=FILE           where the log goes\n"
+		       "  --help                    this text\n"
+		       "\n"
+		       "Prints one line at the end:\n"
+		       "  result=OK|ERROR files=N bytes=N seconds=S peak_rss_kb=N [error=...]\n"
+		       "Exit status: 0 installed, 1 failed, 2 cancelled, 3 bad arguments.\n";
 
 // The options k_usage names: those that take a value end in '='.
-const char* const k_options[] = {"--dest=",	  "--lookup_host=", "--server=", "--add_server=", "--answer=",
-				 "--fps=",	  "--dvd",	    "--mountinfo=", "--log_path=", "--help",
-				 "-h"};
+const char* const k_options[] = {"--dest=", "--lookup_host=", "--server=",   "--add_server=", "--answer=", "--fps=",
+				 "--dvd",   "--mountinfo=",   "--log_path=", "--help",	      "-h"};
 
 // The first argument that is none of the options (a value-taking option
 // without its value counts as unknown); empty when all are known.
@@ -177,10 +175,16 @@ bool fetch(const std::string& url, const std::string& dest, bool unzip, std::str
 std::string read_failure(int result, const std::string& what, const std::string& path)
 {
 	switch (result) {
-	case k_read_cannot_open: return "the " + what + " " + path + " cannot be read";
-	case k_read_bad_header: return "the " + what + " " + path + " is of a kind this installer does not know; a newer installer is needed";
-	case k_read_bad_entry: return "the " + what + " " + path + " holds an entry that cannot be installed safely (the log names it)";
-	default: return "the " + what + " " + path + " cannot be used (" + std::to_string(result) + ")";
+	case k_read_cannot_open:
+		return "the " + what + " " + path + " cannot be read";
+	case k_read_bad_header:
+		return "the " + what + " " + path +
+		       " is of a kind this installer does not know; a newer installer is needed";
+	case k_read_bad_entry:
+		return "the " + what + " " + path +
+		       " holds an entry that cannot be installed safely (the log names it)";
+	default:
+		return "the " + what + " " + path + " cannot be used (" + std::to_string(result) + ")";
 	}
 }
 
@@ -234,10 +238,17 @@ int read_dvd_source(std::string& error)
 	WIN_set_mountinfo_path(cmdline.get_option("--mountinfo"));
 	const int r = UTL_read_dvd_directory(sim_info);
 	switch (r) {
-	case 0: return 0;
-	case k_dvd_no_disc: error = "no product disc is mounted"; break;
-	case k_dvd_bad_version: error = "the product disc's dvd_version.txt cannot be used"; break;
-	default: error = read_failure(r, "directory on the disc at", sim_info.dvd_path); break;
+	case 0:
+		return 0;
+	case k_dvd_no_disc:
+		error = "no product disc is mounted";
+		break;
+	case k_dvd_bad_version:
+		error = "the product disc's dvd_version.txt cannot be used";
+		break;
+	default:
+		error = read_failure(r, "directory on the disc at", sim_info.dvd_path);
+		break;
 	}
 	return 1;
 }
@@ -335,7 +346,8 @@ int main(int argc, const char** argv)
 		char* end = nullptr;
 		const long v = strtol(text.c_str(), &end, 10);
 		if (text.empty() || *end != '\0' || v < 1 || v > 1000) {
-			fprintf(stderr, "engine_driver: --fps takes a whole number of frames a second from 1 to 1000, not \"%s\"\n",
+			fprintf(stderr,
+				"engine_driver: --fps takes a whole number of frames a second from 1 to 1000, not \"%s\"\n",
 				text.c_str());
 			return 3;
 		}
@@ -352,7 +364,8 @@ int main(int argc, const char** argv)
 		dest_dir_path += '/';
 	const std::string answer = cmdline.get_option("--answer");
 	if (cmdline.has_option("--answer") && answer != "keep" && answer != "overwrite" && answer != "cancel") {
-		fprintf(stderr, "engine_driver: --answer takes keep, overwrite or cancel, not \"%s\"\n", answer.c_str());
+		fprintf(stderr, "engine_driver: --answer takes keep, overwrite or cancel, not \"%s\"\n",
+			answer.c_str());
 		return 3;
 	}
 	get_OS_abs_path(os_dir_temp, temp_path);

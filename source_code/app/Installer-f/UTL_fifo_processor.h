@@ -34,7 +34,7 @@ class UTL_fifo_processor {
 public:
 	UTL_fifo_processor(int thread_count, UTL_atomic_fifo<In>* in, UTL_atomic_fifo<Out>* out, const In& end_marker,
 			   const std::string& name)
-		: name(name), in_fifo(in), out_fifo(out), end_marker(end_marker)
+	    : name(name), in_fifo(in), out_fifo(out), end_marker(end_marker)
 	{
 		UTL_semaphore_create(&pause_sem, 0);
 		thread_count_ = thread_count > 0 ? thread_count : 0;
@@ -195,8 +195,9 @@ private:
 	{
 		const float total = float(ms_wait_input.load() + ms_wait_output.load() + ms_work.load());
 		xer_printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(),
-		       double(100.0f * float(ms_wait_input.load()) / total), double(100.0f * float(ms_work.load()) / total),
-		       double(100.0f * float(ms_wait_output.load()) / total));
+			   double(100.0f * float(ms_wait_input.load()) / total),
+			   double(100.0f * float(ms_work.load()) / total),
+			   double(100.0f * float(ms_wait_output.load()) / total));
 	}
 
 	int thread_count_ = 0;

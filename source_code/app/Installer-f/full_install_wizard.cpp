@@ -39,8 +39,9 @@ std::string tr(const char* english)
 	return UTL_translate_string(english.c_str(), 0);
 }
 
-const char* const k_beta_label = "|Check for new betas as well as updates. Leave this off unless you want to participate "
-				 "in the Aviorel beta program!";
+const char* const k_beta_label =
+	"|Check for new betas as well as updates. Leave this off unless you want to participate "
+	"in the Aviorel beta program!";
 
 // The first page of a sub-wizard, for a choice: a choice with no page would
 // end the program, so a sub-wizard without pages leaves the user on `here`.
@@ -70,9 +71,10 @@ full_install_wizard::full_install_wizard(wizard_func* parent_) : wizard_collecti
 	where.name_prompt = tr("Please pick a name for your Aviorel 10 installation...");
 	where.folder_prompt = tr("Pick a folder to install Aviorel 10 into.");
 	where.space_ok = tr("You have enough free disk space to install Aviorel 10 at this location.");
-	where.space_short = tr("You do not have enough free disk space to install Aviorel 10 at this location.  You can "
-			       "install to a different location, or save disk space by installing only some of the "
-			       "global scenery.");
+	where.space_short =
+		tr("You do not have enough free disk space to install Aviorel 10 at this location.  You can "
+		   "install to a different location, or save disk space by installing only some of the "
+		   "global scenery.");
 	pages.push_back(new any_pick_install(this, 0, 0, where));
 
 	pages.push_back(new see_eula(this, 0, 1));
@@ -87,8 +89,9 @@ full_install_wizard::full_install_wizard(wizard_func* parent_) : wizard_collecti
 	run.title = tr("Installing Aviorel");
 	run.disc_title = tr("Installing Scenery - Please change DVDs");
 	run.error_intro = tr("An error occurred during installation:");
-	run.error_options = tr("You can continue with the installation and attempt to repair the damaged files later, or "
-			       "you can cancel the installation.");
+	run.error_options =
+		tr("You can continue with the installation and attempt to repair the damaged files later, or "
+		   "you can cancel the installation.");
 	run.error_stop_button = tr("Cancel");
 	run.error_stop_object = tr("the install.");
 	run.error_continue_button = tr("Continue");
@@ -157,19 +160,22 @@ wizard_func* dvd_start::go(wizard_screen& screen)
 			screen.choice_targets.push_back(wizard->next_for_step(this));
 		}
 	} else if (scenery_disc) {
-		screen.body = tr("Welcome to the Aviorel 10 Installer.  This disc carries global scenery for Aviorel 10, and "
-				 "Aviorel 10 itself must be installed first.  Please install Aviorel 10, then start this "
-				 "installer again to add the scenery from this disc.");
+		screen.body =
+			tr("Welcome to the Aviorel 10 Installer.  This disc carries global scenery for Aviorel 10, and "
+			   "Aviorel 10 itself must be installed first.  Please install Aviorel 10, then start this "
+			   "installer again to add the scenery from this disc.");
 	} else if (!sim_info.dvd_path.empty() && sim_info.src == ins_src_dvd) {
 		// A disc that could not be read leaves its path behind but names no
 		// release: it is no source, and the plain welcome shows.
-		screen.body = UTL_string_sub(tr("Welcome to the Aviorel 10 Installer.  I will guide you through the process "
-						"of installing %1:install name%."),
-					     sim_info.release_folder);
+		screen.body =
+			UTL_string_sub(tr("Welcome to the Aviorel 10 Installer.  I will guide you through the process "
+					  "of installing %1:install name%."),
+				       sim_info.release_folder);
 		screen.next = wizard->next_for_step(this);
 	} else {
-		screen.body = tr("Welcome to the Aviorel 10 Installer.  I will guide you through the process of installing "
-				 "Aviorel 10.");
+		screen.body =
+			tr("Welcome to the Aviorel 10 Installer.  I will guide you through the process of installing "
+			   "Aviorel 10.");
 		screen.next = wizard->next_for_step(this);
 	}
 	return this;
@@ -196,15 +202,17 @@ wizard_func* dvd_scenery_install::open()
 wizard_func* dvd_scenery_install::go(wizard_screen& screen)
 {
 	UTIL_world_map();
-	screen.body = tr("Please pick the scenery you would like to install now.  You can use this installer to add more "
-			 "scenery or remove scenery later.  If you fly into an area with no scenery installed, you will "
-			 "see only ocean.\n\nClick on the world map to pick select regions to install.");
+	screen.body =
+		tr("Please pick the scenery you would like to install now.  You can use this installer to add more "
+		   "scenery or remove scenery later.  If you fly into an area with no scenery installed, you will "
+		   "see only ocean.\n\nClick on the world map to pick select regions to install.");
 	screen.title = tr("Select Scenery");
 	screen.back = owner->prev_for_step(this);
 	screen.next = owner->next_for_step(this);
-	if (!UTIL_disk_space(tr("You have enough free disk space to install Aviorel 10 with the selected scenery."),
-			     tr("You do not have enough free disk space to install Aviorel 10 with the selected scenery; "
-				"change the install location to another hard driver or select less scenery.")))
+	if (!UTIL_disk_space(
+		    tr("You have enough free disk space to install Aviorel 10 with the selected scenery."),
+		    tr("You do not have enough free disk space to install Aviorel 10 with the selected scenery; "
+		       "change the install location to another hard driver or select less scenery.")))
 		screen.next = nullptr;
 	return this;
 }
@@ -230,11 +238,12 @@ wizard_func* dvd_done_install::go(wizard_screen& screen)
 	screen.next = k_wizard_quit;
 	screen.title = tr("Finished Installing Aviorel");
 	if (!err_is_ok(owner->error)) {
-		screen.body = UTL_http_is_error_bad_net(owner->error)
-				      ? tr("There was a problem installing Aviorel 10.  Please check your internet connection "
-					   "and try again, or contact Merovan tech support for help.")
-				      : tr("There was a problem installing Aviorel 10.  Please try the installer again later "
-					   "or contact Merovan tech support for help.");
+		screen.body =
+			UTL_http_is_error_bad_net(owner->error)
+				? tr("There was a problem installing Aviorel 10.  Please check your internet connection "
+				     "and try again, or contact Merovan tech support for help.")
+				: tr("There was a problem installing Aviorel 10.  Please try the installer again later "
+				     "or contact Merovan tech support for help.");
 		UTIL_show_failure(screen, owner->error_text);
 		return this;
 	}

@@ -78,7 +78,7 @@ err_code_t md5_stream(MD5_CTX& ctx, const std::string& path, const std::atomic<i
 
 ins_checksum_reader::ins_checksum_reader(UTL_atomic_fifo<ins_checksum_req*>* in,
 					 UTL_atomic_fifo<ins_checksum_data*>* out, UTL_byte_budget* budget)
-	: UTL_fifo_processor(1, in, out, nullptr, "Checksum Reader"), budget_(budget)
+    : UTL_fifo_processor(1, in, out, nullptr, "Checksum Reader"), budget_(budget)
 {
 	start();
 }
@@ -159,7 +159,7 @@ void ins_checksum_reader::read_file(const std::string& path, ins_checksum_data* 
 
 ins_checksum_calc::ins_checksum_calc(UTL_atomic_fifo<ins_checksum_data*>* in,
 				     UTL_atomic_fifo<ins_checksum_result*>* out, UTL_byte_budget* budget)
-	: UTL_fifo_processor(ins_worker_count(), in, out, nullptr, "Checksum calc"), budget_(budget)
+    : UTL_fifo_processor(ins_worker_count(), in, out, nullptr, "Checksum calc"), budget_(budget)
 {
 	start();
 }

@@ -84,13 +84,25 @@ int choose_files(int ask)
 			} else if (listed(keep_every, folder)) {
 				d = 0;
 			} else {
-				xer_printf("File: %s  sig_want=%s  sig_have=%s\n", full.c_str(), v.sig_want.c_str(), v.sig_have.c_str());
+				xer_printf("File: %s  sig_want=%s  sig_have=%s\n", full.c_str(), v.sig_want.c_str(),
+					   v.sig_have.c_str());
 				switch (select_alert(full, gone)) {
-				case k_select_replace: d = 1; break;
-				case k_select_keep: d = 0; break;
-				case k_select_replace_folder: overwrite_every.push_back(folder); d = 1; break;
-				case k_select_keep_folder: keep_every.push_back(folder); d = 0; break;
-				default: return 0; // cancel the whole installation
+				case k_select_replace:
+					d = 1;
+					break;
+				case k_select_keep:
+					d = 0;
+					break;
+				case k_select_replace_folder:
+					overwrite_every.push_back(folder);
+					d = 1;
+					break;
+				case k_select_keep_folder:
+					keep_every.push_back(folder);
+					d = 0;
+					break;
+				default:
+					return 0; // cancel the whole installation
 				}
 			}
 		}

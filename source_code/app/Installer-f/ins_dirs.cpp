@@ -103,13 +103,14 @@ bool ins_inside_dest(const std::string& rel)
 
 void make_dir_error(const std::string& path, err_code_t code)
 {
-	__MACIBM_alert(0,
-		       UTL_translate_string("I am unable to install or update Aviorel. An error occurred while creating new "
-					    "folders. Make sure you are installing to a directory that you have access to!",
-					    0),
-		       UTL_translate_string("Error: ", 0) + error_str(code),
-		       UTL_translate_string("Install Location: ", 0) + dest_dir_path,
-		       UTL_translate_string("Install Path:", 0) + path, 1, __FILE__, __LINE__);
+	__MACIBM_alert(
+		0,
+		UTL_translate_string("I am unable to install or update Aviorel. An error occurred while creating new "
+				     "folders. Make sure you are installing to a directory that you have access to!",
+				     0),
+		UTL_translate_string("Error: ", 0) + error_str(code),
+		UTL_translate_string("Install Location: ", 0) + dest_dir_path,
+		UTL_translate_string("Install Path:", 0) + path, 1, __FILE__, __LINE__);
 }
 
 namespace {
@@ -130,12 +131,13 @@ err_code_t undo_made_folders(err_code_t e)
 
 void system_folder_error(const std::string& path)
 {
-	__MACIBM_alert(0,
-		       UTL_translate_string("I will not install or update Aviorel in this folder: it is the root folder, "
-					    "your home folder or a folder of the system. Please pick a folder of its own "
-					    "for Aviorel.",
-					    0),
-		       UTL_translate_string("Install Location: ", 0) + path, "", "", 1, __FILE__, __LINE__);
+	__MACIBM_alert(
+		0,
+		UTL_translate_string("I will not install or update Aviorel in this folder: it is the root folder, "
+				     "your home folder or a folder of the system. Please pick a folder of its own "
+				     "for Aviorel.",
+				     0),
+		UTL_translate_string("Install Location: ", 0) + path, "", "", 1, __FILE__, __LINE__);
 }
 
 } // namespace
@@ -241,8 +243,9 @@ void delete_files()
 	// home or a system folder, never from a folder that merely holds a path
 	// the product once used.
 	if (!UTL_holds_copy(dest_dir_path)) {
-		aviorel_log_write(3, "INS", "Not deleting the files Aviorel no longer uses: %s does not hold a copy of "
-					    "Aviorel.\n",
+		aviorel_log_write(3, "INS",
+				  "Not deleting the files Aviorel no longer uses: %s does not hold a copy of "
+				  "Aviorel.\n",
 				  dest_dir_path.c_str());
 		return;
 	}

@@ -41,10 +41,10 @@ void take_sleep_inhibitor()
 	if (s_count_disable_sleep_network++ != 0)
 		return;
 	std::string why_not;
-	s_sleep_is_disabled =
-		WIN_sleep_inhibit_begin(k_net_name, "Downloading the simulator's files", &s_assertion_no_sleep, &why_not)
-			? 1
-			: 0;
+	s_sleep_is_disabled = WIN_sleep_inhibit_begin(k_net_name, "Downloading the simulator's files",
+						      &s_assertion_no_sleep, &why_not)
+				      ? 1
+				      : 0;
 	if (!s_sleep_is_disabled)
 		aviorel_log_write(1, "INS", "The machine may go to sleep while downloading: %s.", why_not.c_str());
 }
@@ -101,7 +101,7 @@ struct ins_url_reader::impl {
 
 ins_url_reader::ins_url_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
 			       const std::string& server, UTL_byte_budget* budget)
-	: UTL_fifo_processor(1, in, out, nullptr, "Net Read"), d_(new impl)
+    : UTL_fifo_processor(1, in, out, nullptr, "Net Read"), d_(new impl)
 {
 	d_->server = server;
 	d_->budget = budget;
@@ -198,7 +198,8 @@ float ins_url_reader::impl::back_off(err_code_t code)
 	const float pause = n < 5 ? 10.0f + 60.0f * float(n) : 310.0f;
 	err_count = n + 1;
 	err_until = now + pause;
-	aviorel_log_write(3, "INS", "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
+	aviorel_log_write(3, "INS",
+			  "Server %s hit error %s and will time out for %f seconds.  Error count is now %d.\n",
 			  server.c_str(), error_str(code).c_str(), double(pause), n + 1);
 	return pause;
 }
@@ -311,7 +312,7 @@ float ins_url_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 
 ins_dvd_reader::ins_dvd_reader(UTL_atomic_fifo<ins_req_file*>* in, UTL_atomic_fifo<ins_encoded_file*>* out,
 			       UTL_byte_budget* budget)
-	: UTL_fifo_processor(1, in, out, nullptr, "DVD Read"), budget_(budget)
+    : UTL_fifo_processor(1, in, out, nullptr, "DVD Read"), budget_(budget)
 {
 	start();
 }
@@ -337,8 +338,8 @@ float ins_dvd_reader::process(ins_req_file* const& in, ins_encoded_file*& out)
 		return 0;
 	}
 	if (budget_) {
-		const uint64_t got =
-			budget_->acquire(ins_expected_download_bytes(in->tickets) + ins_expected_install_bytes(in->tickets));
+		const uint64_t got = budget_->acquire(ins_expected_download_bytes(in->tickets) +
+						      ins_expected_install_bytes(in->tickets));
 		if (cancelled_.load()) {
 			budget_->release(got);
 			INS_SET_ERR(blob->err, k_err_cancelled, in->path, 0);

@@ -228,9 +228,12 @@ void set_error(const ins_err& e)
 std::string suffix_for_file(const std::string& path, int index)
 {
 	switch (current_version(index).packing) {
-	case k_pack_plain: return path;
-	case k_pack_zip: return path + ".zip";
-	case k_pack_7zip: return path + ".7z";
+	case k_pack_plain:
+		return path;
+	case k_pack_zip:
+		return path + ".zip";
+	case k_pack_7zip:
+		return path + ".7z";
 	case k_pack_folder: {
 		std::string folder;
 		get_path_with_path(folder, path);
@@ -238,7 +241,8 @@ std::string suffix_for_file(const std::string& path, int index)
 			folder.pop_back();
 		return folder + ".zip";
 	}
-	default: return path;
+	default:
+		return path;
 	}
 }
 
@@ -357,7 +361,8 @@ int take_result(const ins_file_result& r, int disk, int& done_index)
 	finish_tickets(r);
 	if (failure) {
 		if (action == ins_halt_corrupt)
-			aviorel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl, s_tickets_out);
+			aviorel_log_write(3, "INS", "Halting on our %d bad DL of %d tickets.\n", s_bad_dl,
+					  s_tickets_out);
 		set_error(*failure);
 		return k_install_failed;
 	}

@@ -60,11 +60,12 @@ int abort_alert(const std::string& title, const std::string& label1, const std::
 
 void new_format(int)
 {
-	__MACIBM_alert(0,
-		       UTL_translate_string("This installer is too old; a newer one is available for download from ", 0) +
-			       k_maker_web_site + ".",
-		       "", UTL_translate_string("Click the button below to get the newest installer.", 0),
-		       UTL_translate_string("[ Download Now ]", 0), 1, __FILE__, __LINE__);
+	__MACIBM_alert(
+		0,
+		UTL_translate_string("This installer is too old; a newer one is available for download from ", 0) +
+			k_maker_web_site + ".",
+		"", UTL_translate_string("Click the button below to get the newest installer.", 0),
+		UTL_translate_string("[ Download Now ]", 0), 1, __FILE__, __LINE__);
 	WIN_open_url(UTL_lookup_url("/_lookup_10_/new_full_installer_330.html").c_str());
 	WIN_quit_app();
 }

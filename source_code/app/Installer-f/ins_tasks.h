@@ -26,8 +26,8 @@
 // count only when it is set.
 struct ins_err {
 	err_code_t code = k_no_err;
-	std::string name;	   // the URL, the path, or for a failed MD5 check path + "-" + the MD5 found
-	int kind = 0;		   // 0 DVD read, 1 download, 2 unpack or verify, 3 local disk
+	std::string name;	    // the URL, the path, or for a failed MD5 check path + "-" + the MD5 found
+	int kind = 0;		    // 0 DVD read, 1 download, 2 unpack or verify, 3 local disk
 	const char* file = nullptr; // source file and line that raised it
 	int line = 0;
 
@@ -120,7 +120,6 @@ struct ins_checksum_result {
 	int index = 0;
 	ins_err err;
 };
-
 
 // ---------------------------------------------------------------------------
 // Stages

@@ -99,16 +99,18 @@ void unpack_archive(const ins_encoded_file& blob, ins_decoded_file& item)
 		one_decoded_file f;
 		f.ticket = match->second;
 		const tm_unz& d = info.tmu_date;
-		const int date[6] = {int(d.tm_sec), int(d.tm_min), int(d.tm_hour), int(d.tm_mday), int(d.tm_mon), int(d.tm_year)};
+		const int date[6] = {int(d.tm_sec),  int(d.tm_min), int(d.tm_hour),
+				     int(d.tm_mday), int(d.tm_mon), int(d.tm_year)};
 		std::copy(date, date + 6, f.date);
 		f.mode = uint16_t(info.external_fa >> 16);
 
 		// Deflate shrinks data at most 1032 to 1 and no entry is larger
 		// than its archive; nor may a file be bigger than the directory
 		// says it is. Such claims are refused before anything is allocated.
-		const bool plausible = info.compressed_size <= blob.data.size() &&
-				       (info.compression_method == 0 ? info.uncompressed_size <= info.compressed_size
-								     : info.uncompressed_size / 1032 <= info.compressed_size + 64);
+		const bool plausible =
+			info.compressed_size <= blob.data.size() &&
+			(info.compression_method == 0 ? info.uncompressed_size <= info.compressed_size
+						      : info.uncompressed_size / 1032 <= info.compressed_size + 64);
 		if (!plausible || info.uncompressed_size > expected_install_bytes(f.ticket)) {
 			fail(k_err_bad_archive);
 		} else if ((r = unzOpenCurrentFile(zip)) != UNZ_OK) {
@@ -190,7 +192,7 @@ uint64_t ins_expected_install_bytes(const std::vector<int>& tickets)
 // Decompressor
 
 ins_decompressor::ins_decompressor(UTL_atomic_fifo<ins_encoded_file*>* in, UTL_atomic_fifo<ins_decoded_file*>* out)
-	: UTL_fifo_processor(ins_worker_count(), in, out, nullptr, "Decompress")
+    : UTL_fifo_processor(ins_worker_count(), in, out, nullptr, "Decompress")
 {
 	start();
 }
@@ -259,7 +261,8 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
 					continue;
 				one_decoded_file f;
 				f.ticket = t;
-				INS_SET_ERR(f.err, k_err_ins_corrupt, current_version(t).path + " (not in " + in->source + ")", 2);
+				INS_SET_ERR(f.err, k_err_ins_corrupt,
+					    current_version(t).path + " (not in " + in->source + ")", 2);
 				item->files.push_back(std::move(f));
 			}
 	}
@@ -283,7 +286,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
 			     UTL_byte_budget* budget)
-	: UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), budget_(budget)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), budget_(budget)
 {
 	start();
 }
@@ -334,7 +337,8 @@ err_code_t ins_hd_writer::stage_one(const one_decoded_file& f, const std::string
 	if ((f.mode & 0xA000) == 0xA000) {
 		const std::string target(f.data.begin(), f.data.end());
 		if (const char* fault = UTL_link_target_fault(dest_dir_path, rel, target, UTL_links_owner_out)) {
-			aviorel_log_write(3, "INS", "Refusing the link %s to %s: %s", rel.c_str(), target.c_str(), fault);
+			aviorel_log_write(3, "INS", "Refusing the link %s to %s: %s", rel.c_str(), target.c_str(),
+					  fault);
 			return k_err_bad_archive;
 		}
 		// Made under a temporary name and renamed with its batch, so the

@@ -62,9 +62,9 @@ const float btn_cuts[8][6] = {
 };
 
 const float k_label_rows[3][2] = {
-	{0.0f, 0.171875f},	    // hovered
+	{0.0f, 0.171875f},	  // hovered
 	{0.1796875f, 0.3515625f}, // pressed
-	{0.359375f, 0.53125f},	    // normal
+	{0.359375f, 0.53125f},	  // normal
 };
 
 namespace {
@@ -146,8 +146,8 @@ interface_rect_look interface_rect_decide(float x, float y, interface_rect_t but
 		r.left = x - w;
 	r.right = r.left + w;
 
-	const bool inside = mnw.mouse_x >= r.left && mnw.mouse_x <= r.right && mnw.mouse_y >= r.bottom &&
-			    mnw.mouse_y <= r.top;
+	const bool inside =
+		mnw.mouse_x >= r.left && mnw.mouse_x <= r.right && mnw.mouse_y >= r.bottom && mnw.mouse_y <= r.top;
 	if (enabled && inside) {
 		r.frame_type = mnw.btn_held[0] ? 12 : 11;
 		r.row = mnw.btn_held[0] ? 1 : 0;
@@ -404,8 +404,8 @@ void wizard_tell_unopened_pages()
 	std::string url;
 	while (WIN_take_failed_url(&url)) {
 		aviorel_log_write(2, "INS", "Could not open the web page %s in a browser.\n", url.c_str());
-		MACIBM_alert(UTL_translate_string("Aviorel Installer could not open this page in your web browser:", 0), url,
-			     UTL_translate_string("Please open it in your web browser by hand.", 0), "", 1);
+		MACIBM_alert(UTL_translate_string("Aviorel Installer could not open this page in your web browser:", 0),
+			     url, UTL_translate_string("Please open it in your web browser by hand.", 0), "", 1);
 	}
 }
 

@@ -138,16 +138,16 @@ class wizard_frame_io {
 public:
 	virtual ~wizard_frame_io() = default;
 
-	virtual void sleep_ms(int ms);				     // UTL_sleep
-	virtual void draw_backdrop();				     // palette 112, background, panels
-	virtual void draw_steps(wizard_func* current);		     // the step list of current's wizard
-	virtual void draw_texts(const wizard_screen& screen);	     // title and body
-	virtual int choice(int index, const std::string& label);     // a choice button; 1 when it fired
+	virtual void sleep_ms(int ms);				 // UTL_sleep
+	virtual void draw_backdrop();				 // palette 112, background, panels
+	virtual void draw_steps(wizard_func* current);		 // the step list of current's wizard
+	virtual void draw_texts(const wizard_screen& screen);	 // title and body
+	virtual int choice(int index, const std::string& label); // a choice button; 1 when it fired
 	virtual void draw_progress(float progress, const std::string& caption);
 	virtual int button(float x, float y, interface_rect_t image, int align, int* out_width, int enabled,
-			   interface_col_t col);		     // interface_rect
-	virtual void prefs();					     // handle_prefs
-	virtual void quit();					     // WIN_quit_app
+			   interface_col_t col); // interface_rect
+	virtual void prefs();			 // handle_prefs
+	virtual void quit();			 // WIN_quit_app
 	// launch_app(path, "", 1): on success the program shuts down and ends
 	// (status 0); -1 when the simulator could not be started.
 	virtual int launch(const std::string& path);

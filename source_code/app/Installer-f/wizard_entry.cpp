@@ -159,10 +159,8 @@ void log_system_folders()
 		os_dir_type kind;
 		const char* key;
 	} k_folders[] = {
-		{os_dir_this_app, "os_dir_this_app\t\t="},
-		{os_dir_desktop, "os_dir_desktop\t\t="},
-		{os_dir_default_apps, "os_dir_default_apps\t="},
-		{os_dir_temp, "os_dir_temp\t\t\t="},
+		{os_dir_this_app, "os_dir_this_app\t\t="},	 {os_dir_desktop, "os_dir_desktop\t\t="},
+		{os_dir_default_apps, "os_dir_default_apps\t="}, {os_dir_temp, "os_dir_temp\t\t\t="},
 		{os_dir_prefs, "os_dir_prefs\t\t\t="},
 	};
 	for (const auto& f : k_folders) {

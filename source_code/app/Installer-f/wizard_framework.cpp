@@ -12,7 +12,7 @@ wizard_func* g_wizard = nullptr;
 // Pages
 
 wizard_func::wizard_func(wizard_collection* owner_, const std::string& english_step_title)
-	: owner(owner_), step_title(UTL_translate_string(english_step_title, 0))
+    : owner(owner_), step_title(UTL_translate_string(english_step_title, 0))
 {
 }
 

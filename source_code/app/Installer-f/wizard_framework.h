@@ -34,11 +34,11 @@ inline bool wizard_is_page(const wizard_func* p)
 struct wizard_screen {
 	std::string title;
 	std::string body;
-	wizard_func* back = nullptr; // null: Back disabled
-	wizard_func* next = nullptr; // null: Next disabled; k_wizard_quit: it reads Quit
-	float progress = -1;	     // 0 to 1; negative: no bar
-	std::string progress_text;   // under the bar, only with a bar
-	int show_prefs = 0;	     // 1 enables Preferences
+	wizard_func* back = nullptr;		  // null: Back disabled
+	wizard_func* next = nullptr;		  // null: Next disabled; k_wizard_quit: it reads Quit
+	float progress = -1;			  // 0 to 1; negative: no bar
+	std::string progress_text;		  // under the bar, only with a bar
+	int show_prefs = 0;			  // 1 enables Preferences
 	std::vector<std::string> choice_labels;	  // top to bottom
 	std::vector<wizard_func*> choice_targets; // the page or page value of each choice
 };
@@ -92,10 +92,10 @@ public:
 	// null when `page` is not a listed page.
 	wizard_func* prev_for_step(wizard_func* page) const;
 
-	wizard_func* parent;		    // where Back leads from the first page; may be null
-	std::vector<wizard_func*> pages;    // in order; owned
-	err_code_t error = k_no_err;	    // why a page gave up; the last page reports and clears it
-	std::string error_text;		    // text that goes with `error`
+	wizard_func* parent;		 // where Back leads from the first page; may be null
+	std::vector<wizard_func*> pages; // in order; owned
+	err_code_t error = k_no_err;	 // why a page gave up; the last page reports and clears it
+	std::string error_text;		 // text that goes with `error`
 };
 
 // The current page: set by the program's entry, moved by the per-frame

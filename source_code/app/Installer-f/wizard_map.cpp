@@ -186,7 +186,7 @@ void UTIL_world_map()
 	int none_width = 0;
 	const bool take_none =
 		interface_rect(k_bar_right, k_map_buttons_y, k_rect_no_scenery, -1, &none_width, 1, k_col_normal) != 0;
-	const bool take_all = interface_rect(float(k_bar_right - none_width - 5), k_map_buttons_y, k_rect_all_scenery, -1,
-					     nullptr, 1, k_col_normal) != 0;
+	const bool take_all = interface_rect(float(k_bar_right - none_width - 5), k_map_buttons_y, k_rect_all_scenery,
+					     -1, nullptr, 1, k_col_normal) != 0;
 	world_map_commit(changed, take_none, take_all);
 }

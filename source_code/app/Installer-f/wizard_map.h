@@ -33,9 +33,9 @@
 #include "core/utils/APP_settings.h"
 
 // Geometry in interface units from the current sub-window's origin, y up.
-inline constexpr int k_map_left = 248;	 // x of the map's west edge
-inline constexpr int k_map_bottom = 150; // y of its south edge
-inline constexpr int k_map_tile = 14;	 // side of one tile, in units and in texels
+inline constexpr int k_map_left = 248;	    // x of the map's west edge
+inline constexpr int k_map_bottom = 150;    // y of its south edge
+inline constexpr int k_map_tile = 14;	    // side of one tile, in units and in texels
 inline constexpr int k_map_buttons_y = 122; // bottom of Select All and Select None, under the map
 inline constexpr int k_map_slot = tman_slot_map;
 // Texture rows (from the bottom) where the map picture and the two overlays

@@ -13,10 +13,9 @@
 #include "core/utils/UTL_string.h"
 #include "core/utils/UTL_translate.h"
 
-any_checksum::any_checksum(wizard_collection* owner_, const any_checksum_config& config,
-			   const any_checksum_msgs& msgs_)
-	: wizard_func(owner_, "Scan Existing Files"), want_sim(config.want_sim), want_scenery(config.want_scenery),
-	  want_split(config.want_split), exists_only(config.exists_only), msgs(msgs_)
+any_checksum::any_checksum(wizard_collection* owner_, const any_checksum_config& config, const any_checksum_msgs& msgs_)
+    : wizard_func(owner_, "Scan Existing Files"), want_sim(config.want_sim), want_scenery(config.want_scenery),
+      want_split(config.want_split), exists_only(config.exists_only), msgs(msgs_)
 {
 }
 
@@ -55,9 +54,9 @@ wizard_func* any_checksum::go(wizard_screen& screen)
 		return owner->pages.back();
 	}
 	running = 1;
-	screen.progress_text = UTL_string_sub(UTL_translate_string("Scanning %1:number% of %2:total% files.", 0),
-					      stl_printf("%d", next_index),
-					      stl_printf("%d", int(sim_info.files.size())));
+	screen.progress_text =
+		UTL_string_sub(UTL_translate_string("Scanning %1:number% of %2:total% files.", 0),
+			       stl_printf("%d", next_index), stl_printf("%d", int(sim_info.files.size())));
 	screen.progress = progress;
 	return this;
 }

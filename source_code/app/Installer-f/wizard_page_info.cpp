@@ -35,7 +35,7 @@ constexpr err_code_t k_err_no_such_server = err_make(err_family_installer, 20011
 // The download
 
 download_directory::download_directory(bool demo_, bool cdn_mode_, bool beta_)
-	: demo(demo_), cdn_mode(cdn_mode_), beta(beta_)
+    : demo(demo_), cdn_mode(cdn_mode_), beta(beta_)
 {
 }
 
@@ -47,7 +47,8 @@ void download_directory::do_work()
 	switch (state) {
 	case k_start:
 		list_transfer = std::make_unique<UTL_http_get_file>(
-			UTL_lookup_url(cdn_mode ? "/_lookup_10_/server_list_cdn.txt" : "/_lookup_10_/server_list_10.txt"),
+			UTL_lookup_url(cdn_mode ? "/_lookup_10_/server_list_cdn.txt"
+						: "/_lookup_10_/server_list_10.txt"),
 			temp_path + "server_list_10.txt", false, "", nullptr);
 		state = k_fetching_list;
 		break;
@@ -161,8 +162,7 @@ float UTIL_directory_percent(float transfer_progress)
 
 any_get_install_info_net::any_get_install_info_net(wizard_collection* owner_, bool cdn_mode_, bool demo_,
 						   bool beta_allowed_, const any_get_install_info_net_msgs& msgs_)
-	: wizard_func(owner_, "Check Servers"), cdn_mode(cdn_mode_), demo(demo_), beta_allowed(beta_allowed_),
-	  msgs(msgs_)
+    : wizard_func(owner_, "Check Servers"), cdn_mode(cdn_mode_), demo(demo_), beta_allowed(beta_allowed_), msgs(msgs_)
 {
 }
 
@@ -185,10 +185,9 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 	case download_directory::k_start:
 	case download_directory::k_fetching_list:
 		screen.body = msgs.contacting;
-		screen.progress =
-			UTIL_list_percent(dir->list_transfer != nullptr,
-					  dir->list_transfer ? dir->list_transfer->get_progress() : 0) *
-			0.01f;
+		screen.progress = UTIL_list_percent(dir->list_transfer != nullptr,
+						    dir->list_transfer ? dir->list_transfer->get_progress() : 0) *
+				  0.01f;
 		dir->do_work();
 		return this;
 
@@ -200,8 +199,8 @@ wizard_func* any_get_install_info_net::go(wizard_screen& screen)
 		screen.progress = percent * 0.01f;
 		const size_t idx = size_t(stg.server_idx);
 		screen.body = UTL_string_sub(msgs.downloading, idx < server_list.servers.size()
-									? server_list.servers[idx].display_name
-									: std::string());
+								       ? server_list.servers[idx].display_name
+								       : std::string());
 		dir->do_work();
 		return this;
 	}

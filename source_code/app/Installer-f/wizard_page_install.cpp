@@ -64,8 +64,8 @@ void UTIL_show_failure(wizard_screen& screen, const std::string& error_text)
 		       "-"))
 		WIN_open_url(UTL_lookup_url("/_lookup_10_/installer_support_330.html").c_str());
 	screen.body += "\n\n";
-	screen.body += UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error message%.)", 0),
-				      error_text);
+	screen.body += UTL_string_sub(
+		UTL_translate_string("(The technical problem was: %1:cryptic error message%.)", 0), error_text);
 }
 
 install_progress_view UTIL_install_progress(int done_index, const std::vector<std::pair<std::string, float>>& rates,
@@ -82,9 +82,9 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 	if (total_kb > 0)
 		view.bar = done_kb / total_kb;
 
-	view.caption = in_file_list(done_index)
-			       ? UTL_string_sub(UTL_translate_string("Installing: %1:file%", 0), newest(done_index).path)
-			       : UTL_translate_string("Finishing up...", 0);
+	view.caption = in_file_list(done_index) ? UTL_string_sub(UTL_translate_string("Installing: %1:file%", 0),
+								 newest(done_index).path)
+						: UTL_translate_string("Finishing up...", 0);
 
 	float total_rate = 0;
 	bool all_failing = !rates.empty();
@@ -101,29 +101,33 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 	if (rates.empty()) {
 		view.body = UTL_translate_string("Installing files from DVD.", 0);
 	} else if (all_failing) {
-		view.body = UTL_translate_string("Unable to download. Please check your internet connection.\nThe installer "
-						 "will try to download again shortly.\nPress the Back button to cancel "
-						 "installation.\n",
-						 0);
+		view.body = UTL_translate_string(
+			"Unable to download. Please check your internet connection.\nThe installer "
+			"will try to download again shortly.\nPress the Back button to cancel "
+			"installation.\n",
+			0);
 	} else if (total_rate > 0) {
 		// Until a server has delivered, there is no rate to tell the time by:
 		// nothing is said about it rather than a time of zero.
 		view.body = UTL_string_sub(
-			UTL_translate_plural(int(rates.size()),
-					     "About %1:time% left in the install, downloading at %2:rate% from %3:number% "
-					     "download server.",
-					     "About %1:time% left in the install, downloading at %2:rate% from %3:number% "
-					     "download servers."),
-			get_time_str_one_unit(time_left), UTIL_rate_text(int(total_rate)), stl_printf("%d", int(rates.size())));
+			UTL_translate_plural(
+				int(rates.size()),
+				"About %1:time% left in the install, downloading at %2:rate% from %3:number% "
+				"download server.",
+				"About %1:time% left in the install, downloading at %2:rate% from %3:number% "
+				"download servers."),
+			get_time_str_one_unit(time_left), UTIL_rate_text(int(total_rate)),
+			stl_printf("%d", int(rates.size())));
 	}
 
 	for (const auto& [name, rate] : rates) {
 		if (rate > 0)
-			view.body += UTL_string_sub(UTL_translate_string("\n\nDownloading at %1:rate% from %2:server%.", 0),
-						    UTIL_rate_text(int(rate)), name);
+			view.body +=
+				UTL_string_sub(UTL_translate_string("\n\nDownloading at %1:rate% from %2:server%.", 0),
+					       UTIL_rate_text(int(rate)), name);
 		else if (rate < 0)
-			view.body += UTL_string_sub(UTL_translate_string("\n\nUnable to download from server %1:server%.", 0),
-						    name);
+			view.body += UTL_string_sub(
+				UTL_translate_string("\n\nUnable to download from server %1:server%.", 0), name);
 		else
 			view.body += UTL_string_sub(UTL_translate_string("\n\nContacting %1:server%.", 0), name);
 	}
@@ -156,7 +160,7 @@ bool UTIL_write_usage_data_file()
 // 3. The page
 
 any_run_install::any_run_install(wizard_collection* owner_, int fresh_install_, const any_run_install_msgs& msgs_)
-	: wizard_func(owner_, "Install"), fresh_install(fresh_install_), msgs(msgs_)
+    : wizard_func(owner_, "Install"), fresh_install(fresh_install_), msgs(msgs_)
 {
 }
 
@@ -192,11 +196,12 @@ wizard_func* any_run_install::go(wizard_screen& screen)
 	if (running && waiting_for_disc) {
 		screen.title = msgs.disc_title;
 		const int disk = in_file_list(want_file_disk) ? newest(want_file_disk).disk + 1 : 0;
-		screen.body = UTL_string_sub(UTL_translate_string("Please insert DVD number %1:disk number%, then wait a "
-								  "few moments for the DVD to be recognized by your "
-								  "computer.",
-								  0),
-					     stl_printf("%d", disk));
+		screen.body =
+			UTL_string_sub(UTL_translate_string("Please insert DVD number %1:disk number%, then wait a "
+							    "few moments for the DVD to be recognized by your "
+							    "computer.",
+							    0),
+				       stl_printf("%d", disk));
 		if (mnw.new_disc) {
 			mnw.new_disc = 0;
 			if (UTIL_verify_disk())
@@ -278,8 +283,8 @@ int UTIL_cancel_install(std::string general, std::string options, std::string st
 {
 	std::string specific;
 	install_files_get_error(specific, false);
-	const std::string text = UTL_string_sub(
-		UTL_translate_string("%1:general error%\n\n%2:specific error%.\n\n%3:options%", 0), general, specific,
-		options);
+	const std::string text =
+		UTL_string_sub(UTL_translate_string("%1:general error%\n\n%2:specific error%.\n\n%3:options%", 0),
+			       general, specific, options);
 	return abort_alert(text, stop_button, stop_object, continue_button, continue_object);
 }

@@ -56,7 +56,8 @@ std::string pick_folder(const std::string& title, const std::string& message, co
 	if (!picked) {
 		if (!why_not.empty()) {
 			aviorel_log_write(3, "INS", "No folder chooser could be started: %s\n", why_not.c_str());
-			MACIBM_alert(UTL_translate_string("Aviorel Installer could not open a window to choose a folder.", 0),
+			MACIBM_alert(UTL_translate_string(
+					     "Aviorel Installer could not open a window to choose a folder.", 0),
 				     UTL_translate_string("Please install zenity (or kdialog) and try again.", 0),
 				     UTL_string_sub(UTL_translate_string("(The technical problem was: %1:cryptic error "
 									 "message%.)",
@@ -83,7 +84,7 @@ void any_pick_install::set_location_fs(const location_fs& fs)
 
 any_pick_install::any_pick_install(wizard_collection* owner_, int require_space_, int no_scenery_,
 				   const any_pick_install_msgs& msgs_)
-	: wizard_func(owner_, "Pick Destination"), no_scenery(no_scenery_), msgs(msgs_), require_space(require_space_)
+    : wizard_func(owner_, "Pick Destination"), no_scenery(no_scenery_), msgs(msgs_), require_space(require_space_)
 {
 	get_OS_abs_path(os_dir_desktop, default_folder);
 	parent_folder = default_folder;
@@ -108,8 +109,8 @@ int any_pick_install::analyze_install_location(const std::string& name, const st
 			return k_location_no_access;
 		if (made == err_from_errno(EROFS))
 			return k_location_read_only;
-		aviorel_log_write(3, "INS", "Attempting to validate the install path %s returned error %s.\n", path.c_str(),
-				  error_str(made).c_str());
+		aviorel_log_write(3, "INS", "Attempting to validate the install path %s returned error %s.\n",
+				  path.c_str(), error_str(made).c_str());
 		return k_location_other;
 	}
 	const err_code_t removed = fs_delete_file(path);
@@ -132,20 +133,23 @@ std::string any_pick_install::location_body(int result) const
 		return msgs.name_prompt;
 	switch (result) {
 	case k_location_bad_name:
-		return UTL_translate_string("Please pick a name for your Aviorel folder that does not contain the slashes "
-					    "or the : character.",
-					    0);
+		return UTL_translate_string(
+			"Please pick a name for your Aviorel folder that does not contain the slashes "
+			"or the : character.",
+			0);
 	case k_location_no_access:
-		return UTL_string_sub(UTL_translate_string("You do not have permission to install Aviorel to the location "
-							   "'%1:parent folder%'.\n\nPlease pick a new installation "
-							   "location.",
-							   0),
-				      parent_folder);
+		return UTL_string_sub(
+			UTL_translate_string("You do not have permission to install Aviorel to the location "
+					     "'%1:parent folder%'.\n\nPlease pick a new installation "
+					     "location.",
+					     0),
+			parent_folder);
 	case k_location_read_only:
-		return UTL_string_sub(UTL_translate_string("The location '%1:parent folder%' is on a read-only DVD-ROM or "
-							   "drive.\n\nPlease pick a new installation location.",
-							   0),
-				      parent_folder);
+		return UTL_string_sub(
+			UTL_translate_string("The location '%1:parent folder%' is on a read-only DVD-ROM or "
+					     "drive.\n\nPlease pick a new installation location.",
+					     0),
+			parent_folder);
 	case k_location_exists:
 		return UTL_string_sub(UTL_translate_string("The folder '%1:install name%' already exists inside the "
 							   "folder '%2:parent folder%'.\n\nPlease change the install "
@@ -160,7 +164,8 @@ std::string any_pick_install::location_body(int result) const
 			install_name, parent_folder);
 		if (parent_folder == default_folder)
 			body += UTL_string_sub(
-				UTL_translate_string("\n\n(The folder %1:install name% will appear on your desktop.)", 0),
+				UTL_translate_string("\n\n(The folder %1:install name% will appear on your desktop.)",
+						     0),
 				install_name);
 		return body;
 	}
@@ -182,8 +187,9 @@ wizard_func* any_pick_install::go(wizard_screen& screen)
 	const std::string change = UTL_translate_string("Change Destination", 0);
 	const int button_width = int(OGL_measure_string(change) + 21);
 	if (BTN_action(290, 203, float(button_width), 0, 1, change, "-")) {
-		const std::string picked = pick_folder(UTL_translate_string("Select Destination", 0), msgs.folder_prompt,
-						       UTL_translate_string("Select", 0), parent_folder);
+		const std::string picked =
+			pick_folder(UTL_translate_string("Select Destination", 0), msgs.folder_prompt,
+				    UTL_translate_string("Select", 0), parent_folder);
 		if (!picked.empty()) {
 			parent_folder = parent_from_chooser(picked);
 			dirty = 1;
@@ -259,10 +265,11 @@ int UTIL_find_copy(const std::string& picked)
 			break;
 		dest_dir_path = parent;
 	}
-	MACIBM_alert(UTL_translate_string("You selected the folder path:", 0), picked,
-		     UTL_translate_string("But it does not appear to be an installed copy of Aviorel 10.", 0),
-		     UTL_translate_string("Please be sure to select the folder that contains the Aviorel application.", 0),
-		     1);
+	MACIBM_alert(
+		UTL_translate_string("You selected the folder path:", 0), picked,
+		UTL_translate_string("But it does not appear to be an installed copy of Aviorel 10.", 0),
+		UTL_translate_string("Please be sure to select the folder that contains the Aviorel application.", 0),
+		1);
 	dest_dir_path = old;
 	return 0;
 }
@@ -282,7 +289,8 @@ void UTIL_pick_install()
 	const float question_y = float(400 - 25 * n - (n == 1 ? 25 : 0));
 	const std::string question =
 		n == 1 ? UTL_translate_string("Are you looking for a different copy of Aviorel 10 on your computer?", 0)
-		       : UTL_translate_string("Is the copy of Aviorel 10 you're looking for missing from this list?", 0);
+		       : UTL_translate_string("Is the copy of Aviorel 10 you're looking for missing from this list?",
+					      0);
 	OGL_string(54, 230, question_y, question, 400, 0, 0, 1);
 	const float question_width = OGL_measure_string(question);
 	const float find_x = question_width > 400 ? 685 : 285 + question_width;

@@ -111,17 +111,18 @@ struct any_pick_install_msgs {
 
 // What analyze_install_location finds.
 enum {
-	k_location_ok = 0,	   // the folder can be made
-	k_location_bad_name = 1,   // the name holds '/', '\' or ':'
-	k_location_no_access = 2,  // permission denied
-	k_location_read_only = 3,  // read-only volume
-	k_location_exists = 4,	   // the folder is there already
-	k_location_other = 5,	   // any other failure
+	k_location_ok = 0,	  // the folder can be made
+	k_location_bad_name = 1,  // the name holds '/', '\' or ':'
+	k_location_no_access = 2, // permission denied
+	k_location_read_only = 3, // read-only volume
+	k_location_exists = 4,	  // the folder is there already
+	k_location_other = 5,	  // any other failure
 };
 
 class any_pick_install : public wizard_func {
 public:
-	any_pick_install(wizard_collection* owner, int require_space, int no_scenery, const any_pick_install_msgs& msgs);
+	any_pick_install(wizard_collection* owner, int require_space, int no_scenery,
+			 const any_pick_install_msgs& msgs);
 	wizard_func* open() override;
 	wizard_func* go(wizard_screen& screen) override;
 

@@ -101,7 +101,10 @@ void post_key_press(const char* name)
 	const WIN_backend& backend = WIN_backend_in_use();
 	const int scancode = backend.scancode(name);
 	for (int down : {1, 0})
-		post({.kind = WIN_input_kind::key, .down = down, .scancode = scancode, .keycode = backend.keycode(scancode)});
+		post({.kind = WIN_input_kind::key,
+		      .down = down,
+		      .scancode = scancode,
+		      .keycode = backend.keycode(scancode)});
 }
 
 // Out of time: say where the run stands and end it failing.
@@ -262,7 +265,7 @@ bool hold_button(const interaction& r)
 			return true;
 		float x = 0, y = 0;
 		const bool found = r.type == k_advance ? advance_target(x, y)
-				 : r.type == k_press   ? press_target(r, x, y)
+				   : r.type == k_press ? press_target(r, x, y)
 						       : choose_target(r, x, y);
 		if (!found)
 			return timed_out(r, seconds_at);
@@ -288,8 +291,11 @@ bool hold_button(const interaction& r)
 // for a key it does not know.
 bool push_key(int code)
 {
-	const char* name = code == 13 ? "Return" : code == 27 ? "Escape" : code == 9 ? "Tab"
-			 : code == 8 ? "Backspace" : nullptr;
+	const char* name = code == 13	? "Return"
+			   : code == 27 ? "Escape"
+			   : code == 9	? "Tab"
+			   : code == 8	? "Backspace"
+					: nullptr;
 	if (!name)
 		return false;
 	post_key_press(name);
@@ -351,17 +357,24 @@ bool hold(const interaction& r, bool first)
 		s_pushed_frame = xtim.frame_count;
 	}
 	switch (r.type) {
-	case k_wait: return hold_wait(r);
-	case k_next_page: return hold_next_page(r);
-	case k_ready: return hold_ready(r);
+	case k_wait:
+		return hold_wait(r);
+	case k_next_page:
+		return hold_next_page(r);
+	case k_ready:
+		return hold_ready(r);
 	case k_press:
 	case k_choose:
-	case k_advance: return hold_button(r);
+	case k_advance:
+		return hold_button(r);
 	case k_click:
 	case k_text:
-	case k_key: return hold_input(r);
-	case k_drag: return hold_drag(r);
-	default: return true;
+	case k_key:
+		return hold_input(r);
+	case k_drag:
+		return hold_drag(r);
+	default:
+		return true;
 	}
 }
 

@@ -60,11 +60,12 @@ void handle_prefs()
 		// The list's items 0 to 2 are os 1 to 3; the list clamps, so 0 (all
 		// systems) shows, and becomes, Macintosh.
 		stg.os -= 1;
-		BTN_textlist(250, 300, &stg.os, UTL_translate_string("Macintosh-Windows-Linux", 0),
-			     UTL_translate_string("Operating System to download Aviorel for:|(Install and copy the entire "
-						  "Aviorel folder to another computer if you like)",
-						  0),
-			     '-');
+		BTN_textlist(
+			250, 300, &stg.os, UTL_translate_string("Macintosh-Windows-Linux", 0),
+			UTL_translate_string("Operating System to download Aviorel for:|(Install and copy the entire "
+					     "Aviorel folder to another computer if you like)",
+					     0),
+			'-');
 		stg.os += 1;
 
 		std::vector<int> available;

@@ -14,7 +14,7 @@ run_sim_wizard::run_sim_wizard(wizard_func* parent_, int demo_wording) : wizard_
 }
 
 pick_run_sim::pick_run_sim(wizard_collection* owner_, int demo_wording_)
-	: wizard_func(owner_, "Run Aviorel"), demo_wording(demo_wording_)
+    : wizard_func(owner_, "Run Aviorel"), demo_wording(demo_wording_)
 {
 }
 
@@ -33,12 +33,12 @@ wizard_func* pick_run_sim::go(wizard_screen& screen)
 
 	if (demo_wording)
 		screen.body =
-			UTL_translate_string("You have more than one copy of the Aviorel 10 demo installed on this computer.  ",
-					     0) +
+			UTL_translate_string(
+				"You have more than one copy of the Aviorel 10 demo installed on this computer.  ", 0) +
 			UTL_translate_string("Please pick which copy of the Aviorel 10 demo you would like to run.", 0);
 	else
-		screen.body = UTL_translate_string("You have more than one copy of Aviorel 10 installed on this computer.  ",
-						   0) +
+		screen.body = UTL_translate_string(
+				      "You have more than one copy of Aviorel 10 installed on this computer.  ", 0) +
 			      UTL_translate_string("Please pick which copy of Aviorel 10 you would like to run.", 0);
 	return this;
 }

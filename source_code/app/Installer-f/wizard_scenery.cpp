@@ -32,8 +32,9 @@ std::string tr(const char* english)
 	return UTL_translate_string(english.c_str(), 0);
 }
 
-const char* const k_beta_label = "|Check for new betas as well as updates. Leave this off unless you want to participate "
-				 "in the Aviorel beta program!";
+const char* const k_beta_label =
+	"|Check for new betas as well as updates. Leave this off unless you want to participate "
+	"in the Aviorel beta program!";
 
 } // namespace
 
@@ -41,7 +42,7 @@ const char* const k_beta_label = "|Check for new betas as well as updates. Leave
 // Wizard
 
 add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& folder_, wizard_func* parent_)
-	: wizard_collection(parent_), folder(folder_)
+    : wizard_collection(parent_), folder(folder_)
 {
 	if (!folder.empty())
 		pages.push_back(new add_remove_scenery_standalone_start(this));
@@ -54,9 +55,10 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& folder_,
 	pages.push_back(new dvd_pick_scenery(this, folder));
 	any_checksum_msgs sums;
 	sums.title = tr("Scanning Aviorel 10 for Installed Scenery");
-	sums.scanning = tr("I am scanning %1:install folder% to see what scenery you already have installed.\n\nNote: I "
-			   "am only checking for the scenery that comes with Aviorel.  This scan will not show any custom "
-			   "scenery add-ons that you have installed.");
+	sums.scanning =
+		tr("I am scanning %1:install folder% to see what scenery you already have installed.\n\nNote: I "
+		   "am only checking for the scenery that comes with Aviorel.  This scan will not show any custom "
+		   "scenery add-ons that you have installed.");
 	any_checksum_config config;
 	config.want_sim = 0;
 	config.want_scenery = 1;
@@ -65,8 +67,9 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& folder_,
 	pages.push_back(new any_checksum(this, config, sums));
 	pages.push_back(new dvd_edit_scenery(this));
 	any_run_install_msgs run;
-	run.stop_question = tr("Are you sure you want to stop scenery installation?  You can add or remove more scenery "
-			       "later.");
+	run.stop_question =
+		tr("Are you sure you want to stop scenery installation?  You can add or remove more scenery "
+		   "later.");
 	run.stop_button = tr("Stop");
 	run.stop_object = tr("the scenery install.");
 	run.continue_button = tr("Continue");
@@ -74,8 +77,9 @@ add_remove_scenery_wizard::add_remove_scenery_wizard(const std::string& folder_,
 	run.title = tr("Installing New Scenery");
 	run.disc_title = tr("Installing Scenery - Please change DVDs");
 	run.error_intro = tr("An error occurred during scenery installation:");
-	run.error_options = tr("You can continue with the installation and attempt to reinstall the damaged files later, "
-			       "or you can stop the installation");
+	run.error_options =
+		tr("You can continue with the installation and attempt to reinstall the damaged files later, "
+		   "or you can stop the installation");
 	run.error_stop_button = tr("Stop");
 	run.error_stop_object = tr("the scenery install.");
 	run.error_continue_button = tr("Continue");
@@ -90,7 +94,7 @@ add_remove_scenery_wizard::~add_remove_scenery_wizard() = default;
 // Welcome
 
 add_remove_scenery_standalone_start::add_remove_scenery_standalone_start(wizard_collection* wizard)
-	: wizard_func(wizard, "Welcome")
+    : wizard_func(wizard, "Welcome")
 {
 }
 
@@ -98,8 +102,9 @@ wizard_func* add_remove_scenery_standalone_start::go(wizard_screen& screen)
 {
 	screen.title = tr("Aviorel 10 Installer");
 	screen.show_prefs = 1;
-	screen.body = tr("Welcome to the Aviorel 10 Installer / Updater.  I will guide you through the process of adding "
-			 "and removing scenery.");
+	screen.body =
+		tr("Welcome to the Aviorel 10 Installer / Updater.  I will guide you through the process of adding "
+		   "and removing scenery.");
 	screen.back = owner->prev_for_step(this);
 	screen.next = owner->next_for_step(this);
 	return this;
@@ -109,7 +114,7 @@ wizard_func* add_remove_scenery_standalone_start::go(wizard_screen& screen)
 // Copy picker
 
 dvd_pick_scenery::dvd_pick_scenery(wizard_collection* wizard, const std::string& folder_)
-	: wizard_func(wizard, "Select Aviorel"), folder(folder_)
+    : wizard_func(wizard, "Select Aviorel"), folder(folder_)
 {
 }
 
@@ -155,9 +160,10 @@ wizard_func* dvd_edit_scenery::open()
 wizard_func* dvd_edit_scenery::go(wizard_screen& screen)
 {
 	UTIL_world_map();
-	screen.body = tr("Click on the world map to select what scenery you would like to install.  Scenery that you "
-			 "deselect will be removed; scenery that you select will be installed.  If you fly into an area "
-			 "with no scenery installed, you will see only ocean.");
+	screen.body =
+		tr("Click on the world map to select what scenery you would like to install.  Scenery that you "
+		   "deselect will be removed; scenery that you select will be installed.  If you fly into an area "
+		   "with no scenery installed, you will see only ocean.");
 	screen.title = tr("Select Scenery");
 	screen.back = owner->prev_for_step(this);
 	screen.next = owner->next_for_step(this);
@@ -222,8 +228,9 @@ std::string scenery_result_text(int files_to_get, int files_to_delete, err_code_
 		else
 			body = tr("There were errors while updating your scenery.");
 		if (UTL_http_is_error_bad_net(error))
-			body += tr("  Some of your scenery may not be usable.  Please check your internet connection and try "
-				   "again, or contact Merovan tech support for help.");
+			body += tr(
+				"  Some of your scenery may not be usable.  Please check your internet connection and try "
+				"again, or contact Merovan tech support for help.");
 		else
 			body += tr("  Some of your scenery may not be usable.  Please try the installer again later or "
 				   "contact Merovan tech support for help.");

@@ -109,17 +109,19 @@ disk_space_report UTIL_disk_space_decide(bool queried, uint64_t total_bytes, uin
 	size_texts_apart(free_kb, needed_kb, free_text, needed_text);
 	if (rate_bytes_sec > 0) {
 		r.text = UTL_string_sub(
-			UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk "
-					     "space needed to install: %3:required disk space%\nDownload size: "
-					     "%4:download size% (%5:download time%)\n\n%6:status message%",
-					     0),
+			UTL_translate_string(
+				"Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk "
+				"space needed to install: %3:required disk space%\nDownload size: "
+				"%4:download size% (%5:download time%)\n\n%6:status message%",
+				0),
 			UTIL_size_text(total_kb), free_text, needed_text, UTIL_size_text(download_kb),
 			get_time_str_one_unit(download_seconds(download_kb, rate_bytes_sec)), status);
 	} else {
 		r.text = UTL_string_sub(
-			UTL_translate_string("Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk "
-					     "space needed to install: %3:required disk space%\n\n%4:status message%",
-					     0),
+			UTL_translate_string(
+				"Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk "
+				"space needed to install: %3:required disk space%\n\n%4:status message%",
+				0),
 			UTIL_size_text(total_kb), free_text, needed_text, status);
 	}
 	r.drawn = true;

@@ -35,7 +35,7 @@ class update_page : public Page {
 public:
 	template <class... Args>
 	explicit update_page(net_update_wizard* wizard_, Args&&... args)
-		: Page(wizard_, std::forward<Args>(args)...), wizard(wizard_)
+	    : Page(wizard_, std::forward<Args>(args)...), wizard(wizard_)
 	{
 	}
 	wizard_func* open() override
@@ -62,7 +62,7 @@ wizard_func* fail_without_folder(wizard_collection* owner)
 // The wizard
 
 net_update_wizard::net_update_wizard(const std::string& folder_, wizard_func* parent_)
-	: wizard_collection(parent_), folder(folder_)
+    : wizard_collection(parent_), folder(folder_)
 {
 	if (!parent_)
 		pages.push_back(new net_start(this));
@@ -85,8 +85,9 @@ net_update_wizard::net_update_wizard(const std::string& folder_, wizard_func* pa
 	pages.push_back(new net_check_disk(this));
 
 	any_run_install_msgs run;
-	run.stop_question = tr("Are you sure you want to stop the update? Aviorel 10 will not be usable until the update "
-			       "is finished.  You can resume the update later.");
+	run.stop_question =
+		tr("Are you sure you want to stop the update? Aviorel 10 will not be usable until the update "
+		   "is finished.  You can resume the update later.");
 	run.stop_button = tr("Stop");
 	run.stop_object = tr("the update.");
 	run.continue_button = tr("Continue");
@@ -131,7 +132,8 @@ wizard_func* net_start::go(wizard_screen& screen)
 {
 	dest_dir_path = wizard->folder;
 	screen.title = tr("Aviorel 10 Web Updater");
-	screen.body = tr("I will guide you through the process of updating your copy of Aviorel 10 to the latest version.");
+	screen.body =
+		tr("I will guide you through the process of updating your copy of Aviorel 10 to the latest version.");
 	screen.show_prefs = 1;
 	screen.back = owner->prev_for_step(this);
 	screen.next = owner->next_for_step(this);
@@ -195,13 +197,15 @@ wizard_func* net_check_disk::go(wizard_screen& screen)
 	const int ok = UTIL_disk_space(tr("You have enough free disk space to update Aviorel 10"),
 				       tr("You do not have enough free disk space to update Aviorel 10."));
 	if (ok) {
-		screen.body = UTL_string_sub(tr("You are about to download %1:download size% of compressed data to update "
-						"to %2:install name%."),
-					     UTIL_size_text(stg.download_kb), sim_info.release_folder);
+		screen.body =
+			UTL_string_sub(tr("You are about to download %1:download size% of compressed data to update "
+					  "to %2:install name%."),
+				       UTIL_size_text(stg.download_kb), sim_info.release_folder);
 	} else {
 		screen.next = nullptr;
-		screen.body = tr("There is a newer version of Aviorel 10 available, but you do not have enough free disk "
-				 "space to download and install the update.\n\nPlease free some space on your hard drive.");
+		screen.body =
+			tr("There is a newer version of Aviorel 10 available, but you do not have enough free disk "
+			   "space to download and install the update.\n\nPlease free some space on your hard drive.");
 	}
 	return this;
 }
@@ -224,11 +228,12 @@ wizard_func* net_done::go(wizard_screen& screen)
 	screen.title = tr("Finshed Web Update");
 
 	if (!err_is_ok(owner->error)) {
-		screen.body = UTL_http_is_error_bad_net(owner->error)
-				      ? tr("There was a problem updating Aviorel.  Please check your internet connection "
-					   "and try again, or contact Merovan tech support for help.")
-				      : tr("There was a problem updating Aviorel.  Please try the updater again later or "
-					   "contact Merovan tech support for help.");
+		screen.body =
+			UTL_http_is_error_bad_net(owner->error)
+				? tr("There was a problem updating Aviorel.  Please check your internet connection "
+				     "and try again, or contact Merovan tech support for help.")
+				: tr("There was a problem updating Aviorel.  Please try the updater again later or "
+				     "contact Merovan tech support for help.");
 		UTIL_show_failure(screen, owner->error_text);
 		return this;
 	}

@@ -117,8 +117,7 @@ void gui_event_dispatcher::cancel_mouse_events_by_gesture(gui_gesture_recognizer
 	}
 }
 
-void gui_event_dispatcher::gesture_doesnt_want_click(gui_gesture_recognizer* gesture,
-						      const click_event_info_t& event)
+void gui_event_dispatcher::gesture_doesnt_want_click(gui_gesture_recognizer* gesture, const click_event_info_t& event)
 {
 	if (!valid_button(event.button))
 		return;
@@ -170,7 +169,7 @@ gui_drag_data::~gui_drag_data()
 // wants the event gets it; one that became active takes the click from the
 // widgets. True when any gesture is active after the event.
 bool gui_event_dispatcher::run_gestures(const click_event_info_t& event, const click_event_info_t& translated,
-				       int phase)
+					int phase)
 {
 	const int b = event.button;
 	bool any_active = false;
@@ -402,7 +401,8 @@ int gui_event_dispatcher::event_mouse_drag(const click_event_info_t& event)
 		if (target != drop_focus[b]) {
 			if (gui_widget* old = drop_focus[b])
 				old->drag_exit(drag);
-			if (drag_focus[b] == drag && (!target || tree_holds(gui_widget_controller::get_top_widget(), target))) {
+			if (drag_focus[b] == drag &&
+			    (!target || tree_holds(gui_widget_controller::get_top_widget(), target))) {
 				drop_focus[b] = target;
 				drop_accept[b] = target ? target->drag_enter(x, y, drag) : 0;
 			} else {

@@ -96,7 +96,7 @@ public:
 	static void forget_gesture(gui_gesture_recognizer* g);
 
 	// Per-button state (index 0 left, 1 right), all empty at start.
-	static gui_widget* mouse_focus[2];  // the widget that took the current press
+	static gui_widget* mouse_focus[2];     // the widget that took the current press
 	static float recent_x[2], recent_y[2]; // the last point of the press (press and every drag step)
 	static float orig_x[2], orig_y[2];     // where the press began (or was last handed up)
 	static float down_time[2];	       // the frame clock's elapsed at the last press

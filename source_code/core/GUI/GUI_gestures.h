@@ -64,7 +64,7 @@ public:
 	void reset_internal();
 
 	int state;
-	gui_gesture_delegate* delegate; // may be null
+	gui_gesture_delegate* delegate;		 // may be null
 	std::vector<click_event_info_t> tracked; // the presses the recognizer follows
 
 	// The recognizers that entered themselves, by pointer value.

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 gui_hierarchy_contents::gui_hierarchy_contents(void* root_, const typeinfo_t* root_type_, long selection_message_)
-	: root(root_), root_type(root_type_), selection(nullptr), selection_type(nullptr),
-	  selection_message(selection_message_)
+    : root(root_), root_type(root_type_), selection(nullptr), selection_type(nullptr),
+      selection_message(selection_message_)
 {
 }
 
@@ -200,9 +200,8 @@ void gui_hierarchy_contents::do_delete_now()
 	const bool had_selection = selection != nullptr;
 	selection = nullptr;
 	selection_type = nullptr;
-	const auto row = std::find_if(items.begin(), items.end(), [gone](const hierarchy_item_t& i) {
-		return i.object == gone;
-	});
+	const auto row = std::find_if(items.begin(), items.end(),
+				      [gone](const hierarchy_item_t& i) { return i.object == gone; });
 	if (row != items.end()) {
 		// Its descendants come just before it, deeper than it.
 		auto first = row;

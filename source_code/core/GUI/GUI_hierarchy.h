@@ -106,7 +106,7 @@ public:
 	enum { cmd_delete = 1, cmd_add = 2, cmd_dupe = 3, cmd_up = 4, cmd_down = 5 };
 
 	gui_hierarchy_controller(void* root, const typeinfo_t* root_type, long selection_message)
-		: contents(root, root_type, selection_message)
+	    : contents(root, root_type, selection_message)
 	{
 	}
 

@@ -235,11 +235,11 @@ struct pnl_table_editor_host {
 // 3. Construction and geometry
 
 pnl_table::pnl_table(pnl_table_content* content_, float row_height_, gui_widget* parent_)
-	: gui_widget(parent_), handled(0), row_height(row_height_), content(content_), drag_column(0), drag_row(0),
-	  drag_x(0), drag_y(0), drag_rect{0, 0, 0, 0}, popup_open(0), popup_rect{0, 0, 0, 0}, popup_scroll(0),
-	  popup_column(0), popup_row(0), edit_column(0), edit_row(0), edit_started(0), edit_indent(0), editing(0),
-	  editor_press(0), edit_scroll{0, 0}, edit_height(0), filter(nullptr), accept(nullptr), filter_ref(nullptr),
-	  editor(pnl_table_editor_host::callbacks(), this)
+    : gui_widget(parent_), handled(0), row_height(row_height_), content(content_), drag_column(0), drag_row(0),
+      drag_x(0), drag_y(0), drag_rect{0, 0, 0, 0}, popup_open(0), popup_rect{0, 0, 0, 0}, popup_scroll(0),
+      popup_column(0), popup_row(0), edit_column(0), edit_row(0), edit_started(0), edit_indent(0), editing(0),
+      editor_press(0), edit_scroll{0, 0}, edit_height(0), filter(nullptr), accept(nullptr), filter_ref(nullptr),
+      editor(pnl_table_editor_host::callbacks(), this)
 {
 	if (content)
 		content->tables.push_back(this);
@@ -281,7 +281,8 @@ int pnl_table::find_column(float x)
 			// Beyond the last edge the last column's width repeats; a width
 			// below 1 counts as 1.
 			const float last = column_rights[n - 1];
-			int w = trunc_within(double(last) - (n > 1 ? double(column_rights[n - 2]) : 0.0), INT_MIN, INT_MAX);
+			int w = trunc_within(double(last) - (n > 1 ? double(column_rights[n - 2]) : 0.0), INT_MIN,
+					     INT_MAX);
 			if (w < 1)
 				w = 1;
 			answer = double(n) + std::trunc((double(x) - double(last)) / double(w));
@@ -382,8 +383,7 @@ void pnl_table::keep_popup_in_window()
 	}
 }
 
-void pnl_table::change_filter_to(pnl_filter_func new_filter, pnl_accept_func new_accept, void* ref, float x,
-				 float y)
+void pnl_table::change_filter_to(pnl_filter_func new_filter, pnl_accept_func new_accept, void* ref, float x, float y)
 {
 	if (!filter && new_filter) {
 		gui_take_popup_focus(this);
@@ -407,8 +407,8 @@ void pnl_table::change_filter_to(pnl_filter_func new_filter, pnl_accept_func new
 	popup_rect[0] = x;
 	popup_rect[3] = y;
 	popup_rect[2] = x + 2 * k_popup_margin + widest_of(choices);
-	const int fit = row_height > 0 ? trunc_within((double(y) - 2 * k_popup_margin) / double(row_height), INT_MIN / 2,
-						      INT_MAX / 2)
+	const int fit = row_height > 0 ? trunc_within((double(y) - 2 * k_popup_margin) / double(row_height),
+						      INT_MIN / 2, INT_MAX / 2)
 				       : 0;
 	if (count > fit) {
 		popup_rect[1] = y - float(fit) * row_height - 2 * k_popup_margin;
@@ -487,10 +487,11 @@ bool pnl_table::popup_press(float x, float y)
 {
 	const float* p = popup_rect;
 	if (p[0] <= x && x <= p[2] && p[1] + k_popup_margin <= y && y <= p[3] - k_popup_margin) {
-		const int row = row_height > 0
-					? trunc_within((double(y) - (double(p[1]) + k_popup_margin)) / double(row_height),
-						       0, INT_MAX / 2)
-					: 0;
+		const int row =
+			row_height > 0
+				? trunc_within((double(y) - (double(p[1]) + k_popup_margin)) / double(row_height), 0,
+					       INT_MAX / 2)
+				: 0;
 		const int pick = popup_scroll + row;
 		if (filter) {
 			if (!choices.empty()) {
@@ -508,8 +509,8 @@ bool pnl_table::popup_press(float x, float y)
 		}
 		return true;
 	}
-	const bool in_table = x >= float(bounds[0]) && x <= float(bounds[2]) && y >= float(bounds[1]) &&
-			      y <= float(bounds[3]);
+	const bool in_table =
+		x >= float(bounds[0]) && x <= float(bounds[2]) && y >= float(bounds[1]) && y <= float(bounds[3]);
 	if (!(filter && in_table))
 		close_popup();
 	return false;
@@ -517,8 +518,7 @@ bool pnl_table::popup_press(float x, float y)
 
 // The parts of a part cell in a popup list whose current part lies level
 // with the cell.
-void pnl_table::open_part_popup(int column, int row, const pnl_cell_content& cell, float content_left,
-				const float r[4])
+void pnl_table::open_part_popup(int column, int row, const pnl_cell_content& cell, float content_left, const float r[4])
 {
 	popup_open = 1;
 	popup_scroll = 0;

@@ -32,8 +32,8 @@ enum {
 	pnl_cell_text = 1,
 	pnl_cell_int = 2,
 	pnl_cell_real = 3,
-	pnl_cell_part = 4,	   // one part of a '-'-separated text
-	pnl_cell_filtered = 5,	   // text with a filtered choice list
+	pnl_cell_part = 4,     // one part of a '-'-separated text
+	pnl_cell_filtered = 5, // text with a filtered choice list
 	pnl_cell_button = 6,
 	pnl_cell_check_first = 7, // 7 to 10: check boxes
 	pnl_cell_check_last = 10
@@ -47,8 +47,8 @@ struct pnl_cell_content {
 	int unused1 = 0;
 	int indent = 0; // levels of 10 units
 	std::string text;
-	int value = 0;	       // kind 2 the number, 4 the part shown, 7-10 the check state
-	float real_value = 0;  // kind 3
+	int value = 0;	      // kind 2 the number, 4 the part shown, 7-10 the check state
+	float real_value = 0; // kind 3
 	pnl_filter_func filter = nullptr;
 	pnl_accept_func accept = nullptr;
 	void* ref = nullptr;
@@ -137,9 +137,9 @@ public:
 	int edit_started; // 0 when editing starts
 	float edit_indent;
 	int editing;
-	int editor_press; // the current press went to the editor
-	float edit_scroll[2];  // visible minus logical, as the editor scrolled
-	float edit_height;     // the height the edit text needs
+	int editor_press;     // the current press went to the editor
+	float edit_scroll[2]; // visible minus logical, as the editor scrolled
+	float edit_height;    // the height the edit text needs
 
 	pnl_filter_func filter;
 	pnl_accept_func accept;

@@ -29,8 +29,8 @@ void platform_get_window_boundes(int out[4])
 // 2. Widgets
 
 gui_widget::gui_widget(gui_widget* parent_)
-	: bounds{0, 0, 0, 0}, vis(1.0f), repack(gui_repack_min_width | gui_repack_min_height), min_width(0),
-	  min_height_width(0), min_height(0), drag_yield_flags(0), parent(parent_), id(0)
+    : bounds{0, 0, 0, 0}, vis(1.0f), repack(gui_repack_min_width | gui_repack_min_height), min_width(0),
+      min_height_width(0), min_height(0), drag_yield_flags(0), parent(parent_), id(0)
 {
 	if (parent)
 		parent->children.push_back(this);
@@ -119,8 +119,8 @@ void gui_widget::lose_popup_focus() {}
 
 void gui_widget::collect_click_widgets(float x, float y, int button, int click_count, std::vector<gui_widget*>* out)
 {
-	if (!(vis > 0.0f) || !(x >= float(bounds[0]) && y >= float(bounds[1]) && x < float(bounds[2]) &&
-			       y < float(bounds[3])))
+	if (!(vis > 0.0f) ||
+	    !(x >= float(bounds[0]) && y >= float(bounds[1]) && x < float(bounds[2]) && y < float(bounds[3])))
 		return;
 	for (gui_widget* child : children) {
 		const size_t before = out->size();
@@ -163,7 +163,8 @@ void gui_widget::set_bounds(const int in[4])
 		std::copy(in, in + 4, bounds);
 		for (size_t i = 0; i < children.size(); ++i) {
 			gui_widget* c = children[i];
-			const int moved[4] = {c->bounds[0] + dx, c->bounds[1] + dy, c->bounds[2] + dx, c->bounds[3] + dy};
+			const int moved[4] = {c->bounds[0] + dx, c->bounds[1] + dy, c->bounds[2] + dx,
+					      c->bounds[3] + dy};
 			c->set_bounds(moved);
 		}
 		return;
@@ -264,8 +265,7 @@ bool gui_widget_controller::translate_click(float* x, float* y)
 		return true;
 	int window[4];
 	platform_get_window_boundes(window);
-	return current_transition->translate_click(xtim.elapsed.load() - current_transition_start_time, window, x,
-						   y);
+	return current_transition->translate_click(xtim.elapsed.load() - current_transition_start_time, window, x, y);
 }
 
 gui_widget_controller* gui_widget_controller::find_owning_controller(gui_widget* w)

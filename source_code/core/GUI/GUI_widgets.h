@@ -22,17 +22,17 @@ class gui_gesture_recognizer;
 
 // The repack bits of a widget.
 enum gui_repack_bits : int {
-	gui_repack_self = 1,	   // the widget must lay out its children again
-	gui_repack_child = 2,	   // a descendant must lay out its children
-	gui_repack_min_width = 4,  // the cached minimum width is stale
-	gui_repack_min_height = 8  // the cached minimum height is stale
+	gui_repack_self = 1,	  // the widget must lay out its children again
+	gui_repack_child = 2,	  // a descendant must lay out its children
+	gui_repack_min_width = 4, // the cached minimum width is stale
+	gui_repack_min_height = 8 // the cached minimum height is stale
 };
 
 // The bits of drag_yield_flags.
 enum {
-	yield_horizontal_drag = 1,  // a horizontal drag of more than 5 gives the click up
-	yield_vertical_drag = 2,    // a vertical drag of more than 5 gives the click up
-	accepts_yielded_clicks = 4  // takes a click a descendant gave up
+	yield_horizontal_drag = 1, // a horizontal drag of more than 5 gives the click up
+	yield_vertical_drag = 2,   // a vertical drag of more than 5 gives the click up
+	accepts_yielded_clicks = 4 // takes a click a descendant gave up
 };
 
 // Writes 0, 0 and the current sub-window's width and height (truncated).

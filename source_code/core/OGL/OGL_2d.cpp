@@ -69,8 +69,8 @@ void OGL_plot_back_col()
 	OGL_fillrect(43, 1.0f, -wins.win_x, -wins.win_y, float(wins.pix_w), float(wins.pix_h));
 }
 
-void OGL_2dquad(int slot, int colour, float alpha, float x1, float y1, float s1, float t1, float x2, float y2,
-		float s2, float t2, float x3, float y3, float s3, float t3, float x4, float y4, float s4, float t4,
+void OGL_2dquad(int slot, int colour, float alpha, float x1, float y1, float s1, float t1, float x2, float y2, float s2,
+		float t2, float x3, float y3, float s3, float t3, float x4, float y4, float s4, float t4,
 		int texture_units, ogl_al_mode alpha_mode)
 {
 	OGL_setstate_AVIORELBAD(1, texture_units, 1, alpha_mode, 1, 1);

@@ -18,8 +18,8 @@ void OGL_plot_back_col();
 // One quad through the four corners (x, y, s, t) in the order given, textured
 // from unit 0: the texture manager binds a slot above 0 there; slot 0 draws
 // with whatever texture is bound.
-void OGL_2dquad(int slot, int colour, float alpha, float x1, float y1, float s1, float t1, float x2, float y2,
-		float s2, float t2, float x3, float y3, float s3, float t3, float x4, float y4, float s4, float t4,
+void OGL_2dquad(int slot, int colour, float alpha, float x1, float y1, float s1, float t1, float x2, float y2, float s2,
+		float t2, float x3, float y3, float s3, float t3, float x4, float y4, float s4, float t4,
 		int texture_units, ogl_al_mode alpha_mode);
 
 // Clips drawing to a rectangle of window pixels (widened to whole pixels), or

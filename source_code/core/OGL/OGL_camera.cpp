@@ -87,8 +87,8 @@ void buildFrustumMatrixf(float* m, float l, float r, float b, float t, float n, 
 // The camera
 
 xcam_class::xcam_class()
-	: orthographic(1), neg_near(0), neg_far(0), neg_far2(0), n_top{}, n_left{}, n_right{}, n_bottom{}, o_top(0),
-	  o_left(0), o_right(0), o_bottom(0), fresh(1)
+    : orthographic(1), neg_near(0), neg_far(0), neg_far2(0), n_top{}, n_left{}, n_right{}, n_bottom{}, o_top(0),
+      o_left(0), o_right(0), o_bottom(0), fresh(1)
 {
 	setIdentityMatrixf(projection);
 	setIdentityMatrixf(modelview);

@@ -29,8 +29,8 @@ public:
 	unsigned char orthographic; // 1 after SetupOrtho, 0 after SetupFrustum
 	float neg_near, neg_far, neg_far2;
 	float n_top[3], n_left[3], n_right[3], n_bottom[3]; // side normals
-	float o_top, o_left, o_right, o_bottom;		     // orthographic extents
-	unsigned char fresh; // 1 after static initialisation, cleared by OGL_viewport
+	float o_top, o_left, o_right, o_bottom;		    // orthographic extents
+	unsigned char fresh;				    // 1 after static initialisation, cleared by OGL_viewport
 	float projection[16];
 	float modelview[16];
 };
@@ -42,7 +42,8 @@ extern xcam_class xcam;
 // viewport of `wins` and the window's pixels. With keep_aspect, bottom and top
 // follow the pixel rectangle's aspect. Bounds are divided by zoom.
 void OGL_viewport(int type, float left, float pixel_x1, float bottom, float pixel_y1, float right, float pixel_x2,
-		  float near_val, float top, float pixel_y2, float far_val, float zoom, int keep_aspect, int from_frame);
+		  float near_val, float top, float pixel_y2, float far_val, float zoom, int keep_aspect,
+		  int from_frame);
 
 // Derives the interface frame of `wins` from the window's pixel size (centre,
 // margins, viewport, scale 1) and, once a sub-window is open, loads the 2-D

@@ -9,8 +9,8 @@
 OGL_draw_context g_draw_context;
 
 OGL_draw_context::OGL_draw_context()
-	: context(nullptr), cur_texture(nullptr), cur_color{-1.0f, -1.0f, -1.0f, -1.0f}, flag(0), state_code(-1),
-	  depth_text(0), vertices(nullptr), indices(nullptr)
+    : context(nullptr), cur_texture(nullptr), cur_color{-1.0f, -1.0f, -1.0f, -1.0f}, flag(0), state_code(-1),
+      depth_text(0), vertices(nullptr), indices(nullptr)
 {
 	layers.reserve(2);
 }
@@ -84,9 +84,10 @@ void OGL_draw_context::flush_internal(bool text, bool reset)
 				choice.font->begin_multi_draw_range(choice.text_colour, choice.border_colour,
 								    choice.alpha);
 				for (const font_call_t& call : calls) {
-					const unsigned char* b = reinterpret_cast<const unsigned char*>(call.text.data());
-					choice.font->draw_range(choice.text_colour, choice.border_colour, call.x, call.y,
-								b, b + call.text.size(), call.fixed_advance,
+					const unsigned char* b =
+						reinterpret_cast<const unsigned char*>(call.text.data());
+					choice.font->draw_range(choice.text_colour, choice.border_colour, call.x,
+								call.y, b, b + call.text.size(), call.fixed_advance,
 								call.wrap_width, call.justification, choice.alpha);
 				}
 				choice.font->end_multi_draw_range();

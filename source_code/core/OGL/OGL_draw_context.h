@@ -76,7 +76,7 @@ public:
 	float cur_color[4]; // -1 each: unset
 	unsigned char flag;
 	std::vector<command_t> commands;
-	int state_code; // -1: unset
+	int state_code;		  // -1: unset
 	unsigned char depth_text; // text drawn with the depth test on
 	OGL_float_range* vertices;
 	OGL_index_range* indices;

@@ -142,7 +142,8 @@ void* MY_glMapBuffer(GLenum target, GLenum access)
 		// A mapping refused for a GL error is not exhaustion: say which it was
 		// before the out-of-memory alert.
 		const GLenum err = real_glGetError ? real_glGetError() : 0;
-		xer_printf("glMapBuffer failed: GL error 0x%04X (target 0x%04X, access 0x%04X).\n", err, target, access);
+		xer_printf("glMapBuffer failed: GL error 0x%04X (target 0x%04X, access 0x%04X).\n", err, target,
+			   access);
 		xer_flush();
 		UTL_total_mem_fail_msg();
 	}
@@ -230,20 +231,20 @@ OGL_extensions::OGL_extensions()
 	subtex_avail = 1;
 }
 
-#define OGL_LOAD_PROC(name, version, extensions)                                                                    \
-	name = reinterpret_cast<decltype(name)>(glGetProcAddress(#name, try_core));                                   \
-	if (!name) {                                                                                                  \
-		missing_proc(#name);                                                                                  \
-		ok = 0;                                                                                               \
+#define OGL_LOAD_PROC(name, version, extensions)                                                                       \
+	name = reinterpret_cast<decltype(name)>(glGetProcAddress(#name, try_core));                                    \
+	if (!name) {                                                                                                   \
+		missing_proc(#name);                                                                                   \
+		ok = 0;                                                                                                \
 	}
 
 // Loads one optional group when its flag is set; a missing entry point clears
 // the flag.
-#define OGL_LOAD_GROUP(list, flag, core_from)                                                                       \
-	if (flag) {                                                                                                   \
-		int ok = 1;                                                                                           \
-		const bool try_core = gl_version >= (core_from);                                                      \
-		list(OGL_LOAD_PROC) if (!ok) flag = 0;                                                                \
+#define OGL_LOAD_GROUP(list, flag, core_from)                                                                          \
+	if (flag) {                                                                                                    \
+		int ok = 1;                                                                                            \
+		const bool try_core = gl_version >= (core_from);                                                       \
+		list(OGL_LOAD_PROC) if (!ok) flag = 0;                                                                 \
 	}
 
 void OGL_extensions::load_entry_points(OGL_proc_lookup_t, int& required, int& fbo)
@@ -405,9 +406,12 @@ void OGL_extensions::apply_workarounds()
 // The limits the report shows and the shaders are built for.
 void OGL_extensions::read_limits(int limits[6], const char*& glsl_text, float& max_point_size)
 {
-	static const GLenum kLimitNames[6] = {GL_MAX_VERTEX_ATTRIBS,		   GL_MAX_VERTEX_UNIFORM_COMPONENTS,
-					      GL_MAX_VARYING_FLOATS,		   GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS,
-					      GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, GL_MAX_FRAGMENT_UNIFORM_COMPONENTS};
+	static const GLenum kLimitNames[6] = {GL_MAX_VERTEX_ATTRIBS,
+					      GL_MAX_VERTEX_UNIFORM_COMPONENTS,
+					      GL_MAX_VARYING_FLOATS,
+					      GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS,
+					      GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS,
+					      GL_MAX_FRAGMENT_UNIFORM_COMPONENTS};
 	for (int i = 0; i < 6; ++i)
 		glGetIntegerv(kLimitNames[i], &limits[i]);
 	const GLubyte* glsl = glGetString(GL_SHADING_LANGUAGE_VERSION);
@@ -481,26 +485,27 @@ void tell_requirements(int gl_version, int has_fbo, const char* renderer)
 	if (!need.empty()) {
 		const std::string first = UTL_translate_string(need, 0);
 		if (cmdline.has_option("--force_run"))
-			__MACIBM_alert(0, first,
-				       UTL_translate_string("Your system does not meet Aviorel's hardware requirements.", 0),
-				       UTL_translate_string("You have used the force-run command inline option to run "
-							    "Aviorel anyway, but it may crash.",
-							    0),
-				       UTL_string_sub(UTL_translate_string("Please visit %1:web site% for system "
-									   "requirements and tech-support information.",
-									   0),
-						      k_maker_web_site),
-				       1, __FILE__, k_line_requirements);
+			__MACIBM_alert(
+				0, first,
+				UTL_translate_string("Your system does not meet Aviorel's hardware requirements.", 0),
+				UTL_translate_string("You have used the force-run command inline option to run "
+						     "Aviorel anyway, but it may crash.",
+						     0),
+				UTL_string_sub(UTL_translate_string("Please visit %1:web site% for system "
+								    "requirements and tech-support information.",
+								    0),
+					       k_maker_web_site),
+				1, __FILE__, k_line_requirements);
 		else
-			__MACIBM_alert(0, first,
-				       UTL_translate_string("First, try updating or re-installing your graphics drivers.",
-							    0),
-				       UTL_translate_string("If this does not help, check your graphics card specifications.",
-							    0),
-				       UTL_string_sub(UTL_translate_string("Our tech support answers at %1:e-mail address%.",
-									   0),
-						      k_support_mail),
-				       2, __FILE__, k_line_requirements);
+			__MACIBM_alert(
+				0, first,
+				UTL_translate_string("First, try updating or re-installing your graphics drivers.", 0),
+				UTL_translate_string("If this does not help, check your graphics card specifications.",
+						     0),
+				UTL_string_sub(
+					UTL_translate_string("Our tech support answers at %1:e-mail address%.", 0),
+					k_support_mail),
+				2, __FILE__, k_line_requirements);
 	}
 }
 
@@ -508,21 +513,22 @@ void tell_requirements(int gl_version, int has_fbo, const char* renderer)
 void tell_software_renderer(const char* renderer)
 {
 	if (OGL_is_software_renderer(renderer))
-		__MACIBM_alert(0,
-			       UTL_translate_string("I can not find a 3-D accelerator card that can handle OpenGL that "
-						    "has correctly installed drivers.",
-						    0),
-			       UTL_translate_string("I will still let you run the simulator, but the frame rate will NOT "
-						    "allow for a good simulation.",
-						    0),
-			       UTL_translate_string("Use the software-rendering edition of Aviorel, or get a 3-D "
-						    "accelerator card that can handle OpenGL.",
-						    0),
-			       UTL_string_sub(UTL_translate_string("The list of compatible 3-D video cards is at %1:web "
-								   "site%.",
-								   0),
-					      k_maker_web_site),
-			       1, __FILE__, k_line_software);
+		__MACIBM_alert(
+			0,
+			UTL_translate_string("I can not find a 3-D accelerator card that can handle OpenGL that "
+					     "has correctly installed drivers.",
+					     0),
+			UTL_translate_string("I will still let you run the simulator, but the frame rate will NOT "
+					     "allow for a good simulation.",
+					     0),
+			UTL_translate_string("Use the software-rendering edition of Aviorel, or get a 3-D "
+					     "accelerator card that can handle OpenGL.",
+					     0),
+			UTL_string_sub(UTL_translate_string("The list of compatible 3-D video cards is at %1:web "
+							    "site%.",
+							    0),
+				       k_maker_web_site),
+			1, __FILE__, k_line_software);
 }
 
 } // namespace
@@ -588,8 +594,7 @@ void OGL_extensions::init_extensions(OGL_proc_lookup_t lookup)
 // ---------------------------------------------------------------------------
 // 5. The capability report
 
-void OGL_extensions::write_report(const char* glsl_text, const int limits[6], int third_version,
-				  float max_point_size)
+void OGL_extensions::write_report(const char* glsl_text, const int limits[6], int third_version, float max_point_size)
 {
 	std::ostringstream r;
 	const char* sync = sync_avail ? "1" : apple_fence_avail ? "apple" : "0";

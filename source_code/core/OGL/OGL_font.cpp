@@ -206,8 +206,8 @@ void OGL_face_info::load(const std::string& file, float char_size, float slant)
 		else
 			aviorel_log_write(3, "OGL", "The font file %s is no font FreeType reads (FreeType error %d).",
 					  file.c_str(), int(err));
-		MACIBM_alert("Error: unable to make font from file", file, "(Free-type could not process the .ttf file.)",
-			     "", 2);
+		MACIBM_alert("Error: unable to make font from file", file,
+			     "(Free-type could not process the .ttf file.)", "", 2);
 		return;
 	}
 	// Sizes beyond FreeType's 26.6 range are refused like any size it refuses.
@@ -236,9 +236,9 @@ void OGL_face_info::load(const std::string& file, float char_size, float slant)
 // 3. Making a font new
 
 OGL_font::OGL_font(char_range_t range)
-	: tex(nullptr), multi_depth(0), width(1024), height(0), changed(0), pack_x(1), pack_y(1), shelf_height(0),
-	  glyphs(193), pixels(nullptr), scale(1.0f), size(0.0f), fx(g_font_fx[font_fx_solid]), slant(0.0f),
-	  char_range(range)
+    : tex(nullptr), multi_depth(0), width(1024), height(0), changed(0), pack_x(1), pack_y(1), shelf_height(0),
+      glyphs(193), pixels(nullptr), scale(1.0f), size(0.0f), fx(g_font_fx[font_fx_solid]), slant(0.0f),
+      char_range(range)
 {
 }
 
@@ -448,7 +448,8 @@ float OGL_font::require_char(unsigned c)
 	int box1[6], box2[6] = {0, 0, 0, 0, 0, 0};
 	box_of(plain_bm, box1);
 	if (fx.stroke_ratio > 0.0f) {
-		g.stroked = stroke_glyph(slot, std::trunc(double(size) * double(scale) * 64.0 * double(fx.stroke_ratio)));
+		g.stroked =
+			stroke_glyph(slot, std::trunc(double(size) * double(scale) * 64.0 * double(fx.stroke_ratio)));
 		if (g.stroked)
 			box_of(reinterpret_cast<FT_BitmapGlyph>(g.stroked), box2);
 	}
@@ -499,8 +500,8 @@ float OGL_font::require_char(unsigned c)
 // ---------------------------------------------------------------------------
 // 5. Line layout
 
-float OGL_font::walk_lines(float x, float y, const unsigned char* begin, const unsigned char* end,
-			   float fixed_advance, float wrap, just_t just, line_fn fn, void* context)
+float OGL_font::walk_lines(float x, float y, const unsigned char* begin, const unsigned char* end, float fixed_advance,
+			   float wrap, just_t just, line_fn fn, void* context)
 {
 	const float u = 1.0f / scale;
 	const float line_step = faces.empty() ? 0.0f : faces[0]->line_height / scale;

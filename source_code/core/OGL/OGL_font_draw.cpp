@@ -97,7 +97,7 @@ float OGL_font::draw_char(unsigned c, float x, float y, OGL_quad_stream* stream)
 	const float s1 = float(g.x1) * s, s2 = float(g.x2) * s, t1 = float(g.y1) * t, t2 = float(g.y2) * t;
 	float* w = stream->write;
 	const float quad[OGL_quad_stream::k_floats_per_quad] = {x0, y0, s1, t1, x0, y1, s1, t2,
-								 x1, y1, s2, t2, x1, y0, s2, t1};
+								x1, y1, s2, t2, x1, y0, s2, t1};
 	std::memcpy(w, quad, sizeof quad);
 	stream->write = w + OGL_quad_stream::k_floats_per_quad;
 	if (++stream->quad_count >= OGL_quad_stream::k_quads)

@@ -9,8 +9,7 @@
 
 const OGL_font_fx g_font_fx[4] = {
 	{0, 0.0f, 0.0f, 0, 0, fx_solid_configure_for_ratio, fx_solid_compute_bounds, fx_solid_composite_bitmap},
-	{1, 0.0f, 0.0f, 0, 0, fx_outline_configure_for_ratio, fx_outline_compute_bounds,
-	 fx_outline_composite_bitmap},
+	{1, 0.0f, 0.0f, 0, 0, fx_outline_configure_for_ratio, fx_outline_compute_bounds, fx_outline_composite_bitmap},
 	{0, 0.0f, 0.0f, 0, 0, fx_blur_configure_for_ratio, fx_blur_compute_bounds, fx_blur_composite_bitmap},
 	{1, 0.0f, 0.0f, 0, 0, fx_shiny_configure_for_ratio, fx_shiny_compute_bounds, fx_shiny_composite_bitmap},
 };
@@ -119,9 +118,8 @@ void fx_blur_compute_bounds(const OGL_font_fx* fx, const int* plain_box, const i
 	out_box[3] = plain_box[3] + r;
 }
 
-void fx_blur_composite_bitmap(const OGL_font_fx* fx, const FT_Bitmap* plain, int plain_x, int plain_y,
-			      const FT_Bitmap*, int, int, unsigned char* dst, int bytes_per_pixel, int stride,
-			      int width, int height)
+void fx_blur_composite_bitmap(const OGL_font_fx* fx, const FT_Bitmap* plain, int plain_x, int plain_y, const FT_Bitmap*,
+			      int, int, unsigned char* dst, int bytes_per_pixel, int stride, int width, int height)
 {
 	write_bitmap(plain, plain_x, plain_y, dst, bytes_per_pixel, stride, width, height, 0);
 	const float sigma = fx->param;

@@ -34,10 +34,10 @@ typedef void (*OGL_font_fx_composite_t)(const OGL_font_fx* fx, const FT_Bitmap* 
 					int bytes_per_pixel, int stride, int width, int height);
 
 struct OGL_font_fx {
-	int two_channel;     // 1: two bytes per atlas pixel
-	float param;	     // the effect's own value (outline ratio, blur sigma, shiny step)
-	float stroke_ratio;  // above 0: the atlas also strokes each glyph, radius size x scale x this
-	int margin_x;	     // set by configure_for_ratio, read by nothing else
+	int two_channel;    // 1: two bytes per atlas pixel
+	float param;	    // the effect's own value (outline ratio, blur sigma, shiny step)
+	float stroke_ratio; // above 0: the atlas also strokes each glyph, radius size x scale x this
+	int margin_x;	    // set by configure_for_ratio, read by nothing else
 	int margin_y;
 	OGL_font_fx_configure_t configure_for_ratio;
 	OGL_font_fx_bounds_t compute_bounds;

@@ -436,13 +436,20 @@ int primitive_indices(GLenum mode, int n, unsigned int b, unsigned int* out)
 		for (int i = 0; i < n; ++i)
 			out[i] = b + unsigned(i);
 		return n;
-	case GL_LINE_LOOP: return line_strip_indices(true, n, b, out);
-	case GL_LINE_STRIP: return line_strip_indices(false, n, b, out);
-	case GL_TRIANGLE_STRIP: return triangle_strip_indices(n, b, out);
-	case GL_TRIANGLE_FAN: return triangle_fan_indices(n, b, out);
-	case GL_QUADS: return quad_indices(n, b, out);
-	case GL_QUAD_STRIP: return quad_strip_indices(n, b, out);
-	default: return 0;
+	case GL_LINE_LOOP:
+		return line_strip_indices(true, n, b, out);
+	case GL_LINE_STRIP:
+		return line_strip_indices(false, n, b, out);
+	case GL_TRIANGLE_STRIP:
+		return triangle_strip_indices(n, b, out);
+	case GL_TRIANGLE_FAN:
+		return triangle_fan_indices(n, b, out);
+	case GL_QUADS:
+		return quad_indices(n, b, out);
+	case GL_QUAD_STRIP:
+		return quad_strip_indices(n, b, out);
+	default:
+		return 0;
 	}
 }
 

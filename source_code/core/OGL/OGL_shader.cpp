@@ -20,9 +20,9 @@
 #include "core/utils/UTL_stat.h"
 #include "core/utils/UTL_translate.h"
 
-const char* const k_std_attr_names[13] = {"a_vertex",	 "a_normal",	"a_color",     "a_instance_x", "a_instance_y",
-					  "a_instance_z", "a_instance_tint", "a_lod_fade",  "a_texcoord0",  "a_texcoord1",
-					  "a_texcoord2", "a_texcoord3",	   nullptr};
+const char* const k_std_attr_names[13] = {
+	"a_vertex",   "a_normal",    "a_color",	    "a_instance_x", "a_instance_y", "a_instance_z", "a_instance_tint",
+	"a_lod_fade", "a_texcoord0", "a_texcoord1", "a_texcoord2",  "a_texcoord3",  nullptr};
 
 OGL_shader* OGL_shader::current_shader = nullptr;
 std::set<OGL_shader*> OGL_shader::shaders;
@@ -131,11 +131,10 @@ std::string version_line()
 OGL_shader::OGL_shader(const std::string& vertex, const std::string& geometry, const std::string& fragment,
 		       const char* prefix_text, const std::vector<std::string>& uniforms,
 		       const std::vector<OGL_buniform_t>& block_list, const std::vector<std::string>& attributes)
-	: program(0), vertex_shader(0), geometry_shader(0), fragment_shader(0), vertex_path("RESOURCE:" + vertex),
-	  geometry_path(geometry.empty() ? std::string() : "RESOURCE:" + geometry),
-	  fragment_path("RESOURCE:" + fragment),
-	  prefix(prefix_text && *prefix_text ? prefix_text : "// no prefix\n"), uniform_names(uniforms),
-	  attribute_names(attributes), blocks(block_list)
+    : program(0), vertex_shader(0), geometry_shader(0), fragment_shader(0), vertex_path("RESOURCE:" + vertex),
+      geometry_path(geometry.empty() ? std::string() : "RESOURCE:" + geometry), fragment_path("RESOURCE:" + fragment),
+      prefix(prefix_text && *prefix_text ? prefix_text : "// no prefix\n"), uniform_names(uniforms),
+      attribute_names(attributes), blocks(block_list)
 {
 	shaders.insert(this);
 	s_total_shaders.value += 1.0f;
@@ -308,9 +307,9 @@ OGL_shader_conditional::OGL_shader_conditional(const char* vertex, const char* g
 					       const char* const* uniforms, const OGL_buniform_t* block_list,
 					       const char* const* attributes, const OGL_conditional_t* conditions,
 					       const char* prefix_text)
-	: prefix(prefix_text ? prefix_text : ""), vertex_file(vertex ? vertex : ""),
-	  geometry_file(geometry ? geometry : ""), fragment_file(fragment ? fragment : ""),
-	  uniform_names(copy_names(uniforms)), attribute_names(copy_names(attributes)), variants(193)
+    : prefix(prefix_text ? prefix_text : ""), vertex_file(vertex ? vertex : ""),
+      geometry_file(geometry ? geometry : ""), fragment_file(fragment ? fragment : ""),
+      uniform_names(copy_names(uniforms)), attribute_names(copy_names(attributes)), variants(193)
 {
 	for (; block_list && block_list->name; ++block_list)
 		blocks.push_back(*block_list);
@@ -411,8 +410,8 @@ OGL_shader_conditional* OGL_legacy_family_create()
 
 OGL_shader_conditional* OGL_font_family_create()
 {
-	return new OGL_shader_conditional("font.glsl", nullptr, "font.glsl", kUniNames, nullptr, k_std_attr_names,
-					  kSym, nullptr);
+	return new OGL_shader_conditional("font.glsl", nullptr, "font.glsl", kUniNames, nullptr, k_std_attr_names, kSym,
+					  nullptr);
 }
 
 void OGL_set_shader_transforms(OGL_shader_conditional* family, uint64_t id, int mvp, int modelview, int projection,

@@ -83,9 +83,9 @@ uni_desc_for_shader_t* OGL_apply_desc_to_shader(GLuint program, const char* pref
 	int members = 0;
 	for (const uni_desc_entry_t* e = desc; e && e->name; ++e)
 		++members;
-	uni_desc_for_shader_t* out = new (malloc_retry(sizeof(uni_desc_for_shader_t) +
-						       sizeof(uni_desc_for_shader_entry_t) * members))
-		uni_desc_for_shader_t;
+	uni_desc_for_shader_t* out =
+		new (malloc_retry(sizeof(uni_desc_for_shader_t) + sizeof(uni_desc_for_shader_entry_t) * members))
+			uni_desc_for_shader_t;
 	out->program = program;
 	out->count = 0;
 	int running = 0;

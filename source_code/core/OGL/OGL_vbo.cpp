@@ -131,8 +131,8 @@ void OGL_bind_vbo_ind(GLuint name)
 
 template <typename T, void (*Bind)(GLuint)>
 OGL_buffer_range<T, Bind>::OGL_buffer_range(GLenum t, int bytes)
-	: target(t), buffer(0), memory(nullptr), capacity(bytes / 4), used(0), current(nullptr), end(nullptr),
-	  mapped_start(0), mapped_length(0)
+    : target(t), buffer(0), memory(nullptr), capacity(bytes / 4), used(0), current(nullptr), end(nullptr),
+      mapped_start(0), mapped_length(0)
 {
 	// Both paths draw from a buffer object: vertex arrays in client memory
 	// are refused while a vertex-array object is bound, and the window's
@@ -144,7 +144,8 @@ OGL_buffer_range<T, Bind>::OGL_buffer_range(GLenum t, int bytes)
 		memory = static_cast<T*>(malloc_retry(size_t(capacity) * 4));
 }
 
-template <typename T, void (*Bind)(GLuint)> OGL_buffer_range<T, Bind>::~OGL_buffer_range()
+template <typename T, void (*Bind)(GLuint)>
+OGL_buffer_range<T, Bind>::~OGL_buffer_range()
 {
 	if (buffer) {
 		if (current && !memory) {
@@ -160,7 +161,8 @@ template <typename T, void (*Bind)(GLuint)> OGL_buffer_range<T, Bind>::~OGL_buff
 	free(memory);
 }
 
-template <typename T, void (*Bind)(GLuint)> int OGL_buffer_range<T, Bind>::get_memory(int n, T** out)
+template <typename T, void (*Bind)(GLuint)>
+int OGL_buffer_range<T, Bind>::get_memory(int n, T** out)
 {
 	if (capacity - used < n)
 		return -1;
@@ -190,7 +192,8 @@ template <typename T, void (*Bind)(GLuint)> int OGL_buffer_range<T, Bind>::get_m
 	return offset;
 }
 
-template <typename T, void (*Bind)(GLuint)> void OGL_buffer_range<T, Bind>::flush()
+template <typename T, void (*Bind)(GLuint)>
+void OGL_buffer_range<T, Bind>::flush()
 {
 	if (!current)
 		return;
@@ -223,8 +226,8 @@ template class OGL_buffer_range<unsigned int, OGL_bind_vbo_ind>;
 // 3. OGL_sub_vbo
 
 OGL_sub_vbo::OGL_sub_vbo()
-	: vertices(nullptr), indices(nullptr), floats_per_vertex(0), positions(0), normals(0), colours(0), tex0(0),
-	  tex1(0), pointer_token(this)
+    : vertices(nullptr), indices(nullptr), floats_per_vertex(0), positions(0), normals(0), colours(0), tex0(0), tex1(0),
+      pointer_token(this)
 {
 }
 

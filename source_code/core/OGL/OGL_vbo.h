@@ -55,7 +55,8 @@ void OGL_bind_vbo_ind(GLuint name);
 // client memory.
 extern UTL_stat g_vbo_stream_use_mbr;
 
-template <typename T, void (*Bind)(GLuint)> class OGL_buffer_range {
+template <typename T, void (*Bind)(GLuint)>
+class OGL_buffer_range {
 public:
 	OGL_buffer_range(GLenum target, int bytes);
 	~OGL_buffer_range();

@@ -116,8 +116,8 @@ void xdl_release(xdl* list)
 	delete list;
 }
 
-void xdl_add_command(xdl* list, int mode, int count, const float* positions, const float* normals,
-		     const float* colours, const float* tex0, const float* tex1)
+void xdl_add_command(xdl* list, int mode, int count, const float* positions, const float* normals, const float* colours,
+		     const float* tex0, const float* tex1)
 {
 	if (mode == GL_LINE_LOOP || mode > GL_QUAD_STRIP || mode < 0)
 		__MACIBM_alert(0, "Polygon or unknown command in XDL.", "", "", "", 3, __FILE__, k_line_bad_mode);

@@ -54,10 +54,10 @@ public:
 };
 
 enum {
-	k_xdl_normal = 1,    // 3 floats a vertex
-	k_xdl_color = 2,     // 4 floats
-	k_xdl_tex0 = 4,	     // 2 floats
-	k_xdl_tex1 = 8,	     // 2 floats
+	k_xdl_normal = 1, // 3 floats a vertex
+	k_xdl_color = 2,  // 4 floats
+	k_xdl_tex0 = 4,	  // 2 floats
+	k_xdl_tex1 = 8,	  // 2 floats
 	k_xdl_not_indexed = 0x10
 };
 
@@ -78,8 +78,8 @@ void xdl_release(xdl* list);
 // Appends one primitive of `count` vertices: its indices, then its vertex data
 // (positions, 3 floats a vertex, and the arrays the list's flags ask for).
 // GL_LINE_LOOP, GL_POLYGON and unknown modes end the program with a fatal alert.
-void xdl_add_command(xdl* list, int mode, int count, const float* positions, const float* normals,
-		     const float* colours, const float* tex0, const float* tex1);
+void xdl_add_command(xdl* list, int mode, int count, const float* positions, const float* normals, const float* colours,
+		     const float* tex0, const float* tex1);
 
 // The statistics above.
 extern UTL_stat xdl_stat_chunky_buffers;

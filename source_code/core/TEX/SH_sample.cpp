@@ -53,7 +53,8 @@ bool draw_debug_spectrum(SH_func f[3], void* ref[3], float* coef[3])
 		const float lat = (r * 0.703125f - 90.0f) * deg;
 		for (int c = 0; c < 512; ++c) {
 			const float lon = (c * 0.703125f - 180.0f) * deg;
-			const float dir[3] = {std::cos(lon) * std::cos(lat), std::sin(lon) * std::cos(lat), std::sin(lat)};
+			const float dir[3] = {std::cos(lon) * std::cos(lat), std::sin(lon) * std::cos(lat),
+					      std::sin(lat)};
 			float b[16];
 			basis_at(dir[0], dir[1], dir[2], b);
 			unsigned char* left = scratch_array + (size_t(r) * 1024 + size_t(c)) * 3;

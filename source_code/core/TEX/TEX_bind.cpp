@@ -7,7 +7,10 @@
 #include "core/OGL/OGL_extensions.h"
 #include "core/TEX/tman.h"
 
-#define UNKNOWN_16 {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}
+#define UNKNOWN_16                                                                                                     \
+	{                                                                                                              \
+		-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1                                         \
+	}
 int o_tex_2d[k_tex_bind_units] = UNKNOWN_16;
 int o_tex_3d[k_tex_bind_units] = UNKNOWN_16;
 int o_tex_cu[k_tex_bind_units] = UNKNOWN_16;

@@ -103,11 +103,21 @@ int internal_format(int& pixel_format, int flags)
 
 	if (flags & tex_flag_float) {
 		switch (internal) {
-		case GL_RGB: internal = GL_RGB16F; break;
-		case GL_RGBA: internal = GL_RGBA16F; break;
-		case GL_RED: internal = GL_R16F; break;
-		case GL_ALPHA: internal = GL_ALPHA16F_ARB; break;
-		case GL_RG: internal = GL_RG16F; break;
+		case GL_RGB:
+			internal = GL_RGB16F;
+			break;
+		case GL_RGBA:
+			internal = GL_RGBA16F;
+			break;
+		case GL_RED:
+			internal = GL_R16F;
+			break;
+		case GL_ALPHA:
+			internal = GL_ALPHA16F_ARB;
+			break;
+		case GL_RG:
+			internal = GL_RG16F;
+			break;
 		}
 	}
 	if ((flags & tex_flag_srgb) && glExt.framebuffer_srgb) {
@@ -118,11 +128,26 @@ int internal_format(int& pixel_format, int flags)
 	}
 	if (flags & tex_flag_integer) {
 		switch (internal) {
-		case GL_RGB: pixel_format = GL_RGB_INTEGER; internal = GL_RGB16I; break;
-		case GL_RED: pixel_format = GL_RED_INTEGER; internal = GL_R16I; break;
-		case GL_ALPHA: pixel_format = GL_ALPHA_INTEGER_EXT; internal = GL_ALPHA16I_EXT; break;
-		case GL_RGBA: pixel_format = GL_RGBA_INTEGER; internal = GL_RGBA16I; break;
-		case GL_RG: pixel_format = GL_RG_INTEGER; internal = GL_RG16I; break;
+		case GL_RGB:
+			pixel_format = GL_RGB_INTEGER;
+			internal = GL_RGB16I;
+			break;
+		case GL_RED:
+			pixel_format = GL_RED_INTEGER;
+			internal = GL_R16I;
+			break;
+		case GL_ALPHA:
+			pixel_format = GL_ALPHA_INTEGER_EXT;
+			internal = GL_ALPHA16I_EXT;
+			break;
+		case GL_RGBA:
+			pixel_format = GL_RGBA_INTEGER;
+			internal = GL_RGBA16I;
+			break;
+		case GL_RG:
+			pixel_format = GL_RG_INTEGER;
+			internal = GL_RG16I;
+			break;
 		}
 	}
 	if (flags & tex_flag_sized) {
@@ -185,19 +210,18 @@ std::string probe_path(const std::string& name, int flags)
 
 TEX_obj::TEX_obj(int slot_, int gl_name_, int flags_, unsigned char* pixels, int width, int height, int slices_,
 		 const std::string& name_)
-	: name(name_), source(0), mem_pixels(pixels), slot(slot_), gl_name(gl_name_), src_width(width),
-	  src_height(height), tex_width(0), tex_height(0), slices(slices_), vram_bytes(0), tex_format(GL_RGBA),
-	  flags(flags_), fail_mode(tex_fail_fatal), target(target_of_flags(flags_)), normal_mode(ogl_normal_unknown),
-	  loaded(0), queued(0), ref_count(1)
+    : name(name_), source(0), mem_pixels(pixels), slot(slot_), gl_name(gl_name_), src_width(width), src_height(height),
+      tex_width(0), tex_height(0), slices(slices_), vram_bytes(0), tex_format(GL_RGBA), flags(flags_),
+      fail_mode(tex_fail_fatal), target(target_of_flags(flags_)), normal_mode(ogl_normal_unknown), loaded(0), queued(0),
+      ref_count(1)
 {
 	check_pow2_dims(name, flags, width, height);
 }
 
 TEX_obj::TEX_obj(int slot_, int gl_name_, const std::string& path, int slices_, int flags_, tex_fail_mode mode)
-	: name(path), source(1), mem_pixels(nullptr), slot(slot_), gl_name(gl_name_), src_width(0), src_height(0),
-	  tex_width(0), tex_height(0), slices(slices_), vram_bytes(0), tex_format(GL_RGBA), flags(flags_),
-	  fail_mode(mode), target(target_of_flags(flags_)), normal_mode(ogl_normal_unknown), loaded(0), queued(0),
-	  ref_count(1)
+    : name(path), source(1), mem_pixels(nullptr), slot(slot_), gl_name(gl_name_), src_width(0), src_height(0),
+      tex_width(0), tex_height(0), slices(slices_), vram_bytes(0), tex_format(GL_RGBA), flags(flags_), fail_mode(mode),
+      target(target_of_flags(flags_)), normal_mode(ogl_normal_unknown), loaded(0), queued(0), ref_count(1)
 {
 }
 
@@ -376,8 +400,9 @@ int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& 
 		normal_mode = ogl_normal_none;
 		read = TEX_load_bmp(path, &map, pixels, unsigned(layout), 0, 1, d, 0);
 	} else if (memcmp(map.begin, k_png_signature, 8) == 0) {
-		read = TEX_load_png(path, &map, pixels, unsigned(layout), 0, 1, alpha_mode_of_colour(flags & tex_flag_colour),
-				    (flags & tex_flag_raw) ? 0 : 1, d, &normal_mode, 0);
+		read = TEX_load_png(path, &map, pixels, unsigned(layout), 0, 1,
+				    alpha_mode_of_colour(flags & tex_flag_colour), (flags & tex_flag_raw) ? 0 : 1, d,
+				    &normal_mode, 0);
 	} else {
 		tex_log_refusal(path, "The texture file is not a DDS, BMP or PNG image.");
 		return 0;
@@ -414,8 +439,7 @@ int TEX_obj::read_file(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& 
 // A DDS chain inside the mapping: the levels from the scaled size down are
 // copied into a buffer of the load's own and turned bottom row first
 // (gamma-corrected unless raw). False when no memory was to be had.
-bool TEX_obj::copy_dds_levels(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned, float k,
-			      float file_gamma)
+bool TEX_obj::copy_dds_levels(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned, float k, float file_gamma)
 {
 	const unsigned char* data = pixels;
 	while (k > 1.0f) {
@@ -484,8 +508,8 @@ float TEX_obj::get_scale(float wanted, int width, int height)
 	src_height = int(s * float(height));
 	for (const int v : {width, height, src_width, src_height})
 		if (!tex_side_ok(v))
-			MACIBM_alert("Trying to create a texture either less than 1 or greater than 2048!", name, "value:",
-				     stl_printf("%1.0f", double(v)), 3);
+			MACIBM_alert("Trying to create a texture either less than 1 or greater than 2048!", name,
+				     "value:", stl_printf("%1.0f", double(v)), 3);
 	return s;
 }
 
@@ -493,12 +517,13 @@ float TEX_obj::get_scale(float wanted, int width, int height)
 bool TEX_obj::flags_valid() const
 {
 	if (flags < 0 || flags > 0xFFFFFF) {
-		MACIBM_alert("Trying to bind an invalid filter type!", name, "value:", stl_printf("%1.0f", double(flags)),
-			     3);
+		MACIBM_alert("Trying to bind an invalid filter type!", name,
+			     "value:", stl_printf("%1.0f", double(flags)), 3);
 		return false;
 	}
 	if ((flags & tex_flag_colour) == 0) {
-		MACIBM_alert("BAD color enum for tman - see tman.h for valid colors!  We cannot pass 0.", "", "", "", 3);
+		MACIBM_alert("BAD color enum for tman - see tman.h for valid colors!  We cannot pass 0.", "", "", "",
+			     3);
 		return false;
 	}
 	return true;
@@ -548,8 +573,8 @@ void TEX_obj::upload_levels(const TEX_image_desc& d, unsigned char* pixels, int 
 		for (int level = 0;; ++level) {
 			const size_t face_bytes = level_bytes(d.format, w, h);
 			for (int face = 0; face < 6; ++face) {
-				glExt.glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level, internal, w, h, 0,
-						   GLenum(d.format), type, p);
+				glExt.glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level, internal, w, h,
+						   0, GLenum(d.format), type, p);
 				if (p)
 					p += face_bytes;
 			}

@@ -21,13 +21,7 @@
 // and log the missing texture (as does any value above 4); 4 the fatal alert
 // of a missing product image.
 typedef int tex_fail_mode;
-enum {
-	tex_fail_silent = 0,
-	tex_fail_scenery = 1,
-	tex_fail_aircraft = 2,
-	tex_fail_installer = 3,
-	tex_fail_fatal = 4
-};
+enum { tex_fail_silent = 0, tex_fail_scenery = 1, tex_fail_aircraft = 2, tex_fail_installer = 3, tex_fail_fatal = 4 };
 
 // The flags word (0 to 0xFFFFFF). Bits 0 to 3 are the colour enum, the wanted
 // layout of the pixels (PNG alpha handling in brackets):
@@ -110,11 +104,11 @@ public:
 	static void init_texes();
 	static void delete_some_texes();
 
-	std::string name;	  // the file's path, or the memory image's name
-	int source;		  // 0 memory image, 1 file
+	std::string name;	   // the file's path, or the memory image's name
+	int source;		   // 0 memory image, 1 file
 	unsigned char* mem_pixels; // the memory image, until a load takes it
 	int slot;
-	std::atomic<int> gl_name; // 0 while none exists
+	std::atomic<int> gl_name;  // 0 while none exists
 	int src_width, src_height; // memory image size; a file's size after scaling
 	int tex_width, tex_height; // level 0 as uploaded (2 x 2 after a failure)
 	int slices;
@@ -142,8 +136,7 @@ private:
 	bool flags_valid() const;
 	bool take_memory_image(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned);
 	int read_file(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned);
-	bool copy_dds_levels(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned, float k,
-			     float file_gamma);
+	bool copy_dds_levels(TEX_image_desc& d, unsigned char*& pixels, owned_pixels& owned, float k, float file_gamma);
 	void scale_image(TEX_image_desc& d, unsigned char* pixels, float k);
 	void upload_levels(const TEX_image_desc& d, unsigned char* pixels, int internal, unsigned type, bool replace,
 			   bool halve);

@@ -256,11 +256,15 @@ void set_transforms(png_read_ctx* c, int depth, int colour)
 int decoded_bpp(int format)
 {
 	switch (format) {
-	case GL_ALPHA: return 1;
-	case GL_RGBA: return 4;
+	case GL_ALPHA:
+		return 1;
+	case GL_RGBA:
+		return 4;
 	case GL_RGB:
-	case GL_RG: return 3;
-	default: return 0;
+	case GL_RG:
+		return 3;
+	default:
+		return 0;
 	}
 }
 
@@ -479,8 +483,8 @@ int TEX_save_png(const std::string& path, const TEX_image_desc& d, const unsigne
 	c.pixels = pixels;
 	c.d = d;
 	c.bpp = bpp;
-	c.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &c, on_error<png_write_ctx>,
-					  on_warning<png_write_ctx>, &c, on_malloc, on_free);
+	c.png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &c, on_error<png_write_ctx>, on_warning<png_write_ctx>,
+					  &c, on_malloc, on_free);
 	if (!c.png)
 		return 0;
 	c.info = png_create_info_struct(c.png);

@@ -29,23 +29,53 @@ int bytes_per_pixel(int format, bool& padded)
 {
 	padded = true;
 	switch (format) {
-	case GL_RED: case GL_ALPHA: case GL_LUMINANCE: case GL_COMPRESSED_ALPHA:
+	case GL_RED:
+	case GL_ALPHA:
+	case GL_LUMINANCE:
+	case GL_COMPRESSED_ALPHA:
 		return 1;
-	case GL_ALPHA16: case GL_RG: case GL_R16: case GL_R16F: case GL_R16I: case GL_ALPHA16F_ARB:
+	case GL_ALPHA16:
+	case GL_RG:
+	case GL_R16:
+	case GL_R16F:
+	case GL_R16I:
+	case GL_ALPHA16F_ARB:
 	case GL_ALPHA16I_EXT:
 		return 2;
-	case GL_RGB: case GL_RGB8: case GL_BGR: case GL_SRGB: case GL_SRGB8:
+	case GL_RGB:
+	case GL_RGB8:
+	case GL_BGR:
+	case GL_SRGB:
+	case GL_SRGB8:
 		return 3;
-	case GL_RGBA: case GL_RGBA8: case GL_BGRA: case GL_RG16: case GL_R32F: case GL_RG16F: case GL_RG16I:
-	case GL_ALPHA32F_ARB: case GL_SRGB_ALPHA: case GL_SRGB8_ALPHA8: case GL_RED_INTEGER: case GL_ALPHA_INTEGER:
+	case GL_RGBA:
+	case GL_RGBA8:
+	case GL_BGRA:
+	case GL_RG16:
+	case GL_R32F:
+	case GL_RG16F:
+	case GL_RG16I:
+	case GL_ALPHA32F_ARB:
+	case GL_SRGB_ALPHA:
+	case GL_SRGB8_ALPHA8:
+	case GL_RED_INTEGER:
+	case GL_ALPHA_INTEGER:
 		return 4;
-	case GL_RGB16: case GL_RGB16F: case GL_RGB16I:
+	case GL_RGB16:
+	case GL_RGB16F:
+	case GL_RGB16I:
 		return 6;
-	case GL_RGBA16: case GL_RG_INTEGER: case GL_RG32F: case GL_RGBA16F: case GL_RGBA16I:
+	case GL_RGBA16:
+	case GL_RG_INTEGER:
+	case GL_RG32F:
+	case GL_RGBA16F:
+	case GL_RGBA16I:
 		return 8;
-	case GL_RGB32F: case GL_RGB_INTEGER:
+	case GL_RGB32F:
+	case GL_RGB_INTEGER:
 		return 12;
-	case GL_RGBA32F: case GL_RGBA_INTEGER:
+	case GL_RGBA32F:
+	case GL_RGBA_INTEGER:
 		return 16;
 	}
 	padded = false;
@@ -54,7 +84,8 @@ int bytes_per_pixel(int format, bool& padded)
 		return 2;
 	case GL_DEPTH_COMPONENT24:
 		return 3;
-	case GL_DEPTH_COMPONENT: case GL_DEPTH_COMPONENT32:
+	case GL_DEPTH_COMPONENT:
+	case GL_DEPTH_COMPONENT32:
 		return 4;
 	}
 	return 0;
@@ -64,7 +95,9 @@ int bytes_per_pixel(int format, bool& padded)
 int s3tc_kind(int format)
 {
 	switch (format) {
-	case GL_COMPRESSED_RGB_S3TC_DXT1_EXT: case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT: case GL_COMPRESSED_RGB:
+	case GL_COMPRESSED_RGB_S3TC_DXT1_EXT:
+	case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT:
+	case GL_COMPRESSED_RGB:
 	case GL_COMPRESSED_RGBA:
 		return k_dxt1;
 	case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT:

@@ -83,7 +83,7 @@ int TEX_flip_y(const TEX_image_desc& d, unsigned char* pixels, unsigned char* ta
 struct DXTColBlock {
 	uint8_t col0[2]; // 5:6:5, red in the top bits
 	uint8_t col1[2];
-	uint8_t row[4];	 // one byte per pixel row, four 2-bit indices, leftmost lowest
+	uint8_t row[4]; // one byte per pixel row, four 2-bit indices, leftmost lowest
 };
 // The alpha half of a DXT5 block: two alphas and sixteen 3-bit indices as one
 // 48-bit number, 12 bits a row, row 0 lowest.

@@ -104,7 +104,8 @@ void tman_class::show_progress(int slot, tex_load_time when, const std::string& 
 		first_call_time_ = clock;
 	const double now = clock - first_call_time_;
 	const bool quiet_slot = slot == 0 || slot == 3 || slot == 964 || slot == 989 || (slot >= 992 && slot <= 1007);
-	const bool shown = now > previous_call_time_ + 1.0 && when == 2 && !starts_with(path, "scratch_array") && !quiet_slot;
+	const bool shown =
+		now > previous_call_time_ + 1.0 && when == 2 && !starts_with(path, "scratch_array") && !quiet_slot;
 	if (shown && show_init)
 		show_init("Loading bitmap " + path + ".", nullptr);
 	previous_call_time_ = now;
@@ -116,13 +117,13 @@ int tman_class::load_texture(tex_fail_mode mode, int slot, int flags, tex_load_t
 		return 0;
 	show_progress(slot, when, path);
 	if (when < 0 || when > 2) {
-		MACIBM_alert("Trying to create an invalid texture load_time!", path, "value:",
-			     stl_printf("%1.0f", double(when)), 3);
+		MACIBM_alert("Trying to create an invalid texture load_time!", path,
+			     "value:", stl_printf("%1.0f", double(when)), 3);
 		return 0;
 	}
 	if (slot < 0 || slot > tman_first_dynamic_slot) {
-		MACIBM_alert("Trying to bind too low or high a manual_ref!", path, "value:",
-			     stl_printf("%1.0f", double(slot)), 3);
+		MACIBM_alert("Trying to bind too low or high a manual_ref!", path,
+			     "value:", stl_printf("%1.0f", double(slot)), 3);
 		return 0;
 	}
 	if (path.size() > 12 && starts_with(path, "scratch_array"))
@@ -139,8 +140,8 @@ int tman_class::load_texture_idx(tex_fail_mode mode, int slot, int flags, tex_lo
 	if (path.empty())
 		return 0;
 	if (slot < 0) {
-		MACIBM_alert("Trying to bind too low or high a manual_ref!", path, "value:",
-			     stl_printf("%1.0f", double(slot)), 3);
+		MACIBM_alert("Trying to bind too low or high a manual_ref!", path,
+			     "value:", stl_printf("%1.0f", double(slot)), 3);
 		return 0;
 	}
 	TEX_obj* t;
@@ -161,8 +162,8 @@ int tman_class::load_texture_mem_idx(int slot, int flags, unsigned char* pixels,
 				     const std::string& name)
 {
 	if (slot < 0) {
-		MACIBM_alert("Trying to bind too low or high a manual_ref!", name, "value:",
-			     stl_printf("%1.0f", double(slot)), 3);
+		MACIBM_alert("Trying to bind too low or high a manual_ref!", name,
+			     "value:", stl_printf("%1.0f", double(slot)), 3);
 		return 0;
 	}
 	TEX_obj* t;
@@ -206,8 +207,7 @@ TEX_obj* tman_class::load_texture_mem_obj(int flags, unsigned char* pixels, int 
 	return t;
 }
 
-TEX_obj* tman_class::load_texture_obj(tex_fail_mode mode, int flags, tex_load_time, const std::string& path,
-				      int slices)
+TEX_obj* tman_class::load_texture_obj(tex_fail_mode mode, int flags, tex_load_time, const std::string& path, int slices)
 {
 	if (path.empty())
 		return nullptr;

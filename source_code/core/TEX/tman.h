@@ -52,9 +52,9 @@ enum {
 	tman_slot_blank_gray = 3,
 	tman_slot_sh_debug = 4,
 	tman_slot_aa_lines = 5,
-	tman_slot_interface = 989,  // the interface image, 512 by 512
-	tman_slot_label_art = 990,  // the language's label art, 1024 by 128
-	tman_slot_map = 1008,	    // "map.png"
+	tman_slot_interface = 989,   // the interface image, 512 by 512
+	tman_slot_label_art = 990,   // the language's label art, 1024 by 128
+	tman_slot_map = 1008,	     // "map.png"
 	tman_slot_background = 1009, // "background.png"
 	tman_slot_screen_copy = 1027,
 	tman_first_dynamic_slot = 1044

@@ -321,10 +321,10 @@ struct doc_kind {
 };
 
 const doc_kind k_doc_kinds[] = {
-	{".ACF", file_type_acf}, {".AFL", file_type_afl},   {".WPN", file_type_wpn},   {".OBJ", file_type_obj},
-	{".WAV", file_type_wav}, {".SIT", file_type_sit},   {".REP", file_type_rep},   {".TXT", file_type_txt},
-	{".FMS", file_type_fms}, {".FDR", file_type_fdr},   {".BMP", file_type_image}, {".PNG", file_type_image},
-	{".PSS", file_type_pss}, {".IXN", file_type_ixn},   {".inst", file_type_inst},
+	{".ACF", file_type_acf}, {".AFL", file_type_afl}, {".WPN", file_type_wpn},   {".OBJ", file_type_obj},
+	{".WAV", file_type_wav}, {".SIT", file_type_sit}, {".REP", file_type_rep},   {".TXT", file_type_txt},
+	{".FMS", file_type_fms}, {".FDR", file_type_fdr}, {".BMP", file_type_image}, {".PNG", file_type_image},
+	{".PSS", file_type_pss}, {".IXN", file_type_ixn}, {".inst", file_type_inst},
 };
 
 bool starts_with_nocase_over_shorter(const std::string& a, const char* b)

@@ -18,10 +18,10 @@
 
 // Both the filter of opensave_getitems and the kind it reports per entry.
 enum file_type_t {
-	file_type_file = 0,	    // filter: every entry not starting with '.'
-	file_type_folder = 1,	    // kind only
-	file_type_all = 2,	    // filter: hidden entries too
-	file_type_acf = 3,	    // 3 to 13, 16, 17, 20: document kinds by name
+	file_type_file = 0,   // filter: every entry not starting with '.'
+	file_type_folder = 1, // kind only
+	file_type_all = 2,    // filter: hidden entries too
+	file_type_acf = 3,    // 3 to 13, 16, 17, 20: document kinds by name
 	file_type_afl = 4,
 	file_type_wpn = 5,
 	file_type_obj = 6,
@@ -31,11 +31,11 @@ enum file_type_t {
 	file_type_txt = 10,
 	file_type_fms = 11,
 	file_type_fdr = 12,
-	file_type_image = 13,	    // ".BMP" and ".PNG"
+	file_type_image = 13, // ".BMP" and ".PNG"
 	file_type_inst = 16,
 	file_type_pss = 17,
-	file_type_none = 18,	    // filter: an empty listing
-	file_type_commands = 19,    // filter: the registered command paths under a prefix
+	file_type_none = 18,	 // filter: an empty listing
+	file_type_commands = 19, // filter: the registered command paths under a prefix
 	file_type_ixn = 20
 };
 

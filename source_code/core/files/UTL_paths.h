@@ -33,12 +33,12 @@ extern const int ran_nums_03;
 extern const int ran_nums_06;
 
 enum os_dir_type {
-	os_dir_this_app = 0,	     // the program's folder, which is its bundle
-	os_dir_this_app_bundle = 1,  // the same folder without the trailing '/'
+	os_dir_this_app = 0,	    // the program's folder, which is its bundle
+	os_dir_this_app_bundle = 1, // the same folder without the trailing '/'
 	os_dir_desktop = 2,
-	os_dir_default_apps = 3,     // the same folder as os_dir_desktop
-	os_dir_temp = 4,	     // private to the user and the run
-	os_dir_prefs = 5	     // the user's preferences folder
+	os_dir_default_apps = 3, // the same folder as os_dir_desktop
+	os_dir_temp = 4,	 // private to the user and the run
+	os_dir_prefs = 5	 // the user's preferences folder
 };
 
 // The absolute path of a standard folder, in the system's path form and ending

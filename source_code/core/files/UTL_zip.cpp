@@ -142,7 +142,8 @@ namespace {
 // Unpacks the current entry a block at a time, handing each block to `take`
 // (which returns an error code), then closes the entry, which checks the
 // CRC. Data shorter than the entry's size is 5:20002.
-template <class Take> err_code_t unpack_entry(unzFile zip, const unz_file_info64& info, Take&& take, int& line)
+template <class Take>
+err_code_t unpack_entry(unzFile zip, const unz_file_info64& info, Take&& take, int& line)
 {
 	int rc = unzOpenCurrentFile(zip);
 	if (rc != UNZ_OK) {
@@ -228,7 +229,8 @@ err_code_t write_plain_file(unzFile zip, const unz_file_info64& info, const std:
 		line = __LINE__;
 		return err;
 	}
-	err = unpack_entry(zip, info, [&](const char* data, size_t n) { return out.write(data, n); }, line);
+	err = unpack_entry(
+		zip, info, [&](const char* data, size_t n) { return out.write(data, n); }, line);
 	if (!err_is_ok(err))
 		return err;
 	if (fchmod(out.fd(), entry_mode(info, dest)) != 0) {
@@ -266,7 +268,8 @@ err_code_t write_link(unzFile zip, const unz_file_info64& info, const std::strin
 		line);
 	if (!err_is_ok(err))
 		return err;
-	const char* fault = dest.compare(0, out_dir.size(), out_dir) != 0 ? "it lies outside the output folder" : nullptr;
+	const char* fault =
+		dest.compare(0, out_dir.size(), out_dir) != 0 ? "it lies outside the output folder" : nullptr;
 	if (!fault)
 		fault = UTL_link_target_fault(out_dir, dest.substr(out_dir.size()), target);
 	if (fault) {
@@ -308,8 +311,7 @@ err_code_t unzip_file(unzFile zip, const unz_file_info64& info, const std::strin
 	return err;
 }
 
-err_code_t unzip_symlink(unzFile zip, const unz_file_info64& info, const std::string& dest,
-			 const std::string& out_dir)
+err_code_t unzip_symlink(unzFile zip, const unz_file_info64& info, const std::string& dest, const std::string& out_dir)
 {
 	const std::string path = full(dest);
 	int line = 0;
@@ -394,7 +396,8 @@ uint64_t claimed_total(unzFile zip)
 } // namespace
 
 err_code_t zip_to_file_common(const std::string* zip_path, const void* data, unsigned long size,
-			      const std::string& out_dir, std::string* first_name, int rename_first, uint64_t max_unpacked)
+			      const std::string& out_dir, std::string* first_name, int rename_first,
+			      uint64_t max_unpacked)
 {
 	std::string path;
 	uint64_t archive_size = size;
@@ -439,8 +442,8 @@ err_code_t zip_to_file_common(const std::string* zip_path, const void* data, uns
 		if (rc == UNZ_OK && info.size_filename > 0) {
 			// Names of any length are read whole (at most 64 KiB by the format).
 			name.resize(info.size_filename);
-			rc = unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
-						     nullptr, 0);
+			rc = unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr,
+						     0);
 		}
 		if (rc != UNZ_OK) {
 			xer_printf("unzGetCurrentFileInfo err != UNZ_OK! err=%d\n", rc);

@@ -14,10 +14,9 @@
 // Nothing is ever written outside the output folder: an entry whose name or
 // link target breaks the rules of UTL_path_safety.h (absolute, climbing out,
 // or leading out through the links already there) and an entry whose sizes
-// no archive of that size could hold are refused with 5:-103. Each file is unpacked a block at a time into a temporary file beside
-// its destination and renamed into place once its data passed the CRC check,
-// so a failing entry leaves the file already there untouched, and memory use
-// does not grow with the entry.
+// no archive of that size could hold are refused with 5:-103. Each file is unpacked a block at a time into a temporary
+// file beside its destination and renamed into place once its data passed the CRC check, so a failing entry leaves the
+// file already there untouched, and memory use does not grow with the entry.
 
 #include <cstdint>
 #include <minizip/unzip.h>
@@ -60,7 +59,6 @@ err_code_t zip_to_file_common(const std::string* zip_path, const void* data, uns
 // (a path in the output folder `out_dir`, which ends in '/', whose folders
 // were checked to lie inside it). The entry's sizes must have been checked.
 err_code_t unzip_file(unzFile zip, const unz_file_info64& info, const std::string& dest);
-err_code_t unzip_symlink(unzFile zip, const unz_file_info64& info, const std::string& dest,
-			 const std::string& out_dir);
+err_code_t unzip_symlink(unzFile zip, const unz_file_info64& info, const std::string& dest, const std::string& out_dir);
 
 #endif

@@ -88,12 +88,12 @@ unsigned char* xmap_class::retry(const std::string& p, int offset, int length)
 		// application's own folder was made absolute by mistake somewhere.
 		if (!app_path.empty() && work.size() >= app_path.size() && work.find(app_path) != std::string::npos)
 			MACIBM_alert("retry: We are getting a file string that is not Aerocase relative!",
-				     "This is illegal! All paths must be Aerocase relative!", "The path in question is:", work,
-				     3);
+				     "This is illegal! All paths must be Aerocase relative!",
+				     "The path in question is:", work, 3);
 		for (char c : work)
 			if (c == '\\' || c == ':')
-				MACIBM_alert("OOPS!", "I got a bad dirchar! I only want '/'!", "The path in question is:",
-					     work, 3);
+				MACIBM_alert("OOPS!", "I got a bad dirchar! I only want '/'!",
+					     "The path in question is:", work, 3);
 	}
 
 	close();

@@ -35,9 +35,18 @@ struct xmap_char_classes {
 	}
 };
 inline constexpr xmap_char_classes xmap_char_class;
-inline bool xmap_is_blank(unsigned char c) { return xmap_char_class.c[c] & k_xmap_blank; }
-inline bool xmap_is_eol(unsigned char c) { return xmap_char_class.c[c] & k_xmap_eol; }
-inline bool xmap_is_white(unsigned char c) { return xmap_char_class.c[c] != 0; }
+inline bool xmap_is_blank(unsigned char c)
+{
+	return xmap_char_class.c[c] & k_xmap_blank;
+}
+inline bool xmap_is_eol(unsigned char c)
+{
+	return xmap_char_class.c[c] & k_xmap_eol;
+}
+inline bool xmap_is_white(unsigned char c)
+{
+	return xmap_char_class.c[c] != 0;
+}
 
 // The first byte in [p, end) whose class is in `mask`, or end. Every white
 // byte is below 0x21, so eight bytes at a time are skipped while none is.

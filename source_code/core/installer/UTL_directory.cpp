@@ -53,8 +53,14 @@ int str_to_int(const std::string& text)
 
 namespace {
 
-bool is_sign(char c) { return c == '+' || c == '-'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_sign(char c)
+{
+	return c == '+' || c == '-';
+}
+bool is_digit(char c)
+{
+	return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -116,13 +122,17 @@ const char* path_fault(const std::string& path)
 		if (length == 0)
 			return "the path has an empty component";
 		if (component[0] == '.' && (length == 1 || (length == 2 && component[1] == '.')))
-			return length == 1 ? "the path has a \".\" component" : "the path climbs out of its folder with \"..\"";
+			return length == 1 ? "the path has a \".\" component"
+					   : "the path climbs out of its folder with \"..\"";
 		if (p == end)
 			return nullptr;
 	}
 }
 
-bool tile_in_grid(int lon, int lat) { return lon >= 0 && lon < k_tiles_lon && lat >= 0 && lat < k_tiles_lat; }
+bool tile_in_grid(int lon, int lat)
+{
+	return lon >= 0 && lon < k_tiles_lon && lat >= 0 && lat < k_tiles_lat;
+}
 
 const char* entry_fault(const file_version_struct& v)
 {
@@ -217,7 +227,8 @@ int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_
 		// More entries than this machine's memory holds: no real directory.
 		info.files = decltype(info.files)();
 		info.dir_version = 0;
-		aviorel_log_write(3, "INS", "Directory %s refused: there is not enough memory to read it.", path.c_str());
+		aviorel_log_write(3, "INS", "Directory %s refused: there is not enough memory to read it.",
+				  path.c_str());
 		aviorel_log_flush();
 		return k_read_bad_entry;
 	}
@@ -244,9 +255,8 @@ int read_directory(const std::string& path, sim_info_struct& info, ins_data_src 
 	// Room for one entry a line, made once: the list never moves while it
 	// fills.
 	size_t lines = 1;
-	for (const unsigned char* p = m.cursor; (p = static_cast<const unsigned char*>(
-							 memchr(p, '\n', size_t(m.end - p)))) != nullptr;
-	     ++p)
+	for (const unsigned char* p = m.cursor;
+	     (p = static_cast<const unsigned char*>(memchr(p, '\n', size_t(m.end - p)))) != nullptr; ++p)
 		++lines;
 	info.files.reserve(lines);
 
@@ -264,8 +274,11 @@ int read_directory(const std::string& path, sim_info_struct& info, ins_data_src 
 			// built: a long DIR prefix would otherwise be copied into
 			// every line that follows it.
 			if (prefix.size() + rest_length >= PATH_MAX) {
-				aviorel_log_write(3, "INS", "Directory %s, line %d refused: the path is longer than the system allows "
-						  "(%zu bytes).", path.c_str(), line_number(m, line), prefix.size() + rest_length);
+				aviorel_log_write(
+					3, "INS",
+					"Directory %s, line %d refused: the path is longer than the system allows "
+					"(%zu bytes).",
+					path.c_str(), line_number(m, line), prefix.size() + rest_length);
 				info.files.clear();
 				info.dir_version = 0;
 				return k_read_bad_entry;
@@ -305,10 +318,11 @@ int read_directory(const std::string& path, sim_info_struct& info, ins_data_src 
 			first_clipped_line = line_number(m, line);
 	}
 	if (clipped_lines)
-		aviorel_log_write(2, "INS",
-				  "Directory %s: numbers too long for their field were clamped on %d line(s), the first "
-				  "being line %d.",
-				  path.c_str(), clipped_lines, first_clipped_line);
+		aviorel_log_write(
+			2, "INS",
+			"Directory %s: numbers too long for their field were clamped on %d line(s), the first "
+			"being line %d.",
+			path.c_str(), clipped_lines, first_clipped_line);
 	return k_read_ok;
 }
 

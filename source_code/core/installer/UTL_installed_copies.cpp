@@ -53,7 +53,8 @@ FILE* open_list(const std::string& path)
 
 // Calls `take` with every line of `f`, cut at its first LF, CR or NUL, until
 // `take` returns false.
-template <class Take> void for_each_line(FILE* f, Take take)
+template <class Take>
+void for_each_line(FILE* f, Take take)
 {
 	char buf[k_line_buffer];
 	while (fgets(buf, sizeof buf, f)) {
@@ -142,18 +143,54 @@ std::string on_disk(const std::string& path)
 
 bool system_folder_as_is(const std::string& f, const std::vector<std::string>& homes)
 {
-	static const char* const k_top[] = {"/",	    "/bin",	  "/boot",   "/dev",	  "/etc",	"/home",
-					    "/lib",	    "/lib32",	  "/lib64",  "/libx32",	  "/lost+found", "/media",
-					    "/mnt",	    "/opt",	  "/proc",   "/root",	  "/run",	"/sbin",
-					    "/snap",	    "/srv",	  "/sys",    "/tmp",	  "/usr",	"/var",
-					    "/usr/local",   "/usr/share", "/usr/src", "/usr/games", "/var/lib",	"/var/log",
-					    "/var/cache",   "/var/tmp",   "/var/spool", "/var/mail", "/var/opt",	"/var/local",
-					    "/usr/local/bin", "/usr/local/lib", "/usr/local/sbin", "/usr/local/share",
-					    "/usr/local/etc", "/usr/local/include", "/usr/local/src", "/usr/local/games"};
-	static const char* const k_system_trees[] = {"/bin",	 "/boot",    "/dev",	 "/etc",	 "/lib",
-						     "/lib32",	 "/lib64",   "/libx32",	 "/proc",	 "/run",
-						     "/sbin",	 "/sys",     "/usr/bin", "/usr/sbin",	 "/usr/lib",
-						     "/usr/lib32", "/usr/lib64", "/usr/libexec", "/usr/include"};
+	static const char* const k_top[] = {"/",
+					    "/bin",
+					    "/boot",
+					    "/dev",
+					    "/etc",
+					    "/home",
+					    "/lib",
+					    "/lib32",
+					    "/lib64",
+					    "/libx32",
+					    "/lost+found",
+					    "/media",
+					    "/mnt",
+					    "/opt",
+					    "/proc",
+					    "/root",
+					    "/run",
+					    "/sbin",
+					    "/snap",
+					    "/srv",
+					    "/sys",
+					    "/tmp",
+					    "/usr",
+					    "/var",
+					    "/usr/local",
+					    "/usr/share",
+					    "/usr/src",
+					    "/usr/games",
+					    "/var/lib",
+					    "/var/log",
+					    "/var/cache",
+					    "/var/tmp",
+					    "/var/spool",
+					    "/var/mail",
+					    "/var/opt",
+					    "/var/local",
+					    "/usr/local/bin",
+					    "/usr/local/lib",
+					    "/usr/local/sbin",
+					    "/usr/local/share",
+					    "/usr/local/etc",
+					    "/usr/local/include",
+					    "/usr/local/src",
+					    "/usr/local/games"};
+	static const char* const k_system_trees[] = {
+		"/bin",	    "/boot",	  "/dev",	"/etc",		"/lib",	       "/lib32",   "/lib64",
+		"/libx32",  "/proc",	  "/run",	"/sbin",	"/sys",	       "/usr/bin", "/usr/sbin",
+		"/usr/lib", "/usr/lib32", "/usr/lib64", "/usr/libexec", "/usr/include"};
 	for (const char* top : k_top)
 		if (f == top)
 			return true;
@@ -237,14 +274,16 @@ void UTL_register_aviorel(const std::string& folder)
 {
 	const std::string prefs = prefs_folder();
 	if (prefs.empty()) {
-		xer_write("WARNING: I was unable to register this copy of Aviorel; the Aviorel updater may not be able to "
-			  "find and update Aviorel!  (I could not locate the user's preferences folder.)\n");
+		xer_write(
+			"WARNING: I was unable to register this copy of Aviorel; the Aviorel updater may not be able to "
+			"find and update Aviorel!  (I could not locate the user's preferences folder.)\n");
 		return;
 	}
 	// A folder that cannot come back as one line would list a wrong folder.
 	if (!fits_one_line(folder)) {
-		xer_write("WARNING: I cannot register this copy of Aviorel: the name of its folder is empty, longer than "
-			  "2047 bytes or holds a line break.\n");
+		xer_write(
+			"WARNING: I cannot register this copy of Aviorel: the name of its folder is empty, longer than "
+			"2047 bytes or holds a line break.\n");
 		return;
 	}
 	const std::string path = prefs + k_list_name;

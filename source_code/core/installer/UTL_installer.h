@@ -103,7 +103,7 @@ struct file_version_struct {
 	int disk = 0;	  // disc of a DVD set, from 0; -1 for the network
 	int scenery = 0;
 	int lon0 = 0, lat0 = 0, lon1 = 0, lat1 = 0; // inclusive tile range on the 36 by 18 grid
-	ins_sig sig_have; // MD5 of the local file, "NONE" when absent, empty until checked
+	ins_sig sig_have;			    // MD5 of the local file, "NONE" when absent, empty until checked
 	int match = 0;
 	int download = 0;
 	int delete_ = 0; // the file is to be deleted ("delete" is a keyword)
@@ -298,9 +298,9 @@ struct UTL_server_info_list {
 
 extern sim_info_struct sim_info;
 extern UTL_server_info_list server_list;
-extern std::string temp_path;	  // the run's private temporary folder, ending in '/'
-extern std::string dest_dir_path; // the copy being installed or updated, ending in '/'
-extern std::string cmd_line_path; // the folder given after -path
+extern std::string temp_path;		       // the run's private temporary folder, ending in '/'
+extern std::string dest_dir_path;	       // the copy being installed or updated, ending in '/'
+extern std::string cmd_line_path;	       // the folder given after -path
 extern std::vector<std::string> all_aerocases; // installed copies found on this machine
 
 // Results of the readers of the installer's text files.

@@ -56,8 +56,8 @@ inline float ins_scan_decimal(xmap_class& m, bool& clipped)
 {
 	static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11};
 	m.skip_blanks();
-	int64_t digits = 0;   // the value while it stays below 2^53 in size
-	double big = 0;	      // the value once it no longer does
+	int64_t digits = 0; // the value while it stays below 2^53 in size
+	double big = 0;	    // the value once it no longer does
 	bool in_big = false;
 	bool negative = false, fraction = false;
 	int fraction_digits = 0;

@@ -87,8 +87,10 @@ bool UTL_http_is_error_bad_net(err_code_t code)
 	case CURLE_OPERATION_TIMEDOUT:
 	case CURLE_GOT_NOTHING:
 	case CURLE_SEND_ERROR:
-	case CURLE_RECV_ERROR: return true;
-	default: return false;
+	case CURLE_RECV_ERROR:
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -257,7 +259,7 @@ void UTL_curl_transfer::cleanup()
 
 UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string& dest_path, bool unzip,
 				     const std::string& ca_file, UTL_http_subscriber* subscriber)
-	: dest_path(dest_path), url(UTL_url_escape(url)), ca_file(ca_file), unzip(unzip), subscriber(subscriber)
+    : dest_path(dest_path), url(UTL_url_escape(url)), ca_file(ca_file), unzip(unzip), subscriber(subscriber)
 {
 	set_path_to_full(this->dest_path);
 	start();
@@ -265,8 +267,8 @@ UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string& 
 
 UTL_http_get_file::UTL_http_get_file(const std::string& url, const std::string* post_body, const std::string& ca_file,
 				     UTL_http_subscriber* subscriber)
-	: url(UTL_url_escape(url)), ca_file(ca_file), post_body(post_body ? *post_body : std::string()),
-	  subscriber(subscriber)
+    : url(UTL_url_escape(url)), ca_file(ca_file), post_body(post_body ? *post_body : std::string()),
+      subscriber(subscriber)
 {
 	start();
 }
@@ -341,8 +343,8 @@ struct UTL_http_callbacks {
 		try {
 			// Grown by doubling as a vector would, but never past the cap.
 			if (t->body.size() + n > t->body.capacity())
-				t->body.reserve(std::min<uint64_t>(std::max<uint64_t>(2 * t->body.capacity(), t->body.size() + n),
-								   t->body_cap));
+				t->body.reserve(std::min<uint64_t>(
+					std::max<uint64_t>(2 * t->body.capacity(), t->body.size() + n), t->body_cap));
 			t->body.insert(t->body.end(), buffer, buffer + n);
 		} catch (const std::bad_alloc&) {
 			return 0; // no memory for it: the transfer fails with a write error
@@ -365,8 +367,7 @@ struct UTL_http_callbacks {
 		}
 		if (dltotal > 0) {
 			// The announced length is only a hint: reserve at most the cap.
-			const size_t want =
-				size_t(std::min({dltotal, k_http_reserve_cap, curl_off_t(t->body_cap)}));
+			const size_t want = size_t(std::min({dltotal, k_http_reserve_cap, curl_off_t(t->body_cap)}));
 			if (t->body.capacity() < want) {
 				try {
 					t->body.reserve(want);
@@ -421,7 +422,8 @@ void UTL_http_get_file::run()
 		const auto t0 = std::chrono::steady_clock::now();
 		r = transfer->perform(cancelled);
 		const auto us =
-			std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+			std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+				.count();
 		if (us > 0)
 			dl_rate = float(double(body.size()) * 1000000.0 / double(us));
 		if (r == CURLE_OK)
@@ -453,11 +455,12 @@ void UTL_http_get_file::run()
 		// The archive's entries go beside the destination, into its folder.
 		// A file left there by an earlier transfer goes first, so that what
 		// is read afterwards is what this archive held, or nothing.
-		const size_t cut = dest_path.size() > 1 ? dest_path.rfind('/', dest_path.size() - 2) : std::string::npos;
+		const size_t cut =
+			dest_path.size() > 1 ? dest_path.rfind('/', dest_path.size() - 2) : std::string::npos;
 		const std::string folder = cut == std::string::npos ? std::string() : dest_path.substr(0, cut + 1);
 		delete_file(dest_path);
-		error = zip_to_file_common(nullptr, body.data(), static_cast<unsigned long>(body.size()), folder, nullptr, 0,
-					   k_zip_directory_max);
+		error = zip_to_file_common(nullptr, body.data(), static_cast<unsigned long>(body.size()), folder,
+					   nullptr, 0, k_zip_directory_max);
 		if (!err_is_ok(error))
 			aviorel_log_write(3, "NET", "Decompression error: %s for URL %s", error_str(error).c_str(),
 					  url.c_str());

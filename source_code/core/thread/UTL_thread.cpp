@@ -26,7 +26,10 @@
 
 namespace {
 
-inline std::atomic_ref<int> word(int* cs) { return std::atomic_ref<int>(*cs); }
+inline std::atomic_ref<int> word(int* cs)
+{
+	return std::atomic_ref<int>(*cs);
+}
 
 inline void cpu_relax()
 {

@@ -48,16 +48,16 @@ const BTN_bar_type k_bars[13] = {
 
 const BTN_panel_type k_panels[10] = {
 	// slot, s0, t0, P, bottom, top, side corners, outsets side/bottom/top, title colour, below, at x + 10
-	{tman_slot_interface, 1, 358, 100, 30, 30, 35, 9, 14, 4, 49, 13, false},             // 14 titled sub-window
-	{tman_slot_interface, 102, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},           // 15 untitled sub-window
-	{tman_slot_interface, 203, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},           // 16 inset panel
-	{tman_slot_interface, 304, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},           // 17 help-tip box
-	{tman_slot_interface, 405, 358, 100, 30, 30, 35, 9, 14, 4, 56, 16, false},           // 18 start-up panel
-	{tman_slot_interface, 1, 289, 68, 20.4f, 20.4f, 23.8f, 2, 2, 2, 52, 16, false},      // 19
-	{tman_slot_interface, 70, 315, 42, 26, 14, 20, 8, 13, 2, 52, 16, false},             // 20 menu panel
+	{tman_slot_interface, 1, 358, 100, 30, 30, 35, 9, 14, 4, 49, 13, false},	     // 14 titled sub-window
+	{tman_slot_interface, 102, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},	     // 15 untitled sub-window
+	{tman_slot_interface, 203, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},	     // 16 inset panel
+	{tman_slot_interface, 304, 358, 100, 30, 30, 35, 9, 14, 4, 52, 16, false},	     // 17 help-tip box
+	{tman_slot_interface, 405, 358, 100, 30, 30, 35, 9, 14, 4, 56, 16, false},	     // 18 start-up panel
+	{tman_slot_interface, 1, 289, 68, 20.4f, 20.4f, 23.8f, 2, 2, 2, 52, 16, false},	     // 19
+	{tman_slot_interface, 70, 315, 42, 26, 14, 20, 8, 13, 2, 52, 16, false},	     // 20 menu panel
 	{tman_slot_interface, 113, 315, 42, 12.6f, 12.6f, 14.7f, 15, 15, 15, 52, 16, false}, // 21
 	{tman_slot_interface, 440, 12, 44, 13.2f, 13.2f, 15.4f, 6, 9, 4, 52, 16, false},     // 22
-	{tman_slot_label_art, 982, 2, 41, 12.3f, 12.3f, 14.35f, 1, 1, 1, 52, 16, true},      // 23 wizard page frames
+	{tman_slot_label_art, 982, 2, 41, 12.3f, 12.3f, 14.35f, 1, 1, 1, 52, 16, true},	     // 23 wizard page frames
 };
 
 // Texture sizes of the two slots the frames cut from.
@@ -521,8 +521,8 @@ int s_textlist_scroll = 0;
 
 } // namespace
 
-BTN_textlist_state BTN_textlist_decide(float x, float y, int* index, const std::string& items,
-				       const std::string& label, char separator)
+BTN_textlist_state BTN_textlist_decide(float x, float y, int* index, const std::string& items, const std::string& label,
+				       char separator)
 {
 	BTN_textlist_state st;
 	st.items = BTN_textlist_items(items, separator, label);

@@ -54,8 +54,8 @@ std::vector<BTN_quad> BTN_bar_pieces(int type, float centre_x, float y, float wi
 // A nine-slice panel type of BTN_frame2 (14 to 23).
 struct BTN_panel_type {
 	int slot;
-	float s0, t0, p;		 // the cut: P by P texels from (s0, t0)
-	float bottom, top, side;	 // corner heights and width
+	float s0, t0, p;		     // the cut: P by P texels from (s0, t0)
+	float bottom, top, side;	     // corner heights and width
 	float out_side, out_bottom, out_top; // how far the panel reaches beyond its rectangle
 	int title_colour;
 	float title_below; // the title's baseline below the rectangle's top
@@ -186,8 +186,8 @@ struct BTN_textlist_state {
 };
 // Clamps *index, opens the popup on a press in the hit box and collects a
 // choice the popup made. Does not lay out the popup.
-BTN_textlist_state BTN_textlist_decide(float x, float y, int* index, const std::string& items,
-				       const std::string& label, char separator);
+BTN_textlist_state BTN_textlist_decide(float x, float y, int* index, const std::string& items, const std::string& label,
+				       char separator);
 // The drop-down choice list: 1 in the frame a choice was written to *index.
 int BTN_textlist(float x, float y, int* index, std::string items, std::string label, char separator);
 

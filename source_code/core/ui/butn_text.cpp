@@ -315,10 +315,9 @@ int host_mbcs_prev_pos(OGLE_Rec*, int offset)
 }
 
 const OGLE_Callbacks OGLE_cbs = {
-	host_visible,	  host_logical,	    host_set_height,	 host_scroll,	      host_text,
-	host_replace,	  host_line_height, host_measure,	 host_fit_forward,    host_fit_reverse,
-	host_draw_string, host_draw_selection, host_word_break, host_mbcs_next, host_mbcs_next_pos,
-	host_mbcs_prev_pos,
+	host_visible,	  host_logical,	  host_set_height,    host_scroll,	  host_text,	    host_replace,
+	host_line_height, host_measure,	  host_fit_forward,   host_fit_reverse,	  host_draw_string, host_draw_selection,
+	host_word_break,  host_mbcs_next, host_mbcs_next_pos, host_mbcs_prev_pos,
 };
 
 // ---------------------------------------------------------------------------
@@ -549,8 +548,8 @@ void BTN_unfocus_any()
 	chars_keys::ctr_slot = 0;
 }
 
-int BTN_register_focus(long id, int* chars, int* vkeys, int* flags, long* ids, int* count, int capacity,
-		       int accept, int take)
+int BTN_register_focus(long id, int* chars, int* vkeys, int* flags, long* ids, int* count, int capacity, int accept,
+		       int take)
 {
 	focus_ring.push_back(focus_info_t{id, chars, vkeys, flags, ids, count, capacity, accept});
 	if (take)
@@ -616,8 +615,7 @@ int BTN_text_from_clipboard(std::string& out)
 // ---------------------------------------------------------------------------
 // 4. The text field
 
-int BTN_enterstring(float x, float y, std::string* text, int max_bytes, std::string label, float width,
-		    int autofocus)
+int BTN_enterstring(float x, float y, std::string* text, int max_bytes, std::string label, float width, int autofocus)
 {
 	const long id = field_id(x, y);
 	if (!ogle)
@@ -704,10 +702,10 @@ void BTN_chars(float x, float y, char* buffer, int length, std::string label)
 		const float cx = x + 10.0f * float(i) + 6;
 		const float s0 = 83 / 512.0f, s1 = 97 / 512.0f;
 		// The step-down element below the cell, the step-up one above.
-		OGL_2dquad(tman_slot_interface, 61, 1, cx - 7, y - 19, s0, 178 / 512.0f, cx - 7, y - 1, s0, 196 / 512.0f,
-			   cx + 7, y - 1, s1, 196 / 512.0f, cx + 7, y - 19, s1, 178 / 512.0f, 1, 1);
-		OGL_2dquad(tman_slot_interface, 61, 1, cx - 7, y + 9, s0, 197 / 512.0f, cx - 7, y + 27, s0, 215 / 512.0f,
-			   cx + 7, y + 27, s1, 215 / 512.0f, cx + 7, y + 9, s1, 197 / 512.0f, 1, 1);
+		OGL_2dquad(tman_slot_interface, 61, 1, cx - 7, y - 19, s0, 178 / 512.0f, cx - 7, y - 1, s0,
+			   196 / 512.0f, cx + 7, y - 1, s1, 196 / 512.0f, cx + 7, y - 19, s1, 178 / 512.0f, 1, 1);
+		OGL_2dquad(tman_slot_interface, 61, 1, cx - 7, y + 9, s0, 197 / 512.0f, cx - 7, y + 27, s0,
+			   215 / 512.0f, cx + 7, y + 27, s1, 215 / 512.0f, cx + 7, y + 9, s1, 197 / 512.0f, 1, 1);
 	}
 	BTN_util_draw_label(x - 6, y, btn_just_right, main_text, 0, 1);
 	if (focused)
@@ -718,7 +716,8 @@ void BTN_chars(float x, float y, char* buffer, int length, std::string label)
 		const float l = x + 10.0f * float(i);
 		if (inside(mnw.mouse_x, l, l + 10) && inside(mnw.mouse_y, y - 2, y + 8))
 			help.tip_this_frame = help_text;
-		if (inside(mnw.mouse_x, l, l + 10) && inside(mnw.mouse_y, y - 18, y + 24) && mnw.btn_down[0] && !pressed) {
+		if (inside(mnw.mouse_x, l, l + 10) && inside(mnw.mouse_y, y - 18, y + 24) && mnw.btn_down[0] &&
+		    !pressed) {
 			const bool above = mnw.mouse_y > y + 3;
 			mnw.cursor = above ? 20 : 21;
 			buffer[i] = cycle_step(buffer[i], above ? -1 : 1);

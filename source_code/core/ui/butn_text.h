@@ -22,14 +22,14 @@ struct OGLE_Rec;
 
 // One entry of the ring: a widget that registered in the current frame.
 struct focus_info_t {
-	long id;	// the widget's focus id
-	int* chars;	// its queue of characters (capacity entries)
-	int* vkeys;	// queue of virtual keys
-	int* flags;	// queue of key flags (1 Shift, 2 Option, 4 Control, 8 fresh key-down, 16 key-up)
-	long* ids;	// queue of the focus id at the moment each key was queued
-	int* count;	// queue entries in use
-	int capacity;	// size of the queue arrays
-	int accept;	// which keys the widget takes (bits below)
+	long id;      // the widget's focus id
+	int* chars;   // its queue of characters (capacity entries)
+	int* vkeys;   // queue of virtual keys
+	int* flags;   // queue of key flags (1 Shift, 2 Option, 4 Control, 8 fresh key-down, 16 key-up)
+	long* ids;    // queue of the focus id at the moment each key was queued
+	int* count;   // queue entries in use
+	int capacity; // size of the queue arrays
+	int accept;   // which keys the widget takes (bits below)
 };
 
 // `accept` bits: 1 Tab (without it Tab moves the focus), 2 Return keys (13,
@@ -50,8 +50,8 @@ extern long focus_id;
 
 // Appends a ring entry; `take` gives the widget the focus. 1 when the widget
 // holds the focus after the call.
-int BTN_register_focus(long id, int* chars, int* vkeys, int* flags, long* ids, int* count, int capacity,
-		       int accept, int take);
+int BTN_register_focus(long id, int* chars, int* vkeys, int* flags, long* ids, int* count, int capacity, int accept,
+		       int take);
 // Offers one key event (the window layer's character, virtual key and flags)
 // to the focused widget of the last frame drawn. Tab moves the focus (Shift
 // back), wrapping round. Non-zero when the key was taken; a key offered to a
@@ -65,8 +65,7 @@ int BTN_dispatch_to_focus(int ch, int vkey, int flags);
 // text). Control-X, -C and -V cut, copy and paste. The text never grows past
 // `max_bytes` bytes and never ends in a cut character. 1 in a frame in which
 // the text was changed.
-int BTN_enterstring(float x, float y, std::string* text, int max_bytes, std::string label, float width,
-		    int autofocus);
+int BTN_enterstring(float x, float y, std::string* text, int max_bytes, std::string label, float width, int autofocus);
 // A row of `length` cells, 10 units wide, each holding one character of the
 // cycle blank, 0-9, A-Z, "-": arrows left and right pick the cell, up and down
 // step its character, typing writes it upper-cased and moves on; a press
@@ -81,13 +80,13 @@ void c_str_into_str(const char* text, void* target);
 
 // The text fields' host state: one editor for all fields, bound to the one
 // with the focus.
-extern OGLE_Rec* ogle;		 // made by the first BTN_enterstring
-extern int focused_field_id;	 // the text field that last held the focus
-extern std::string* OGLE_input;	 // the focused field's string
-extern int OGLE_x, OGLE_y;	 // its x and y - 1
-extern int OGLE_entry_dx;	 // its width
-extern float OGLE_dx, OGLE_dy;	 // the editor's scroll
-extern int OGLE_edit;		 // the text changed in the current call
+extern OGLE_Rec* ogle;		// made by the first BTN_enterstring
+extern int focused_field_id;	// the text field that last held the focus
+extern std::string* OGLE_input; // the focused field's string
+extern int OGLE_x, OGLE_y;	// its x and y - 1
+extern int OGLE_entry_dx;	// its width
+extern float OGLE_dx, OGLE_dy;	// the editor's scroll
+extern int OGLE_edit;		// the text changed in the current call
 // The character field's current cell.
 extern int hot_digit;
 

@@ -51,9 +51,9 @@ const default_command default_commands[k_cmnd_count] = {
 cmnd_class cmnd;
 
 cmnd_class::cmnd_class()
-	: enum_names(k_cmnd_count), paths(k_cmnd_count), descriptions(k_cmnd_count), kinds(k_cmnd_count, 0),
-	  handlers(k_cmnd_count, nullptr), int_slots(k_cmnd_count, 0), float_slots(k_cmnd_count, 0.0f),
-	  float_slots2(k_cmnd_count, -1.0f)
+    : enum_names(k_cmnd_count), paths(k_cmnd_count), descriptions(k_cmnd_count), kinds(k_cmnd_count, 0),
+      handlers(k_cmnd_count, nullptr), int_slots(k_cmnd_count, 0), float_slots(k_cmnd_count, 0.0f),
+      float_slots2(k_cmnd_count, -1.0f)
 {
 	for (int i = 0; i < k_cmnd_count; ++i) {
 		enum_names[i] = default_commands[i].enum_name;
@@ -83,7 +83,7 @@ void cmnd_class::get_cmds_in_path(const std::string& prefix, std::vector<std::st
 			continue;
 		const size_t slash = p.find('/', prefix.size());
 		std::string component = slash == std::string::npos ? p.substr(prefix.size())
-								    : p.substr(prefix.size(), slash + 1 - prefix.size());
+								   : p.substr(prefix.size(), slash + 1 - prefix.size());
 		if (seen.insert(component).second)
 			out.push_back(component);
 	}

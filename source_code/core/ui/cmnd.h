@@ -62,8 +62,8 @@ struct default_command {
 	const char* path;
 	const char* description;
 	int kind;
-	int key;	// virtual key code, 0 for none
-	int modifiers;	// 1 Shift, 4 Control or Command
+	int key;       // virtual key code, 0 for none
+	int modifiers; // 1 Shift, 4 Control or Command
 };
 
 extern const default_command default_commands[k_cmnd_count];

@@ -174,8 +174,9 @@ int MACIBM_exit_status(int status)
 std::vector<MACIBM_alert_text> MACIBM_alert_layout(std::vector<MACIBM_alert_text> texts, const MACIBM_alert_measure& m)
 {
 	// Empty texts take no room.
-	texts.erase(std::remove_if(texts.begin(), texts.end(), [](const MACIBM_alert_text& t) { return t.text.empty(); }),
-		    texts.end());
+	texts.erase(
+		std::remove_if(texts.begin(), texts.end(), [](const MACIBM_alert_text& t) { return t.text.empty(); }),
+		texts.end());
 	std::vector<int> full, lines;
 	std::vector<float> own_y;
 	for (const MACIBM_alert_text& t : texts) {

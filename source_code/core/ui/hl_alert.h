@@ -63,8 +63,8 @@ struct MACIBM_alert_text {
 	float y; // the first baseline
 };
 struct MACIBM_alert_measure {
-	float line_step = 0;  // from one wrapped line's baseline to the next
-	float lowest = 0;     // the lowest baseline inside the panel
+	float line_step = 0;					 // from one wrapped line's baseline to the next
+	float lowest = 0;					 // the lowest baseline inside the panel
 	std::function<int(const std::string&)> lines_of;	 // lines the text wraps into
 	std::function<std::string(const std::string&, int)> fit; // the text shortened to that many lines
 };

@@ -29,11 +29,11 @@ public:
 	// none can be made.
 	WIN_ogl_context_rec* cons_make_loader();
 
-	int cur_con;				     // the window drawn into
-	WIN_ogl_window* con_window[2];		     // null when absent
-	aviorel_window_delegate* con_delegate[2];    // each window's event delegate
-	OGL_context* con_context[2];		     // the GL state cache of each window
-	int sec_mon_inuse;			     // second-monitor flag
+	int cur_con;				  // the window drawn into
+	WIN_ogl_window* con_window[2];		  // null when absent
+	aviorel_window_delegate* con_delegate[2]; // each window's event delegate
+	OGL_context* con_context[2];		  // the GL state cache of each window
+	int sec_mon_inuse;			  // second-monitor flag
 };
 extern cons_class cons;
 

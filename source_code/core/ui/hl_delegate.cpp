@@ -61,10 +61,10 @@ click_event_info_t toolkit_event(int x, int y, int button)
 } // namespace
 
 aviorel_window_delegate::aviorel_window_delegate(WIN_ogl_window* w, int index)
-	: interaction_recording_source(k_window_source),
-	  callbacks{this,	   mouse_down, mouse_up,       mouse_move,  mouse_wheel,
-		    repaint,	   resized,    key_press_down, key_press_up},
-	  window(w), con_index(index), playback_dt_sum(0), playback_count(0)
+    : interaction_recording_source(k_window_source), callbacks{this,	   mouse_down,	   mouse_up,
+							       mouse_move, mouse_wheel,	   repaint,
+							       resized,	   key_press_down, key_press_up},
+      window(w), con_index(index), playback_dt_sum(0), playback_count(0)
 {
 }
 
@@ -213,7 +213,8 @@ void aviorel_window_delegate::playback_per_frame()
 		static const size_t k_needs[] = {3, 3, 2, 4, 3, 3};
 		if (i.type >= 0 && i.type <= k_rec_key_up && i.values.size() < k_needs[i.type]) {
 			printf("Skipped interaction of type %d: %lu values, %lu needed.\n", i.type,
-			       static_cast<unsigned long>(i.values.size()), static_cast<unsigned long>(k_needs[i.type]));
+			       static_cast<unsigned long>(i.values.size()),
+			       static_cast<unsigned long>(k_needs[i.type]));
 			continue;
 		}
 		// Window pixels far beyond any window, wheel steps and key codes:

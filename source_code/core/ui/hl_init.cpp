@@ -111,7 +111,8 @@ void load_interface_images()
 	// Colours are taken only from an image that holds every swatch: never
 	// stale values from an earlier image in the buffer.
 	if (!MACIBM_take_interface_colours(scratch_array, size_t(d.width) * size_t(d.height) * 4)) {
-		aviorel_log_write(3, "OGL", "The interface image %s is %d by %d: too small to hold its colour swatches.",
+		aviorel_log_write(3, "OGL",
+				  "The interface image %s is %d by %d: too small to hold its colour swatches.",
 				  k_interface_image, d.width, d.height);
 		interface_image_alert();
 	}
@@ -149,7 +150,9 @@ void MACIBM_check_language()
 {
 	std::vector<int> langs;
 	UTL_lang_get_languages(langs);
-	const auto available = [&langs](int lang) { return std::find(langs.begin(), langs.end(), lang) != langs.end(); };
+	const auto available = [&langs](int lang) {
+		return std::find(langs.begin(), langs.end(), lang) != langs.end();
+	};
 	if (!available(mnw.lang))
 		mnw.lang = langs.size() == 1 ? langs[0] : -1;
 	if (mnw.lang >= 0)
@@ -247,9 +250,10 @@ void MACIBM_init(int argc, const char** argv)
 	MACIBM_check_language();
 	// Networking: the start-up hook, libcurl, then the HTTP client.
 	if (!PCSBSocket::StartupNetworking())
-		MACIBM_alert("I could not initialize network services.",
-			     "You can still fly, but you will not be able to use multiplayer or other network features.",
-			     "", "", 1);
+		MACIBM_alert(
+			"I could not initialize network services.",
+			"You can still fly, but you will not be able to use multiplayer or other network features.", "",
+			"", 1);
 	curl_global_init(CURL_GLOBAL_ALL);
 	UTL_http_init();
 	pref.IO_set(12, 0, false, false);

@@ -159,7 +159,8 @@ void MACIBM_write_log_header(std::ostream& out, const MACIBM_header_facts& f,
 			     const std::map<std::string, std::string>& options)
 {
 	out << "Installer log.txt for " << k_installer_version << " compiled on " << f.build_time << "\n";
-	out << "Installer " << "started on " << f.start_time << "\n";
+	out << "Installer "
+	    << "started on " << f.start_time << "\n";
 	out << "This log file is generated automatically by Merovan applications and contains diagnostics about your "
 	       "graphics hardware, installation, and any error conditions.\n";
 	out << "If you need to contact tech support or file a bug, please send us this file. NOTE: this file is "

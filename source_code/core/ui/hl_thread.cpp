@@ -127,10 +127,12 @@ void* THREAD_launch(void* record)
 	} catch (std::bad_alloc&) {
 		UTL_total_mem_fail_msg();
 	} catch (std::exception& e) {
-		THREAD_send_exception(exce_class("Caught an unhandled C++ exception", e.what(), "", "", k_guard_file, 262, 3));
+		THREAD_send_exception(
+			exce_class("Caught an unhandled C++ exception", e.what(), "", "", k_guard_file, 262, 3));
 	} catch (...) {
 		UTL_thread_rethrow_exit(); // the thread is being ended: let it go
-		THREAD_send_exception(exce_class("Caught an unhandled unknown exception", "", "", "", k_guard_file, 264, 3));
+		THREAD_send_exception(
+			exce_class("Caught an unhandled unknown exception", "", "", "", k_guard_file, 264, 3));
 	}
 	return nullptr;
 }
@@ -144,8 +146,7 @@ struct start_queue_owner {
 
 } // namespace
 
-void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3,
-			 int want_gl)
+void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3, int want_gl)
 {
 	WIN_ogl_context loader = nullptr;
 	if (!threaded_gl_available())

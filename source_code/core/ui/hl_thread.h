@@ -48,8 +48,7 @@ void THREAD_make_workers();
 // cache of its own, both given up when the thread ends; a context that cannot
 // be made or attached turns that off with one warning, and the thread runs
 // without GL.
-void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3,
-			 int want_gl);
+void THREAD_shell_create(void* (*fn)(void*), void* arg, pthread_t* out1, pthread_t* out2, pthread_t* out3, int want_gl);
 
 // Makes a loader context current on the calling thread with the state loader
 // threads need (alignment 1, no depth writes, clockwise front faces, back

@@ -19,7 +19,8 @@ namespace {
 // The application's menu hook (APP_handlemenu); the program hands it in.
 void (*s_handle_menu)(int command) = nullptr;
 
-template <typename R> bool mouse_in(const R& r)
+template <typename R>
+bool mouse_in(const R& r)
 {
 	return mnw.mouse_x >= float(r.left) && mnw.mouse_x <= float(r.right) && mnw.mouse_y >= float(r.bottom) &&
 	       mnw.mouse_y <= float(r.top);
@@ -167,8 +168,8 @@ void mbar_class::mbar_select_an_item_release()
 // ---------------------------------------------------------------------------
 // The popup's layout
 
-void mbar_class::mbar_fill_popup(float x, float y, float width, const std::vector<std::string>& items,
-				 int* selected, int* scroll)
+void mbar_class::mbar_fill_popup(float x, float y, float width, const std::vector<std::string>& items, int* selected,
+				 int* scroll)
 {
 	if (menus.size() < size_t(k_mbar_menus))
 		return;

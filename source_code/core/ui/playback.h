@@ -69,8 +69,7 @@ void playback_add_hold_type(int type, playback_hold hold);
 // page's title and the focused widget ("-" while null or empty), and more
 // fields of the program's own after them (nothing while null or empty).
 typedef std::string (*playback_state_text)();
-void playback_set_state_texts(playback_state_text title, playback_state_text focus,
-			      playback_state_text more = nullptr);
+void playback_set_state_texts(playback_state_text title, playback_state_text focus, playback_state_text more = nullptr);
 
 // The state line as printed (without its line break).
 std::string playback_state_line();

@@ -188,9 +188,12 @@ void screen_res_keys(scan_class& f, int write)
 		wins.is_full = full_all;
 	}
 	const std::pair<int*, const char*> settings[] = {
-		{&reno.use_vsync, "_use_vsync1"},     {&reno.alias_req, "_alias_req"},
-		{&mnw.lang, "_lang"},		      {&mnw.keylist_up, "_keylist_up"},
-		{&mnw.prefs_found, "_prefs_found"},   {&mnw.dump_untran_strings, "_dump_untran_strings"},
+		{&reno.use_vsync, "_use_vsync1"},
+		{&reno.alias_req, "_alias_req"},
+		{&mnw.lang, "_lang"},
+		{&mnw.keylist_up, "_keylist_up"},
+		{&mnw.prefs_found, "_prefs_found"},
+		{&mnw.dump_untran_strings, "_dump_untran_strings"},
 	};
 	for (const auto& [value, key] : settings)
 		f.int_io(value, key);

@@ -55,7 +55,7 @@ public:
 	// digits; out-of-range values stop at the int's limits).
 	int int_io(int* value, const std::string& key);
 
-	int mode;				    // 1 writing, 0 reading
+	int mode;				   // 1 writing, 0 reading
 	std::map<std::string, std::string> values; // read from the file, by key
 
 private:

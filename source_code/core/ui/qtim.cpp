@@ -38,9 +38,9 @@ int video_compress_task::do_it(int)
 	return 0;
 }
 
-async_avi_writer::async_avi_writer(const std::string& n, int count, size_t bytes) :
-	name(n), frame_queue(UTL_message_queue_create<video_compress_task*>()),
-	free_queue(UTL_message_queue_create<video_compress_task*>())
+async_avi_writer::async_avi_writer(const std::string& n, int count, size_t bytes)
+    : name(n), frame_queue(UTL_message_queue_create<video_compress_task*>()),
+      free_queue(UTL_message_queue_create<video_compress_task*>())
 {
 	for (int i = 0; i < count; ++i) {
 		video_compress_task* t = new video_compress_task;
@@ -221,7 +221,8 @@ void qtim_class::mov_per_frame()
 		if (UTL_message_queue_read(s_avi_writer->free_queue, 0)) {
 			const int n = int(s_avi_writer->tasks.size());
 			if (++s_avi_writer->collected == n)
-				UTL_message_queue_write(s_avi_writer->frame_queue, static_cast<video_compress_task*>(nullptr));
+				UTL_message_queue_write(s_avi_writer->frame_queue,
+							static_cast<video_compress_task*>(nullptr));
 			else if (s_avi_writer->collected == n + 1) {
 				delete s_avi_writer;
 				s_avi_writer = nullptr;

@@ -9,8 +9,8 @@
 enum { k_tiles_lon = 36, k_tiles_lat = 18 };
 
 struct stg_class {
-	int os;		    // 0 all, 1 Macintosh, 2 Windows, 3 Linux
-	int server_idx;	    // chosen download server in server_list
+	int os;		// 0 all, 1 Macintosh, 2 Windows, 3 Linux
+	int server_idx; // chosen download server in server_list
 	int wanted[k_tiles_lon][k_tiles_lat];
 	int offered[k_tiles_lon][k_tiles_lat];
 	int get_beta;	    // beta opt-in

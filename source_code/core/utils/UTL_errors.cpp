@@ -102,11 +102,8 @@ const err_text k_errno_texts[] = {
 };
 
 const err_text k_zip_texts[] = {
-	{-105, "zip CRC error"},
-	{-104, "zlib internal error"},
-	{-103, "bad zip file"},
-	{-102, "zlib param error"},
-	{-100, "end of zip archive"},
+	{-105, "zip CRC error"},    {-104, "zlib internal error"}, {-103, "bad zip file"},
+	{-102, "zlib param error"}, {-100, "end of zip archive"},
 };
 
 const err_text k_7zip_texts[] = {
@@ -124,7 +121,8 @@ const err_text k_installer_texts[] = {
 	{20002, "We were unable to read from a zip file (short-read error). It may be missing or damaged"},
 	{20003, "We were unable to create a zip file"},
 	{20004, "We were unable to write to a zip file. It may be missing or damaged"},
-	{20005, "We cannot compress a zip file because its source file resource fork is more than 2 GB. The source file is probably damaged"},
+	{20005,
+	 "We cannot compress a zip file because its source file resource fork is more than 2 GB. The source file is probably damaged"},
 	{20006, "We could not open a file to read from it"},
 	{20007, "We were unable to connct to the network due to an internal reconnect error"},
 	{20008, "We wre unable to connect to the network due to a bad state error"},
@@ -149,17 +147,22 @@ const char* find_text(const err_text (&table)[N], int value)
 const char* fixed_text(int family, int value)
 {
 	switch (family) {
-	case err_family_macos: return find_text(k_macos_texts, value);
-	case err_family_errno: return find_text(k_errno_texts, value);
+	case err_family_macos:
+		return find_text(k_macos_texts, value);
+	case err_family_errno:
+		return find_text(k_errno_texts, value);
 	case err_family_zip:
 		// The unpacking stage's "cannot open" and "short read" mean what
 		// the installer's own codes of the same numbers mean.
 		if (value == 20001 || value == 20002)
 			return find_text(k_installer_texts, value);
 		return find_text(k_zip_texts, value);
-	case err_family_7zip: return find_text(k_7zip_texts, value);
-	case err_family_installer: return find_text(k_installer_texts, value);
-	default: return nullptr;
+	case err_family_7zip:
+		return find_text(k_7zip_texts, value);
+	case err_family_installer:
+		return find_text(k_installer_texts, value);
+	default:
+		return nullptr;
 	}
 }
 

@@ -29,14 +29,23 @@ constexpr err_code_t err_make(int family, int value)
 	return err_code_t{(uint32_t(family) << 28) | (uint32_t(value) & 0x0FFFFFFFu)};
 }
 
-constexpr uint32_t err_bits(err_code_t code) { return static_cast<uint32_t>(code); }
-constexpr int err_family_of(err_code_t code) { return int(err_bits(code) >> 28); }
+constexpr uint32_t err_bits(err_code_t code)
+{
+	return static_cast<uint32_t>(code);
+}
+constexpr int err_family_of(err_code_t code)
+{
+	return int(err_bits(code) >> 28);
+}
 constexpr int err_value_of(err_code_t code)
 {
 	uint32_t v = err_bits(code) & 0x0FFFFFFFu;
 	return (v & 0x08000000u) ? int(v) - 0x10000000 : int(v);
 }
-constexpr bool err_is_ok(err_code_t code) { return err_bits(code) == 0; }
+constexpr bool err_is_ok(err_code_t code)
+{
+	return err_bits(code) == 0;
+}
 
 // Family-4 code of an errno value. A failing call that left errno at 0 is still
 // a failure: it reads as EIO, never as success.
@@ -49,8 +58,8 @@ constexpr err_code_t k_err_zip_open = err_make(err_family_zip, 20001);		   // 5:
 constexpr err_code_t k_err_zip_short = err_make(err_family_zip, 20002);		   // 5:20002
 constexpr err_code_t k_err_ins_short_read = err_make(err_family_installer, 20002); // 7:20002
 constexpr err_code_t k_err_ins_corrupt = err_make(err_family_installer, 20016);	   // 7:20016
-constexpr err_code_t k_err_ins_busy = err_make(err_family_installer, 20013);	   // 7:20013: another installer works there
-extern const err_code_t k_err_cancelled;					   // 4:ECANCELED
+constexpr err_code_t k_err_ins_busy = err_make(err_family_installer, 20013); // 7:20013: another installer works there
+extern const err_code_t k_err_cancelled;				     // 4:ECANCELED
 
 // The user text of a code: empty for 0; libcurl's own text for family 1; the
 // translated fixed text where one exists; otherwise "Error %d:%d".

@@ -13,7 +13,8 @@ class exce_class {
 public:
 	exce_class(std::string t1, std::string t2, std::string t3, std::string t4, const char* file, int line,
 		   MACIBM_alert_mode_t mode)
-		: t1(std::move(t1)), t2(std::move(t2)), t3(std::move(t3)), t4(std::move(t4)), file(file), line(line), mode(mode)
+	    : t1(std::move(t1)), t2(std::move(t2)), t3(std::move(t3)), t4(std::move(t4)), file(file), line(line),
+	      mode(mode)
 	{
 	}
 	exce_class(const exce_class& other) = default;

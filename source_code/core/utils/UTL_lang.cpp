@@ -10,8 +10,8 @@ const lang_info_t kLangInfo[k_lang_count] = {
 	{"|English", "English/", nullptr, nullptr, "en", 0, 1},
 	{"|Fran\u00e7ais", "French/", "RESOURCE:French.txt", "Resources/text/French.txt", "fr", 1, 0},
 	{"|Deutsch", "German/", "RESOURCE:German.txt", "Resources/text/German.txt", "de", 2, 1},
-	{"|\u0420\u0443\u0441\u0441\u043a\u0438\u0439", "Russian/", "RESOURCE:Russian.txt", "Resources/text/Russian.txt",
-	 "ru", 3, 2},
+	{"|\u0420\u0443\u0441\u0441\u043a\u0438\u0439", "Russian/", "RESOURCE:Russian.txt",
+	 "Resources/text/Russian.txt", "ru", 3, 2},
 	{"|Italiano", "Italian/", "RESOURCE:Italian.txt", "Resources/text/Italian.txt", "it", 4, 1},
 	{"|Espa\u00f1ol", "Spanish/", "RESOURCE:Spanish.txt", "Resources/text/Spanish.txt", "es", 5, 1},
 	{"|Portugu\u00eas", "Portuguese/", "RESOURCE:Portuguese.txt", "Resources/text/Portuguese.txt", "pt", 6, 1},
@@ -23,7 +23,10 @@ namespace {
 // The available languages; written and read on the main thread only.
 std::vector<int> all;
 
-bool valid_lang(int lang) { return lang >= 0 && lang < k_lang_count; }
+bool valid_lang(int lang)
+{
+	return lang >= 0 && lang < k_lang_count;
+}
 
 void refill_if_empty()
 {
@@ -169,23 +172,21 @@ std::string UTL_string_sub(const std::string& text, const std::string& a1, const
 	return UTL_string_sub_x(text, 2, args);
 }
 
-std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2,
-			   const std::string& a3)
+std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2, const std::string& a3)
 {
 	const std::string* args[] = {&a1, &a2, &a3};
 	return UTL_string_sub_x(text, 3, args);
 }
 
-std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2,
-			   const std::string& a3, const std::string& a4)
+std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2, const std::string& a3,
+			   const std::string& a4)
 {
 	const std::string* args[] = {&a1, &a2, &a3, &a4};
 	return UTL_string_sub_x(text, 4, args);
 }
 
-std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2,
-			   const std::string& a3, const std::string& a4, const std::string& a5,
-			   const std::string& a6)
+std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2, const std::string& a3,
+			   const std::string& a4, const std::string& a5, const std::string& a6)
 {
 	const std::string* args[] = {&a1, &a2, &a3, &a4, &a5, &a6};
 	return UTL_string_sub_x(text, 6, args);

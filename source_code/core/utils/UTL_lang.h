@@ -41,11 +41,10 @@ std::string UTL_string_sub(const std::string& text, const std::string& a1);
 std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2);
 std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2,
 			   const std::string& a3);
-std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2,
-			   const std::string& a3, const std::string& a4);
-std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2,
-			   const std::string& a3, const std::string& a4, const std::string& a5,
-			   const std::string& a6);
+std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2, const std::string& a3,
+			   const std::string& a4);
+std::string UTL_string_sub(const std::string& text, const std::string& a1, const std::string& a2, const std::string& a3,
+			   const std::string& a4, const std::string& a5, const std::string& a6);
 std::string UTL_string_sub_x(const std::string& text, int count, const std::string** args);
 // Appends the argument number of every placeholder of `text`, in order.
 void UTL_string_check(const std::string& text, std::vector<int>& numbers);

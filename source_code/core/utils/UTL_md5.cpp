@@ -5,7 +5,10 @@
 
 namespace {
 
-inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t rotl(uint32_t x, int n)
+{
+	return (x << n) | (x >> (32 - n));
+}
 
 inline uint32_t load_le(const uint8_t* p)
 {
@@ -17,10 +20,22 @@ inline uint32_t load_le(const uint8_t* p)
 
 // The four rounds of RFC 1321, unrolled: each step mixes one message word,
 // one constant (floor(abs(sin(i + 1)) * 2^32)) and one rotation into the state.
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ z)); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return y ^ (z & (x ^ y)); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+inline uint32_t F(uint32_t x, uint32_t y, uint32_t z)
+{
+	return z ^ (x & (y ^ z));
+}
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z)
+{
+	return y ^ (z & (x ^ y));
+}
+inline uint32_t H(uint32_t x, uint32_t y, uint32_t z)
+{
+	return x ^ y ^ z;
+}
+inline uint32_t I(uint32_t x, uint32_t y, uint32_t z)
+{
+	return y ^ (x | ~z);
+}
 
 #define MD5_STEP(f, a, b, c, d, word, constant, shift) a = b + rotl(a + f(b, c, d) + (word) + (constant), shift)
 

@@ -64,7 +64,8 @@ MACIBM_handlers MACIBM_get_handlers()
 void MACIBM_alert_log_box(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
 			  const std::string& location)
 {
-	static const char* const rule = "+-------------------------------------------------------------------------------";
+	static const char* const rule =
+		"+-------------------------------------------------------------------------------";
 	aviorel_log_write(3, "SYS", "%s", rule);
 	for (const std::string* t : {&t1, &t2, &t3, &t4, &location})
 		aviorel_log_write(3, "SYS", "| %s", t->c_str());

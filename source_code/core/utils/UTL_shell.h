@@ -33,13 +33,14 @@ void __MACIBM_alert(int reserved, const std::string& t1, const std::string& t2, 
 #define MACIBM_alert(t1, t2, t3, t4, mode) __MACIBM_alert(0, (t1), (t2), (t3), (t4), (mode), __FILE__, __LINE__)
 
 // A failed internal check: a mode-3 alert naming the expression and function.
-#define rel_assert(expr)                                                                                              \
-	do {                                                                                                          \
-		if (!(expr))                                                                                          \
-			__MACIBM_alert(0,                                                                             \
-				       "rel_assert Error! Possibly an out of range vector! Attach the debugger and see " \
-				       "who called this!",                                                            \
-				       #expr, __func__, "Please report this to Merovan.", 3, __FILE__, __LINE__);       \
+#define rel_assert(expr)                                                                                               \
+	do {                                                                                                           \
+		if (!(expr))                                                                                           \
+			__MACIBM_alert(                                                                                \
+				0,                                                                                     \
+				"rel_assert Error! Possibly an out of range vector! Attach the debugger and see "      \
+				"who called this!",                                                                    \
+				#expr, __func__, "Please report this to Merovan.", 3, __FILE__, __LINE__);             \
 	} while (0)
 
 // The location text of an alert: "(" file name without folders ":" line ")".

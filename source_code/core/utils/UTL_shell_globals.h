@@ -43,26 +43,26 @@ extern int g_case_sensitive;
 // start-up before any worker exists and never again.
 struct mnw_class {
 	float mouse_x = 0, mouse_y = 0;
-	float press_x = 0, press_y = 0;	 // the press that last opened a menu
-	int btn_down[2] = {};		 // went down this frame
-	int btn_short_click[2] = {};	 // went up this frame within 0.25 s of its press
-	int btn_dbl_click[2] = {};	 // went down within the double-click interval of the previous press
-	int btn_up[2] = {};		 // went up this frame
-	int btn_held[2] = {};		 // held down
-	int btn_held_quarter[2] = {};	 // held for more than 0.25 s
-	int btn_held_second[2] = {};	 // held for more than 1 s
-	float btn_press_time[2] = {};	 // the frame clock's elapsed at the last press
-	float last_input_time = 0;	 // elapsed at the last press or move of more than 0.5 units
-	int wheel_steps = 0;		 // wheel steps no toolkit widget took, summed
-	int key_went_down = 0;		 // a key went down this frame
-	int typed_char = 0;		 // last character below 128 from a key press
-	int key_held = 0;		 // 1 from a key-down to the next key-up
-	int lang = 0;			 // interface language: row of kLangInfo, -1 none
-	int cursor = 0;			 // this frame's cursor shape code, 0 the arrow
-	int new_disc = 0;		 // a volume was mounted
-	int new_joy = 0;		 // an input device came or went
-	char platform[256] = {};	 // platform tag, for the HTTP user agent
-	char cpu_desc[256] = {};	 // processor description
+	float press_x = 0, press_y = 0; // the press that last opened a menu
+	int btn_down[2] = {};		// went down this frame
+	int btn_short_click[2] = {};	// went up this frame within 0.25 s of its press
+	int btn_dbl_click[2] = {};	// went down within the double-click interval of the previous press
+	int btn_up[2] = {};		// went up this frame
+	int btn_held[2] = {};		// held down
+	int btn_held_quarter[2] = {};	// held for more than 0.25 s
+	int btn_held_second[2] = {};	// held for more than 1 s
+	float btn_press_time[2] = {};	// the frame clock's elapsed at the last press
+	float last_input_time = 0;	// elapsed at the last press or move of more than 0.5 units
+	int wheel_steps = 0;		// wheel steps no toolkit widget took, summed
+	int key_went_down = 0;		// a key went down this frame
+	int typed_char = 0;		// last character below 128 from a key press
+	int key_held = 0;		// 1 from a key-down to the next key-up
+	int lang = 0;			// interface language: row of kLangInfo, -1 none
+	int cursor = 0;			// this frame's cursor shape code, 0 the arrow
+	int new_disc = 0;		// a volume was mounted
+	int new_joy = 0;		// an input device came or went
+	char platform[256] = {};	// platform tag, for the HTTP user agent
+	char cpu_desc[256] = {};	// processor description
 	int ram_gb = 0;
 	int sim_64bit = 0;
 	int page_size = 0;

@@ -32,19 +32,19 @@ UTL_stat s_kill_counters("perf/kill_counters", 5, 0.0f);
 } // namespace
 
 UTL_stat::UTL_stat(const char* n, UTL_stat_type t, float initial)
-	: value(initial), type(t), next(nullptr), float_ptr(&value), int_ptr(nullptr), name(n)
+    : value(initial), type(t), next(nullptr), float_ptr(&value), int_ptr(nullptr), name(n)
 {
 	enroll();
 }
 
 UTL_stat::UTL_stat(int* v, const char* n, UTL_stat_type t)
-	: value(0), type(t), next(nullptr), float_ptr(nullptr), int_ptr(v), name(n)
+    : value(0), type(t), next(nullptr), float_ptr(nullptr), int_ptr(v), name(n)
 {
 	enroll();
 }
 
 UTL_stat::UTL_stat(float* v, const char* n, UTL_stat_type t)
-	: value(0), type(t), next(nullptr), float_ptr(v), int_ptr(nullptr), name(n)
+    : value(0), type(t), next(nullptr), float_ptr(v), int_ptr(nullptr), name(n)
 {
 	enroll();
 }
@@ -144,11 +144,16 @@ void dump_decl(const typeinfo_t* info, int indent)
 	printf("%sstruct %s { // sizeof(%s) == %zd\n", pad.c_str(), info->name, info->name, info->size);
 	for (int i = 0; i < info->field_count; ++i) {
 		const fieldinfo_t& f = info->fields[i];
-		const std::string name = f.array_count > 0 ? std::string(f.name) + "[" + std::to_string(f.array_count) + "]"
-							   : std::string(f.name);
+		const std::string name = f.array_count > 0
+						 ? std::string(f.name) + "[" + std::to_string(f.array_count) + "]"
+						 : std::string(f.name);
 		switch (f.kind) {
-		case ti_int: printf("%sxint %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset); break;
-		case ti_float: printf("%sxflt %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset); break;
+		case ti_int:
+			printf("%sxint %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset);
+			break;
+		case ti_float:
+			printf("%sxflt %s; // offset: %zd\n", in.c_str(), name.c_str(), f.offset);
+			break;
 		case ti_string:
 			printf("%sxchr %s[%zd]; // offset: %zd\n", in.c_str(), name.c_str(), f.size, f.offset);
 			break;
@@ -167,7 +172,8 @@ void dump_decl(const typeinfo_t* info, int indent)
 			break;
 		case ti_struct_ptr: {
 			const typeinfo_t* t = static_cast<const typeinfo_t*>(f.sub);
-			printf("%sstruct %s* %s; // offset: %zd\n", in.c_str(), t ? t->name : "?", name.c_str(), f.offset);
+			printf("%sstruct %s* %s; // offset: %zd\n", in.c_str(), t ? t->name : "?", name.c_str(),
+			       f.offset);
 			break;
 		}
 		default:
@@ -212,8 +218,8 @@ void dump_data(const typeinfo_t* info, const char* data, int indent)
 				const enuminfo_t* e = static_cast<const enuminfo_t*>(f.sub);
 				const char* value = dump_enum_value_name(e, v);
 				const std::string text = value ? value : std::to_string(v);
-				printf("%senum %s %s = %s; // offset: %zd\n", in.c_str(), e ? e->name : "?", name.c_str(),
-				       text.c_str(), offset);
+				printf("%senum %s %s = %s; // offset: %zd\n", in.c_str(), e ? e->name : "?",
+				       name.c_str(), text.c_str(), offset);
 				break;
 			}
 			case ti_struct:
@@ -231,8 +237,8 @@ void dump_data(const typeinfo_t* info, const char* data, int indent)
 				if (f.size >= sizeof p)
 					memcpy(&p, at, sizeof p);
 				const typeinfo_t* t = static_cast<const typeinfo_t*>(f.sub);
-				printf("%sstruct %s* %s = %p; // offset: %zd\n", in.c_str(), t ? t->name : "?", name.c_str(),
-				       p, offset);
+				printf("%sstruct %s* %s = %p; // offset: %zd\n", in.c_str(), t ? t->name : "?",
+				       name.c_str(), p, offset);
 				break;
 			}
 			default:
@@ -280,9 +286,16 @@ bool UTL_pod_interface::get_nth_property(int property, int element, UTL_property
 	out.float_min = f.float_min;
 	out.float_max = f.float_max;
 	switch (f.kind) {
-	case ti_int: out.kind = 1; return true;
-	case ti_float: out.kind = 2; out.decimals = 3; return true;
-	case ti_string: out.kind = 4; return true;
+	case ti_int:
+		out.kind = 1;
+		return true;
+	case ti_float:
+		out.kind = 2;
+		out.decimals = 3;
+		return true;
+	case ti_string:
+		out.kind = 4;
+		return true;
 	case ti_enum: {
 		out.kind = 5;
 		if (const enuminfo_t* e = static_cast<const enuminfo_t*>(f.sub))

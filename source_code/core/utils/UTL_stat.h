@@ -15,8 +15,8 @@ typedef int UTL_stat_type;
 class UTL_stat {
 public:
 	UTL_stat(const char* name, UTL_stat_type type, float initial); // keeps its own value
-	UTL_stat(int* value, const char* name, UTL_stat_type type);	// publishes an int
-	UTL_stat(float* value, const char* name, UTL_stat_type type);	// publishes a float
+	UTL_stat(int* value, const char* name, UTL_stat_type type);    // publishes an int
+	UTL_stat(float* value, const char* name, UTL_stat_type type);  // publishes a float
 	~UTL_stat() {}
 
 	// Moves every statistic registered before start-up into the registry.

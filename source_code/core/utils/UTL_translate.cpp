@@ -29,7 +29,8 @@ std::string test_mode_text(const std::string& english)
 	std::string out = english;
 	bool after_percent = false;
 	for (char& c : out) {
-		const bool keep = after_percent || c == '%' || c == '-' || c == ':' || c == '|' || c == '{' || c == '}' || c == ' ';
+		const bool keep = after_percent || c == '%' || c == '-' || c == ':' || c == '|' || c == '{' ||
+				  c == '}' || c == ' ';
 		after_percent = c == '%';
 		if (!keep)
 			c = 'X';

@@ -108,8 +108,8 @@ void take_entry(const std::string& e, std::unordered_map<std::string, std::strin
 
 	auto it = dict.find(english);
 	if (it != dict.end()) {
-		xer_write("ERROR: language file line '" + e + "' is a second translation of " + it->first + "====" +
-			  it->second + "\n");
+		xer_write("ERROR: language file line '" + e + "' is a second translation of " + it->first +
+			  "====" + it->second + "\n");
 		return;
 	}
 	dict.emplace(std::move(english), std::move(translated));

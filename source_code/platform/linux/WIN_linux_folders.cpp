@@ -151,7 +151,8 @@ void remove_orphaned_temp_folders(const std::string& base)
 		long pid = 0;
 		unsigned long long start = 0;
 		int used = 0;
-		if (sscanf(name.c_str() + sizeof k_temp_prefix - 1, "%ld-%llu-%*6[A-Za-z0-9]%n", &pid, &start, &used) < 2 ||
+		if (sscanf(name.c_str() + sizeof k_temp_prefix - 1, "%ld-%llu-%*6[A-Za-z0-9]%n", &pid, &start, &used) <
+			    2 ||
 		    name.size() != sizeof k_temp_prefix - 1 + size_t(used) || pid <= 0)
 			continue;
 		if (process_start(pid) == start)
@@ -190,7 +191,6 @@ std::string WIN_desktop_folder()
 		return desktop;
 	return home_folder();
 }
-
 
 std::string WIN_temp_folder()
 {

@@ -74,9 +74,9 @@ bool WIN_sleep_inhibit_begin(const std::string& who, const std::string& why, WIN
 	options.stdin_fd = fds[0];
 	options.quiet = true;
 	pid_t pid = 0;
-	const int rc = WIN_spawn({"systemd-inhibit", "--what=sleep:idle", "--who=" + who, "--why=" + why,
-				  "--mode=block", "cat"},
-				 options, &pid);
+	const int rc = WIN_spawn(
+		{"systemd-inhibit", "--what=sleep:idle", "--who=" + who, "--why=" + why, "--mode=block", "cat"},
+		options, &pid);
 	close(fds[0]);
 	if (rc != 0) {
 		close(fds[1]);

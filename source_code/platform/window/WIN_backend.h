@@ -24,14 +24,14 @@ struct WIN_ogl_window;
 enum class WIN_input_kind { mouse_move, mouse_button, wheel, key, text, resize, close };
 struct WIN_input {
 	WIN_input_kind kind = WIN_input_kind::mouse_move;
-	int x = 0, y = 0;	 // the pointer; resize: the new width and height
-	int button = 0;		 // mouse_button: 0 left, 1 right, 2 middle
-	int down = 0;		 // mouse_button and key: pressed, else released
-	float lines = 0;	 // wheel: lines away from the user
-	int scancode = 0;	 // key: the physical key (WIN_backend::scancode)
-	int keycode = 0;	 // key: what the current layout gives it
-	int mods = 0;		 // key: WIN_input_shift... held
-	int repeat = 0;		 // key: an auto-repeat
+	int x = 0, y = 0;	    // the pointer; resize: the new width and height
+	int button = 0;		    // mouse_button: 0 left, 1 right, 2 middle
+	int down = 0;		    // mouse_button and key: pressed, else released
+	float lines = 0;	    // wheel: lines away from the user
+	int scancode = 0;	    // key: the physical key (WIN_backend::scancode)
+	int keycode = 0;	    // key: what the current layout gives it
+	int mods = 0;		    // key: WIN_input_shift... held
+	int repeat = 0;		    // key: an auto-repeat
 	const char* text = nullptr; // text: UTF-8, as typed behind a key-down or alone
 };
 

@@ -8,9 +8,9 @@
 
 struct WIN_display_mode {
 	int w = 0, h = 0;
-	int depth = 0; // bits per pixel: bytes per pixel x 8 for packed formats, 30 for 10-bit colour
-	int hz = 0;    // refresh rate, 0 when unknown
-	int index = -1; // the mode's place in the display's list; -1: the desktop mode
+	int depth = 0;	     // bits per pixel: bytes per pixel x 8 for packed formats, 30 for 10-bit colour
+	int hz = 0;	     // refresh rate, 0 when unknown
+	int index = -1;	     // the mode's place in the display's list; -1: the desktop mode
 	unsigned format = 0; // the platform's pixel format
 };
 

@@ -14,8 +14,8 @@
 // gets `refcon` first.
 struct WIN_app_delegate {
 	void* refcon;
-	void (*got_new_dvd)(void* ref);		       // a volume was mounted (once per new mount point)
-	void (*got_new_joy)(void* ref);		       // an input device (joystick, game controller) came or went
+	void (*got_new_dvd)(void* ref);			  // a volume was mounted (once per new mount point)
+	void (*got_new_joy)(void* ref);			  // an input device (joystick, game controller) came or went
 	int (*log_func)(void* ref, const char* fmt, ...); // a sink for the layer's messages (not called)
 };
 

@@ -42,8 +42,8 @@ enum { WIN_style_titled = 0, WIN_style_resizable = 1, WIN_style_borderless = 2 }
 // (textures, buffers) with the share window's. The new context is current on
 // return; the delegate is null. Null when the window or its context cannot be
 // made (the reason is logged).
-WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int min_width, int min_height,
-				      int style, WIN_ogl_window* share);
+WIN_ogl_window* WIN_ogl_window_create(int x, int y, int width, int height, int min_width, int min_height, int style,
+				      WIN_ogl_window* share);
 void WIN_ogl_window_destroy(WIN_ogl_window* window);
 // Events of the window reach `delegate` from now on; while null they are
 // dropped.

@@ -54,9 +54,9 @@ TEST_F(ChecksumPass, SignaturesMatchMd5sumAcrossSizesNamesAndKinds)
 {
 	const size_t piece = 16u << 20;
 	const std::pair<const char*, size_t> files[] = {
-		{"empty.txt", 0},	       {"a/b/65535.bin", 65535}, {"a/b/65536.bin", 65536},
-		{"a/b/65537.bin", 65537},       {"with blank name.dat", 10}, {"Ünïcødé/файл.txt", 100},
-		{"big/piece.bin", piece},       {"big/piece+1.bin", piece + 1}, {"big/three.bin", 2 * piece + 12345},
+		{"empty.txt", 0},	  {"a/b/65535.bin", 65535},	  {"a/b/65536.bin", 65536},
+		{"a/b/65537.bin", 65537}, {"with blank name.dat", 10},	  {"Ünïcødé/файл.txt", 100},
+		{"big/piece.bin", piece}, {"big/piece+1.bin", piece + 1}, {"big/three.bin", 2 * piece + 12345},
 	};
 	for (auto [name, size] : files) {
 		const std::string path = dest / name;
@@ -228,7 +228,8 @@ TEST_F(ChecksumPass, AStopEndsThePassWithinASecond)
 {
 	for (int i = 0; i < 16; ++i) {
 		const std::string name = "big/" + std::to_string(i) + ".bin";
-		run_command("mkdir -p " + shell_quote(dest / "big") + " && truncate -s 64M " + shell_quote(dest / name));
+		run_command("mkdir -p " + shell_quote(dest / "big") + " && truncate -s 64M " +
+			    shell_quote(dest / name));
 		add_file(name, "0123456789abcdef0123456789abcdef");
 	}
 	int next = 0;

@@ -147,8 +147,8 @@ TEST_F(Engine, MakeDirsCreatesTheChainTheFileFoldersAndTheStandardOnes)
 	mkdir((dest / "new/copy/Resources").c_str(), 0755);
 	run_command("mkdir -p " + shell_quote(dest / "new/copy/Resources/plugins/QORN.framework/Versions/Current"));
 	EXPECT_EQ(make_dirs(), k_no_err);
-	for (const char* f : {"A/B", "A/C", "Output/FMS plans", "Output/logbooks", "Output/replays", "Output/situations",
-			      "Output/preferences"})
+	for (const char* f : {"A/B", "A/C", "Output/FMS plans", "Output/logbooks", "Output/replays",
+			      "Output/situations", "Output/preferences"})
 		EXPECT_TRUE(dir_exists(dest_dir_path + f)) << f;
 	EXPECT_FALSE(dir_exists(dest_dir_path + "Z"));
 	EXPECT_TRUE(dir_exists(dest_dir_path + "Resources/plugins/QORN.framework/Versions/_Current"));
@@ -209,17 +209,20 @@ TEST_F(Engine, DeleteFilesDeletesInTheUsersLinkedFolder)
 // exact tree, whatever deleting old files does to the folders new ones need.
 struct ReshapeCase {
 	const char* name;
-	std::vector<std::string> before;   // files in the copy
-	std::vector<std::string> gone;	   // files the release removed
-	std::vector<std::string> added;	   // files it adds
-	std::vector<std::string> absent;   // paths that must not exist afterwards
+	std::vector<std::string> before; // files in the copy
+	std::vector<std::string> gone;	 // files the release removed
+	std::vector<std::string> added;	 // files it adds
+	std::vector<std::string> absent; // paths that must not exist afterwards
 };
 
 TEST_F(Engine, OneUpdateRunEndsWithTheExactTree)
 {
 	const ReshapeCase cases[] = {
-		{"the only file of a folder is replaced by another", {"Resources/solo/a.txt"}, {"Resources/solo/a.txt"},
-		 {"Resources/solo/b.txt"}, {"Resources/solo/a.txt"}},
+		{"the only file of a folder is replaced by another",
+		 {"Resources/solo/a.txt"},
+		 {"Resources/solo/a.txt"},
+		 {"Resources/solo/b.txt"},
+		 {"Resources/solo/a.txt"}},
 		{"a file becomes a folder", {"x"}, {"x"}, {"x/y/z.txt"}, {}},
 		{"a folder becomes a file", {"p/q/r.txt"}, {"p/q/r.txt"}, {"p/q"}, {"p/q/r.txt"}},
 		{"a deep folder becomes a file", {"m/n/o/r.txt"}, {"m/n/o/r.txt"}, {"m/n"}, {"m/n/o"}},
@@ -245,9 +248,11 @@ TEST_F(Engine, OneUpdateRunEndsWithTheExactTree)
 		delete_files();
 		for (int i = int(c.gone.size()); i < int(sim_info.files.size()); ++i) {
 			const std::string content = "new " + current(size_t(i)).path;
-			const auto r = unpack_and_write(make_blob({i}, std::vector<char>(content.begin(), content.end())));
+			const auto r =
+				unpack_and_write(make_blob({i}, std::vector<char>(content.begin(), content.end())));
 			ASSERT_EQ(r->files.size(), 1u);
-			EXPECT_FALSE(r->files[0].err.is_set()) << current(size_t(i)).path << ": " << error_str(r->files[0].err.code);
+			EXPECT_FALSE(r->files[0].err.is_set())
+				<< current(size_t(i)).path << ": " << error_str(r->files[0].err.code);
 		}
 		for (const std::string& f : c.added)
 			EXPECT_EQ(read_file(copy / f), "new " + f) << f;

@@ -87,8 +87,8 @@ inline std::vector<char> make_zip_bytes(const std::vector<std::pair<std::string,
 	std::vector<ZipEntry> zip;
 	for (const auto& [name, text] : entries) {
 		const bool link = !name.empty() && name.back() == '@';
-		zip.push_back({link ? name.substr(0, name.size() - 1) : name, text, link ? ZipEntry::link : ZipEntry::file,
-			       0640});
+		zip.push_back({link ? name.substr(0, name.size() - 1) : name, text,
+			       link ? ZipEntry::link : ZipEntry::file, 0640});
 	}
 	const std::string bytes = zip_bytes(zip);
 	EXPECT_FALSE(bytes.empty());

@@ -51,7 +51,8 @@ class FetchTest : public EngineTest {
 protected:
 	static void SetUpTestSuite()
 	{
-		for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+		for (const char* v :
+		     {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
 			unsetenv(v);
 		// No test takes a real sleep inhibitor.
 		setenv("DBUS_SYSTEM_BUS_ADDRESS", k_no_bus.c_str(), 1);
@@ -153,7 +154,8 @@ TEST_F(FetchTest, TwoServersShareOneRequestQueue)
 {
 	TempDir files;
 	// Names with blanks and non-ASCII letters, as product paths have them.
-	const std::string folder = "Aviorel 10/Aircraft/Fr\xC3\xA9" "d\xC3\xA9ric Jet/";
+	const std::string folder = "Aviorel 10/Aircraft/Fr\xC3\xA9"
+				   "d\xC3\xA9ric Jet/";
 	fs::create_directories(files / folder);
 	std::vector<std::vector<char>> data;
 	for (int i = 0; i < 12; ++i) {
@@ -322,10 +324,10 @@ TEST_F(FetchTest, BackOffGrowsThenStartsAgainAfterFiveQuietMinutes)
 		float now, pause;
 		int count;
 	};
-	const step steps[] = {{100, 10, 1},   {110, 70, 2},	 {180, 130, 3}, {310, 190, 4}, {500, 250, 5},
-			      {750, 310, 6},  {1060, 310, 7},
-			      {1670, 310, 8}, // exactly 300 s after the pause: the count goes on
-			      {2281, 10, 1}}; // 301 s after it: the count starts again
+	const step steps[] = {
+		{100, 10, 1},  {110, 70, 2},   {180, 130, 3},  {310, 190, 4}, {500, 250, 5},
+		{750, 310, 6}, {1060, 310, 7}, {1670, 310, 8}, // exactly 300 s after the pause: the count goes on
+		{2281, 10, 1}};				       // 301 s after it: the count starts again
 	std::string expected;
 	for (const step& s : steps) {
 		SCOPED_TRACE(s.now);
@@ -478,7 +480,7 @@ TEST_F(FetchTest, RequestPathsBecomeUrlsByTheRules)
 	};
 	const url_case cases[] = {
 		{"HTTP://127.0.0.1:" + std::to_string(server.port()) + "/ok/a.bin", "/ok/a.bin"}, // a whole URL
-		{"htt", "/ok/htt"},						       // too short to be one
+		{"htt", "/ok/htt"},								  // too short to be one
 		{"Custom Scenery/a b.bin", "/ok/Custom%20Scenery/a%20b.bin"},
 	};
 	for (const url_case& c : cases) {
@@ -625,12 +627,14 @@ TEST_F(FetchTest, SleepInhibitorIsHeldWhileReadersExist)
 	EXPECT_TRUE(wait_until([&] { return !read_file(t / "calls").empty(); }));
 	a.reset();
 	std::this_thread::sleep_for(ms(100));
-	EXPECT_EQ(read_file(t / "calls"),
-		  "--what=sleep:idle --who=Aviorel 10 Installer --why=Downloading the simulator's files --mode=block cat\n");
+	EXPECT_EQ(
+		read_file(t / "calls"),
+		"--what=sleep:idle --who=Aviorel 10 Installer --why=Downloading the simulator's files --mode=block cat\n");
 	b.reset(); // the last reader: the lock is given back before this returns
-	EXPECT_EQ(read_file(t / "calls"),
-		  "--what=sleep:idle --who=Aviorel 10 Installer --why=Downloading the simulator's files --mode=block cat\n"
-		  "released\n");
+	EXPECT_EQ(
+		read_file(t / "calls"),
+		"--what=sleep:idle --who=Aviorel 10 Installer --why=Downloading the simulator's files --mode=block cat\n"
+		"released\n");
 	setenv("PATH", old_path.c_str(), 1);
 	setenv("DBUS_SYSTEM_BUS_ADDRESS", k_no_bus.c_str(), 1);
 }

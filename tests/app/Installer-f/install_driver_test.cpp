@@ -32,7 +32,8 @@ class InstallDriver : public EngineTest {
 protected:
 	static void SetUpTestSuite()
 	{
-		for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+		for (const char* v :
+		     {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
 			unsetenv(v);
 		setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/aviorel-test-bus", 1);
 		PCSBSocket::StartupNetworking();
@@ -64,8 +65,7 @@ protected:
 		if (packing == k_pack_plain) {
 			write_file(served, content);
 		} else {
-			const std::vector<char> zip =
-				make_zip_bytes({{path.substr(path.rfind('/') + 1), content}});
+			const std::vector<char> zip = make_zip_bytes({{path.substr(path.rfind('/') + 1), content}});
 			write_file(served, std::string(zip.begin(), zip.end()));
 		}
 		return last_file();
@@ -165,7 +165,8 @@ TEST_F(InstallDriver, AnEmptyServerListAnswersNothingAndKeepsWorking)
 TEST_F(InstallDriver, InstallsFromTwoServersWithRatesAndProgress)
 {
 	for (int i = 0; i < 12; ++i)
-		serve("Resources/f" + std::to_string(i) + ".txt", std::string(20000 + i, char('a' + i)), i % 2 ? k_pack_zip : k_pack_plain);
+		serve("Resources/f" + std::to_string(i) + ".txt", std::string(20000 + i, char('a' + i)),
+		      i % 2 ? k_pack_zip : k_pack_plain);
 	NginxServer a(www.path(), "limit_rate 1m;"), b(www.path(), "limit_rate 1m;");
 	add_server(a.base_url(), "Server A");
 	add_server(b.base_url(), "Server B");
@@ -184,7 +185,8 @@ TEST_F(InstallDriver, InstallsFromTwoServersWithRatesAndProgress)
 	EXPECT_FLOAT_EQ(total_kb, expected_total);
 	EXPECT_EQ(run(next, -1, done), k_install_done);
 	for (int i = 0; i < 12; ++i)
-		EXPECT_EQ(read_file(dest / ("Resources/f" + std::to_string(i) + ".txt")), std::string(20000 + i, char('a' + i)));
+		EXPECT_EQ(read_file(dest / ("Resources/f" + std::to_string(i) + ".txt")),
+			  std::string(20000 + i, char('a' + i)));
 	EXPECT_EQ(done, 12); // past the last file
 	// After the chain: nothing more to show but the totals.
 	rates.clear();
@@ -366,13 +368,15 @@ TEST_F(InstallDriver, ASecondInstallerIntoTheSameCopyIsRefused)
 		ins_release_destination();
 		static std::string alerted;
 		set_alert_hook([](const std::string& text) { alerted += text; });
-		if (make_dirs() != k_err_ins_busy || alerted.find("Another installer is already installing") == std::string::npos)
+		if (make_dirs() != k_err_ins_busy ||
+		    alerted.find("Another installer is already installing") == std::string::npos)
 			_exit(10);
 		int next = 0, done = 0;
 		if (install_files(next, -1, done) != k_install_failed)
 			_exit(11);
 		std::string msg;
-		if (install_files_get_error(msg, true) != k_err_ins_busy || msg.find(dest_dir_path) == std::string::npos)
+		if (install_files_get_error(msg, true) != k_err_ins_busy ||
+		    msg.find(dest_dir_path) == std::string::npos)
 			_exit(12);
 		_exit(0);
 	});

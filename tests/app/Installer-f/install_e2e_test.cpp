@@ -38,7 +38,7 @@ std::string driver_path()
 }
 
 struct manifest_file {
-	std::string md5;    // "GONE" for a file the release removes
+	std::string md5;     // "GONE" for a file the release removes
 	std::string old_md5; // empty when there is no older version
 	bool link = false;
 };
@@ -48,7 +48,8 @@ class Release {
 public:
 	explicit Release(const std::string& extra_args = "")
 	{
-		CommandResult r = run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+		CommandResult r = run_command(shell_quote(python_path()) + " " +
+						      shell_quote(source_dir() + "/tools/make_release.py") + " " +
 						      shell_quote(dir.path()) + " " + extra_args,
 					      true);
 		if (r.status != 0)
@@ -79,7 +80,6 @@ public:
 
 	TempDir dir;
 	std::map<std::string, manifest_file> files;
-
 };
 
 // The signature the engine gives an installed item: a link's target text, or
@@ -100,7 +100,8 @@ std::map<std::string, std::string> items_below(const std::string& root)
 {
 	std::map<std::string, std::string> out;
 	std::error_code ec;
-	for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+	for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+	     it.increment(ec)) {
 		if (it->is_symlink(ec) || it->is_regular_file(ec))
 			out[fs::relative(it->path(), root).string()] = item_md5(it->path());
 	}
@@ -111,7 +112,8 @@ std::set<std::string> folders_below(const std::string& root)
 {
 	std::set<std::string> out;
 	std::error_code ec;
-	for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+	for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+	     it.increment(ec))
 		if (it->is_directory(ec) && !it->is_symlink(ec))
 			out.insert(fs::relative(it->path(), root).string());
 	return out;
@@ -178,8 +180,8 @@ protected:
 
 	CommandResult drive(const std::string& args)
 	{
-		return run_command(shell_quote(driver_path()) + " --dest=" + shell_quote(dest) + " --log_path=" +
-					   shell_quote(home / "log.txt") + " " + args,
+		return run_command(shell_quote(driver_path()) + " --dest=" + shell_quote(dest) +
+					   " --log_path=" + shell_quote(home / "log.txt") + " " + args,
 				   true);
 	}
 
@@ -229,8 +231,8 @@ TEST_F(EngineEndToEnd, UpdateReplacesChangedFetchesMissingDeletesObsoleteAndAsks
 		if (f.md5 == "GONE" || !f.old_md5.empty())
 			continue;
 		if (++current % 3 == 0) {
-			run_command("mkdir -p " + shell_quote(fs::path(dest + path).parent_path().string()) + " && cp -a " +
-				    shell_quote(rel.tree() + path) + " " + shell_quote(dest + path));
+			run_command("mkdir -p " + shell_quote(fs::path(dest + path).parent_path().string()) +
+				    " && cp -a " + shell_quote(rel.tree() + path) + " " + shell_quote(dest + path));
 		} else if (current % 7 == 1 && !f.link && modified.size() < 3) {
 			run_command("mkdir -p " + shell_quote(fs::path(dest + path).parent_path().string()));
 			const std::string mine = "the user's own version of " + path;
@@ -262,7 +264,8 @@ TEST_F(EngineEndToEnd, UpdateReplacesChangedFetchesMissingDeletesObsoleteAndAsks
 TEST_F(EngineEndToEnd, CancelInTheModifiedFileQuestionChangesNothing)
 {
 	Release rel("--files 40 --total-mb 1");
-	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.tree()) + ". " + shell_quote(dest));
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.tree()) + ". " +
+		    shell_quote(dest));
 	const std::string victim = rel.files.begin()->first;
 	fs::remove(dest + victim);
 	write_file(dest + victim, "mine");
@@ -280,7 +283,8 @@ TEST_F(EngineEndToEnd, WrongBytesAreRequestedAgainThenTheInstallHalts)
 	// The server list and the directory are sound; every product file comes
 	// back with the right length and the wrong bytes.
 	const std::string base = strip_scheme(liar.base_url()) + "wrong-products/";
-	CommandResult r = drive("--lookup_host=" + shell_quote(base.substr(0, base.size() - 1)) + " --server=" + shell_quote(base));
+	CommandResult r = drive("--lookup_host=" + shell_quote(base.substr(0, base.size() - 1)) +
+				" --server=" + shell_quote(base));
 	EXPECT_EQ(r.status, 1) << r.out;
 	// A damaged file fails its MD5 check; a damaged archive cannot be opened.
 	// Either way the message names what failed.
@@ -328,11 +332,12 @@ TEST_F(EngineEndToEnd, KilledAtAnyPointTheNextUpdateEndsExactlyRight)
 	// answered: the server list and the directory, then one per archive).
 	for (size_t kill_after : {2u, 40u, 80u}) {
 		const size_t before = a.access_log().size();
-		const pid_t pid = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
-						"--answer=overwrite"});
+		const pid_t pid = start_driver({"--lookup_host=" + host_of(a.base_url()),
+						"--server=" + strip_scheme(a.base_url()), "--answer=overwrite"});
 		ASSERT_GT(pid, 0);
-		EXPECT_TRUE(wait_until([&] { return !child_running(pid) || a.access_log().size() >= before + kill_after; },
-				       k_hang_seconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
+		EXPECT_TRUE(
+			wait_until([&] { return !child_running(pid) || a.access_log().size() >= before + kill_after; },
+				   k_hang_seconds, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }))
 			<< "the driver hangs";
 		kill(pid, SIGKILL);
 		stop_child(pid, 1000);
@@ -345,7 +350,8 @@ TEST_F(EngineEndToEnd, KilledAtAnyPointTheNextUpdateEndsExactlyRight)
 			auto f = rel.files.find(path);
 			ASSERT_NE(f, rel.files.end()) << "stray file " << path;
 			EXPECT_TRUE(md5 == f->second.md5 || md5 == f->second.old_md5)
-				<< path << " holds neither its old nor its new content (killed after " << kill_after << " requests)";
+				<< path << " holds neither its old nor its new content (killed after " << kill_after
+				<< " requests)";
 		}
 	}
 	CommandResult r = drive(server_args({a.base_url()}) + " --answer=overwrite");
@@ -368,8 +374,11 @@ TEST_F(EngineEndToEnd, TwoDiscSetAsksForTheSecondDisc)
 	};
 	const std::string mounts = home / "mountinfo";
 	write_file(mounts, "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-			   "40 22 11:0 / " + escaped(rel.dir / "dvd1/AVIOREL10") + " ro - iso9660 /dev/sr0 ro\n"
-			   "41 22 11:1 / " + escaped(disc2 + "/AVIOREL10") + " ro - iso9660 /dev/sr1 ro\n");
+			   "40 22 11:0 / " +
+				   escaped(rel.dir / "dvd1/AVIOREL10") +
+				   " ro - iso9660 /dev/sr0 ro\n"
+				   "41 22 11:1 / " +
+				   escaped(disc2 + "/AVIOREL10") + " ro - iso9660 /dev/sr1 ro\n");
 	CommandResult r = drive("--dvd --mountinfo=" + shell_quote(mounts));
 	ASSERT_EQ(r.status, 0) << r.out;
 	EXPECT_NE(r.out.find("Insert disc 2"), std::string::npos) << r.out;
@@ -381,7 +390,8 @@ TEST_F(EngineEndToEnd, TwoDiscSetAsksForTheSecondDisc)
 TEST_F(EngineEndToEnd, AnUpdateNeedingOneFileOfABigFolderArchive)
 {
 	Release rel("--files 20 --total-mb 1 --big-folder 5:3");
-	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.tree()) + ". " + shell_quote(dest));
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.tree()) + ". " +
+		    shell_quote(dest));
 	fs::remove(dest + "packed/big/big_4.bin");
 	NginxServer a(rel.www());
 	CommandResult r = drive(server_args({a.base_url()}));
@@ -429,22 +439,25 @@ TEST_F(EngineEndToEnd, ASecondInstallerIntoTheSameCopyIsRefused)
 	// install cannot end before the test lets it, however slow this machine.
 	FaultServer held(rel.www());
 	held.set_control("hold");
-	const pid_t first = start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
-					  "--add_server=" + strip_scheme(held.base_url()) + "ok/"});
+	const pid_t first =
+		start_driver({"--lookup_host=" + host_of(a.base_url()), "--server=" + strip_scheme(a.base_url()),
+			      "--add_server=" + strip_scheme(held.base_url()) + "ok/"});
 	ASSERT_GT(first, 0);
 	// Fetching product files: past making the folders, holding the copy.
 	ASSERT_TRUE(held.wait_for_requests(1, 120000));
 	ASSERT_TRUE(child_running(first));
 	CommandResult second = drive(server_args({a.base_url()}));
 	EXPECT_EQ(second.status, 1) << second.out;
-	EXPECT_NE(second.out.find("error=making the folders: Error: Another installer is already installing or updating this "
-				  "copy of Aviorel"),
+	EXPECT_NE(second.out.find(
+			  "error=making the folders: Error: Another installer is already installing or updating this "
+			  "copy of Aviorel"),
 		  std::string::npos)
 		<< second.out;
 	held.set_control("");
 	EXPECT_TRUE(wait_until([&] { return !child_running(first); }, k_hang_seconds)) << "the driver hangs";
 	stop_child(first, 1000);
-	EXPECT_NE(read_file(home / "driver.out").find("result=OK"), std::string::npos) << read_file(home / "driver.out");
+	EXPECT_NE(read_file(home / "driver.out").find("result=OK"), std::string::npos)
+		<< read_file(home / "driver.out");
 	expect_exactly_the_release(rel, dest);
 }
 
@@ -471,9 +484,10 @@ TEST_F(EngineEndToEnd, TheDriverExplainsItself)
 	const std::string lookup = "127.0.0.1:" + std::to_string(free_local_port());
 	r = drive("--lookup_host=" + lookup);
 	EXPECT_EQ(r.status, 1) << r.out;
-	EXPECT_NE(r.out.find("error=server list: Download failed with error: Couldn't connect to server for URL http://" +
-			     lookup + "/_lookup_10_/server_list_10.txt"),
-		  std::string::npos)
+	EXPECT_NE(
+		r.out.find("error=server list: Download failed with error: Couldn't connect to server for URL http://" +
+			   lookup + "/_lookup_10_/server_list_10.txt"),
+		std::string::npos)
 		<< r.out;
 	EXPECT_NE(r.out.find("result=ERROR files=0 bytes=0 "), std::string::npos) << r.out;
 }
@@ -488,11 +502,12 @@ TEST_F(EngineEndToEnd, EveryFileReachesTheDiskBeforeItIsRenamedIn)
 	ASSERT_EQ(run_command("command -v strace").status, 0) << "strace is needed (the CI installs it)";
 	const std::string trace = home / "trace.txt";
 	// (Leak checking cannot run under a tracer.)
-	CommandResult r = run_command("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o " + shell_quote(trace) +
-					      " -e trace=fdatasync,rename,renameat,renameat2 " + shell_quote(driver_path()) +
-					      " --dest=" + shell_quote(dest) + " --log_path=" + shell_quote(home / "log.txt") + " " +
-					      server_args({a.base_url()}),
-				      true);
+	CommandResult r =
+		run_command("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -o " + shell_quote(trace) +
+				    " -e trace=fdatasync,rename,renameat,renameat2 " + shell_quote(driver_path()) +
+				    " --dest=" + shell_quote(dest) + " --log_path=" + shell_quote(home / "log.txt") +
+				    " " + server_args({a.base_url()}),
+			    true);
 	ASSERT_EQ(r.status, 0) << r.out;
 	std::set<std::string> synced;
 	size_t renamed = 0;

@@ -115,7 +115,7 @@ TEST(AtomicFifo, ManyThreadsLoseAndDuplicateNothing)
 class doubler : public UTL_fifo_processor<int*, int*> {
 public:
 	doubler(int threads, UTL_atomic_fifo<int*>* in, UTL_atomic_fifo<int*>* out, float pause = 0)
-		: UTL_fifo_processor(threads, in, out, nullptr, "Doubler"), pause_(pause)
+	    : UTL_fifo_processor(threads, in, out, nullptr, "Doubler"), pause_(pause)
 	{
 		start();
 	}
@@ -197,8 +197,7 @@ TEST(FifoProcessor, OnlyOneWorkerPausesAndStopWakesIt)
 // gate; it then asks for a long pause.
 class gated : public UTL_fifo_processor<int*, int*> {
 public:
-	gated(UTL_atomic_fifo<int*>* in, UTL_atomic_fifo<int*>* out)
-		: UTL_fifo_processor(1, in, out, nullptr, "Gated")
+	gated(UTL_atomic_fifo<int*>* in, UTL_atomic_fifo<int*>* out) : UTL_fifo_processor(1, in, out, nullptr, "Gated")
 	{
 		start();
 	}

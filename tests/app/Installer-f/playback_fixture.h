@@ -102,9 +102,9 @@ inline void run_playback(ProgramRun& r, const std::string& playback, const std::
 	write_file(file, playback);
 	const std::string err = r.home / "stderr.txt";
 	const std::string cmd = "cd " + shell_quote(r.work.path()) + " && HOME=" + shell_quote(r.home.path()) +
-				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " " + r.env + " timeout -s KILL " +
-				std::to_string(seconds) + " " + shell_quote(program_path()) + " " + first_args +
-				" --lang=en --log_path=" + shell_quote(r.log_path()) +
+				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " " + r.env +
+				" timeout -s KILL " + std::to_string(seconds) + " " + shell_quote(program_path()) +
+				" " + first_args + " --lang=en --log_path=" + shell_quote(r.log_path()) +
 				" --playback=" + shell_quote(file) + " " + args + " 2>" + shell_quote(err);
 	const CommandResult c = run_command(cmd);
 	r.status = c.status;
@@ -126,11 +126,12 @@ inline bool run_playback_signalled(ProgramRun& r, const std::string& playback, c
 	// The shell gives its pid to the program it becomes; without the
 	// environment's switch, so that the program keeps SDL's signal handlers
 	// off itself.
-	const std::string program = "echo $$ > " + shell_quote(pid) + "; exec env -u SDL_NO_SIGNAL_HANDLERS HOME=" +
-				    shell_quote(r.home.path()) + " XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") +
-				    " " + r.env + " " + shell_quote(program_path()) + " " + first_args +
-				    " --lang=en --log_path=" + shell_quote(r.log_path()) + " --playback=" + shell_quote(walk) +
-				    " " + args;
+	const std::string program = "echo $$ > " + shell_quote(pid) +
+				    "; exec env -u SDL_NO_SIGNAL_HANDLERS HOME=" + shell_quote(r.home.path()) +
+				    " XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " " + r.env + " " +
+				    shell_quote(program_path()) + " " + first_args +
+				    " --lang=en --log_path=" + shell_quote(r.log_path()) +
+				    " --playback=" + shell_quote(walk) + " " + args;
 	run_command("cd " + shell_quote(r.work.path()) + " && (timeout -s KILL " + std::to_string(seconds) + " sh -c " +
 		    shell_quote(program) + " > " + shell_quote(out) + " 2> " + shell_quote(err) + "; echo $? > " +
 		    shell_quote(status) + ") > /dev/null 2>&1 &");
@@ -147,7 +148,7 @@ inline bool run_playback_signalled(ProgramRun& r, const std::string& playback, c
 
 inline bool file_exists_at(const std::string& path)
 {
-	struct stat st{};
+	struct stat st {};
 	return stat(path.c_str(), &st) == 0;
 }
 

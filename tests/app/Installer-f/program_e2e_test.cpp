@@ -59,7 +59,7 @@ TEST(ProgramE2E, ShootsPrintsStateAndQuitsInOrder)
 	EXPECT_NE(log.find("Clean exit from threads."), std::string::npos);
 
 	EXPECT_EQ(read_file(r.prefs_path()), "I\n10 version\n_get_beta 0\n");
-	struct stat st{};
+	struct stat st {};
 	ASSERT_EQ(stat(r.prefs_path().c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -115,8 +115,9 @@ TEST(ProgramE2E, AnUnreadablePlaybackFileEndsTheRun)
 				" --playback=" + shell_quote(r.work / "none.playback");
 	const CommandResult c = run_command(cmd, true);
 	EXPECT_EQ(c.status, 1);
-	EXPECT_NE(c.out.find("Cannot read the playback file " + r.work.path() + "none.playback: there is no such file\n"),
-		  std::string::npos)
+	EXPECT_NE(
+		c.out.find("Cannot read the playback file " + r.work.path() + "none.playback: there is no such file\n"),
+		std::string::npos)
 		<< c.out;
 }
 
@@ -134,7 +135,8 @@ TEST(ProgramE2E, ARunEndingOtherwiseThanExpectedFailsTheTest)
 	write_file(r.log_path(), "0:00:00.500 INS: before\n" + rule + "0:00:01.000 SYS: | I cannot open the file!\n" +
 					 "0:00:01.000 SYS: | \n0:00:01.000 SYS: | \n0:00:01.000 SYS: | \n" +
 					 "0:00:01.000 SYS: | (x.cpp:12)\n" + rule);
-	EXPECT_EQ(alert_boxes(read_file(r.log_path())), std::vector<std::string>{"I cannot open the file!\n\n\n\n(x.cpp:12)\n"});
+	EXPECT_EQ(alert_boxes(read_file(r.log_path())),
+		  std::vector<std::string>{"I cannot open the file!\n\n\n\n(x.cpp:12)\n"});
 	EXPECT_NONFATAL_FAILURE(check_end(r), "an alert the test did not expect");
 	r.expect_alerts = {"cannot open the file"};
 	check_end(r);

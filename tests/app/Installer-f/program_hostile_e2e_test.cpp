@@ -91,14 +91,14 @@ TEST_P(DesktopLog, IsNeverWrittenThroughALinkInItsPlace)
 	else
 		ASSERT_EQ(symlink((r.home / "nowhere.txt").c_str(), log.c_str()), 0);
 	write_file(r.work / "walk.playback", "99 0.2 2 0 quit( )\n");
-	const CommandResult c = run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) + " timeout -s KILL " +
-						    std::to_string(k_seconds) + " " + shell_quote(program_path()) +
-						    " --lang=en --playback=walk.playback",
+	const CommandResult c = run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) +
+						    " timeout -s KILL " + std::to_string(k_seconds) + " " +
+						    shell_quote(program_path()) + " --lang=en --playback=walk.playback",
 					    true);
 	ASSERT_EQ(c.status, 0) << c.out;
 	EXPECT_EQ(read_file(precious), "the user's own\n");
 	EXPECT_FALSE(file_exists_at(r.home / "nowhere.txt"));
-	struct stat st{};
+	struct stat st {};
 	ASSERT_EQ(lstat(log.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISREG(st.st_mode));
 	EXPECT_EQ(st.st_nlink, 1u);
@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Planted, DesktopLog,
 // program (a hard link, or a copy) beside a copy of its resources.
 struct BadResource {
 	const char* name;
-	const char* file;    // in Resources/
-	const char* kind;    // "folder", "empty", "garbage"
-	const char* alert;   // the alert's first text, as the Parts give it
-	const char* logged;  // in the log
+	const char* file;   // in Resources/
+	const char* kind;   // "folder", "empty", "garbage"
+	const char* alert;  // the alert's first text, as the Parts give it
+	const char* logged; // in the log
 };
 
 void PrintTo(const BadResource& c, std::ostream* os)
@@ -148,11 +148,11 @@ TEST_P(UnusableResource, KeepsItsAlertAndTheLogSaysWhy)
 		write_file(bad, kind == "empty" ? std::string() : std::string(5000, '\x5a'));
 	ProgramRun r;
 	write_file(r.work / "walk.playback", "99 0.2 2 0 quit( )\n");
-	const CommandResult run = run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) +
-						      " timeout -s KILL " + std::to_string(k_seconds) + " " +
-						      shell_quote(program) + " --lang=en --log_path=" +
-						      shell_quote(r.log_path()) + " --playback=walk.playback",
-					      true);
+	const CommandResult run =
+		run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) + " timeout -s KILL " +
+				    std::to_string(k_seconds) + " " + shell_quote(program) +
+				    " --lang=en --log_path=" + shell_quote(r.log_path()) + " --playback=walk.playback",
+			    true);
 	EXPECT_EQ(run.status, 1) << run.out;
 	EXPECT_EQ(lines_with(run.out, std::string("AVIOREL_ALERT mode=2 ") + c.alert).size(), 1u) << run.out;
 	EXPECT_NE(read_file(r.log_path()).find(c.logged), std::string::npos) << read_file(r.log_path());
@@ -270,8 +270,8 @@ TEST(Signals, EndTheRunInOrder)
 	for (int sig : {SIGTERM, SIGINT}) {
 		SCOPED_TRACE(sig);
 		ProgramRun r;
-		const int status = run_and_signal(r, "99 0.2 1 0 state( )\n99 0.3 10 3 wait( -1 0 100 )\n",
-						  "AVIOREL_STATE ", sig);
+		const int status =
+			run_and_signal(r, "99 0.2 1 0 state( )\n99 0.3 10 3 wait( -1 0 100 )\n", "AVIOREL_STATE ", sig);
 		EXPECT_EQ(status, 128 + sig) << r.out << r.err;
 		EXPECT_EQ(read_file(r.prefs_path()), "I\n10 version\n_get_beta 0\n");
 		EXPECT_NE(read_file(r.log_path()).find("Clean exit from threads."), std::string::npos);
@@ -310,7 +310,8 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 	// user pick a copy.
 	std::string walk = "99 0 3 1 alert( 1 )\n99 0 17 1 key( 13 )\n";
 	for (size_t i = 0; i < c.titles.size(); ++i)
-		walk += std::string(i ? "99 0 18 1 advance( 60 )\n" : "") + "99 0 19 1 next_page( 60 )\n99 0 1 0 state( )\n";
+		walk += std::string(i ? "99 0 18 1 advance( 60 )\n" : "") +
+			"99 0 19 1 next_page( 60 )\n99 0 1 0 state( )\n";
 	ProgramRun r;
 	r.expect_alerts = {k_system_folder};
 	run_playback(r, walk + "99 0 2 0 quit( )\n", "", k_seconds, "-path " + shell_quote(expand_home(c.path, r)));
@@ -336,14 +337,14 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 
 const std::vector<std::vector<std::string>> k_update_picker = {{"Aviorel 10 Web Updater"}, {"Pick Destination"}};
 
-INSTANTIATE_TEST_SUITE_P(Paths, SystemFolderPath,
-			 testing::Values(SystemPath{"root", "/", k_update_picker},
-					 SystemPath{"beta_root", "BTA/", k_update_picker},
-					 SystemPath{"scenery_root", "SCN/", {{"Search for Updates", "Finished With Add/Remove Scenery"}}},
-					 SystemPath{"etc", "/etc/", k_update_picker},
-					 SystemPath{"home", "~", k_update_picker},
-					 SystemPath{"home_climbed_to", "~/Desktop/../", k_update_picker}),
-			 [](const testing::TestParamInfo<SystemPath>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+	Paths, SystemFolderPath,
+	testing::Values(SystemPath{"root", "/", k_update_picker}, SystemPath{"beta_root", "BTA/", k_update_picker},
+			SystemPath{
+				"scenery_root", "SCN/", {{"Search for Updates", "Finished With Add/Remove Scenery"}}},
+			SystemPath{"etc", "/etc/", k_update_picker}, SystemPath{"home", "~", k_update_picker},
+			SystemPath{"home_climbed_to", "~/Desktop/../", k_update_picker}),
+	[](const testing::TestParamInfo<SystemPath>& i) { return std::string(i.param.name); });
 
 // A folder of 5000 characters in the alert stays inside its panel: shortened
 // in its middle, nothing drawn between the panel and the window's edge.
@@ -405,11 +406,11 @@ TEST_P(UnreadablePlayback, EndsTheRunSayingWhy)
 	} else if (name == "fifo") {
 		ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
 	}
-	const CommandResult c = run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) +
-						    " timeout -s KILL " + std::to_string(k_seconds) + " " +
-						    shell_quote(program_path()) + " --lang=en --log_path=" +
-						    shell_quote(r.log_path()) + " --playback=" + shell_quote(file),
-					    true);
+	const CommandResult c = run_command(
+		"cd " + shell_quote(r.work.path()) + " && " + env_of(r) + " timeout -s KILL " +
+			std::to_string(k_seconds) + " " + shell_quote(program_path()) +
+			" --lang=en --log_path=" + shell_quote(r.log_path()) + " --playback=" + shell_quote(file),
+		true);
 	EXPECT_EQ(c.status, 1);
 	EXPECT_NE(c.out.find("Cannot read the playback file " + file + ": " + GetParam().reason + "\n"),
 		  std::string::npos)
@@ -431,11 +432,12 @@ TEST(RelativePlayback, IsReadAsTheFileItNames)
 		ProgramRun r;
 		run_command("mkdir -p " + shell_quote(r.work / "walks"));
 		write_file(r.work / name, "99 0.1 1 0 state( )\n99 0.2 2 0 quit( )\n");
-		const CommandResult c = run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) +
-							    " timeout -s KILL " + std::to_string(k_seconds) + " " +
-							    shell_quote(program_path()) + " --lang=en --log_path=" +
-							    shell_quote(r.log_path()) + " --playback=" + shell_quote(name),
-						    true);
+		const CommandResult c =
+			run_command("cd " + shell_quote(r.work.path()) + " && " + env_of(r) + " timeout -s KILL " +
+					    std::to_string(k_seconds) + " " + shell_quote(program_path()) +
+					    " --lang=en --log_path=" + shell_quote(r.log_path()) +
+					    " --playback=" + shell_quote(name),
+				    true);
 		EXPECT_EQ(c.status, 0) << c.out;
 		EXPECT_EQ(lines_with(c.out, "AVIOREL_STATE ").size(), 1u) << c.out;
 	}
@@ -464,17 +466,16 @@ TEST_P(EndlessPlayback, EndsTheRunWithALine)
 	EXPECT_NE((r.out + r.err).find(GetParam().said), std::string::npos) << r.out << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Files, EndlessPlayback,
-	testing::Values(
-		Endless{"time_of_400_digits", "99 " + std::string(400, '9') + " 2 0 quit( )\n",
-			"walk.playback: line 1: a number too large\n"},
-		Endless{"hold_of_400_digits", "99 0 12 1 ready( " + std::string(400, '9') + " )\n99 0 2 0 quit( )\n",
-			"walk.playback: line 1: a number too large\n"},
-		Endless{"empty", "", "\nAVIOREL_PLAYBACK_END "},
-		Endless{"comments_only", "# nothing but this\n\n", "\nAVIOREL_PLAYBACK_END "},
-		Endless{"no_quit", "99 0.1 1 0 state( )\n", "\nAVIOREL_PLAYBACK_END "}),
-	[](const testing::TestParamInfo<Endless>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, EndlessPlayback,
+			 testing::Values(Endless{"time_of_400_digits", "99 " + std::string(400, '9') + " 2 0 quit( )\n",
+						 "walk.playback: line 1: a number too large\n"},
+					 Endless{"hold_of_400_digits",
+						 "99 0 12 1 ready( " + std::string(400, '9') + " )\n99 0 2 0 quit( )\n",
+						 "walk.playback: line 1: a number too large\n"},
+					 Endless{"empty", "", "\nAVIOREL_PLAYBACK_END "},
+					 Endless{"comments_only", "# nothing but this\n\n", "\nAVIOREL_PLAYBACK_END "},
+					 Endless{"no_quit", "99 0.1 1 0 state( )\n", "\nAVIOREL_PLAYBACK_END "}),
+			 [](const testing::TestParamInfo<Endless>& i) { return std::string(i.param.name); });
 
 // Values far beyond any window, at an int's edge, and sums beyond it: played,
 // clamped to what their use can take, with no sanitizer report. The last

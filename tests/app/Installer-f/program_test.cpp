@@ -70,7 +70,8 @@ TEST(Program, FpsTestWithoutReplayPrintsNotice)
 
 TEST(Program, MalformedOptionsNeverCrash)
 {
-	for (const char* args : {"''", "=", "==", "'=x'", "--=", "'--x=\"'", "---", "'--lang=\"'", "-path", "--version="}) {
+	for (const char* args :
+	     {"''", "=", "==", "'=x'", "--=", "'--x=\"'", "---", "'--lang=\"'", "-path", "--version="}) {
 		CommandResult r = run_program(std::string(args) + " --version");
 		EXPECT_EQ(r.status, 0) << args;
 		EXPECT_EQ(r.out, "Aviorel Installer 3.30r2\n") << args;
@@ -86,10 +87,10 @@ TEST(Program, WithoutADisplayTheGraphicsAlertEndsTheRun)
 {
 	TempDir home;
 	const std::string log = home / "log.txt";
-	CommandResult r = run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME=" +
-					      shell_quote(home.path()) + " " + shell_quote(program_path()) +
-					      " --log_path=" + shell_quote(log),
-				      true);
+	CommandResult r =
+		run_command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME=" + shell_quote(home.path()) +
+				    " " + shell_quote(program_path()) + " --log_path=" + shell_quote(log),
+			    true);
 	EXPECT_EQ(r.status, 0) << r.out;
 	const char* const texts = "I could not set up the graphics for Aviorel! I hope your monitor is at 1024x768 or "
 				  "higher! It must be!\n"
@@ -113,8 +114,8 @@ TEST(Program, TheDemoScriptsExplainThemselvesAndRefuseUnknownOptions)
 	for (const char* script : {"demo.sh", "demo_engine.sh"}) {
 		SCOPED_TRACE(script);
 		TempDir work;
-		const std::string run = "cd " + shell_quote(work.path()) + " && bash " +
-					shell_quote(source_dir() + "/tools/" + script);
+		const std::string run =
+			"cd " + shell_quote(work.path()) + " && bash " + shell_quote(source_dir() + "/tools/" + script);
 		CommandResult r = run_command(run + " --help", true);
 		EXPECT_EQ(r.status, 0) << r.out;
 		EXPECT_NE(r.out.find(std::string("tools/") + script + " "), std::string::npos) << r.out;

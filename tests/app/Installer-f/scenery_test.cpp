@@ -20,7 +20,10 @@ struct cell {
 	int lon, lat;
 	bool operator==(const cell&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const cell& c) { return o << "(" << c.lon << ", " << c.lat << ")"; }
+std::ostream& operator<<(std::ostream& o, const cell& c)
+{
+	return o << "(" << c.lon << ", " << c.lat << ")";
+}
 
 std::vector<cell> cells_of(const int (&grid)[k_tiles_lon][k_tiles_lat])
 {
@@ -49,8 +52,8 @@ protected:
 	}
 	static std::string file_line(int flags, int lon0, int lat0, int lon1, int lat1, const std::string& path)
 	{
-		return "FILE " + std::to_string(flags) + " 1 " + std::to_string(lon0) + " " + std::to_string(lat0) + " " +
-		       std::to_string(lon1) + " " + std::to_string(lat1) + " 1 1 " + md5a + " " + path + "\n";
+		return "FILE " + std::to_string(flags) + " 1 " + std::to_string(lon0) + " " + std::to_string(lat0) +
+		       " " + std::to_string(lon1) + " " + std::to_string(lat1) + " 1 1 " + md5a + " " + path + "\n";
 	}
 };
 
@@ -63,7 +66,8 @@ TEST_F(Scenery, OfferedTilesComeFromTheCurrentVersionsOfSceneryFiles)
 		       // Not scenery: its tile fields mean nothing.
 		       file_line(0, 20, 5, 20, 5, "Resources/d.txt") +
 		       // Only the newest version of a path counts.
-		       file_line(8, 3, 3, 3, 3, "Global Scenery/e.dsf") + file_line(0, 0, 0, 0, 0, "Global Scenery/e.dsf"));
+		       file_line(8, 3, 3, 3, 3, "Global Scenery/e.dsf") +
+		       file_line(0, 0, 0, 0, 0, "Global Scenery/e.dsf"));
 	stg.download_kb = stg.install_kb = 5;
 	stg.files_to_get = stg.files_to_delete = 5;
 	fill(stg.offered, 1);
@@ -181,9 +185,9 @@ TEST(InstallFilter, WhichFilesTakePart)
 		v.os = c.os;
 		v.region = c.region;
 		v.scenery = c.scenery;
-		EXPECT_EQ(ins_passes_filter(v), c.passes) << "filter " << c.want_sim << c.want_scenery << c.want_split
-							  << ", asked os " << c.stg_os << ", file os " << c.os
-							  << " region " << c.region << " scenery " << c.scenery;
+		EXPECT_EQ(ins_passes_filter(v), c.passes)
+			<< "filter " << c.want_sim << c.want_scenery << c.want_split << ", asked os " << c.stg_os
+			<< ", file os " << c.os << " region " << c.region << " scenery " << c.scenery;
 	}
 	stg = stg_class();
 	set_install_filter(1, 1, 0);

@@ -150,7 +150,8 @@ inline std::string page(const std::string& then)
 // records (advance goes by the page next_page found last).
 inline std::string at_step(int step, const std::string& then)
 {
-	return "99 0 10 3 wait( " + std::to_string(step) + " 0 120 )\n"
+	return "99 0 10 3 wait( " + std::to_string(step) +
+	       " 0 120 )\n"
 	       "99 0 12 1 ready( 120 )\n"
 	       "99 0 1 0 state( )\n"
 	       "99 0 0 0 shot( )\n" +
@@ -194,17 +195,19 @@ inline std::string mount_line(int id, const std::string& point)
 // with an empty Desktop and, when asked, a copy of the older release listed
 // as installed.
 struct Walk {
-	explicit Walk(const std::string& release_options, bool listed_copy = false, const std::string& server_extra = "")
+	explicit Walk(const std::string& release_options, bool listed_copy = false,
+		      const std::string& server_extra = "")
 	{
-		const CommandResult made =
-			run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
-					    shell_quote(rel.path()) + " --files 40 --total-mb 2 " + release_options,
-				    true);
+		const CommandResult made = run_command(
+			shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+				shell_quote(rel.path()) + " --files 40 --total-mb 2 " + release_options,
+			true);
 		if (made.status != 0)
 			throw std::runtime_error("make_release failed: " + made.out);
 		a = std::make_unique<NginxServer>(rel / "www/", server_extra);
 		b = std::make_unique<NginxServer>(rel / "www/", server_extra);
-		run_command("mkdir -p " + shell_quote(r.home / "Desktop") + " " + shell_quote(r.home / ".config/Aviorel"));
+		run_command("mkdir -p " + shell_quote(r.home / "Desktop") + " " +
+			    shell_quote(r.home / ".config/Aviorel"));
 		write_file(r.home / ".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + (r.home / "Desktop") + "\"\n");
 		if (listed_copy) {
 			run_command("mkdir -p " + shell_quote(copy) + " && cp -a " + shell_quote(rel / "old/.") + " " +
@@ -218,8 +221,9 @@ struct Walk {
 	// The lookup host and the first server are server a, the second server b.
 	std::string server_args() const
 	{
-		return "--lookup_host=127.0.0.1:" + std::to_string(a->port()) + " --server=127.0.0.1:" +
-		       std::to_string(a->port()) + "/" + " --add_server=127.0.0.1:" + std::to_string(b->port()) + "/";
+		return "--lookup_host=127.0.0.1:" + std::to_string(a->port()) +
+		       " --server=127.0.0.1:" + std::to_string(a->port()) + "/" +
+		       " --add_server=127.0.0.1:" + std::to_string(b->port()) + "/";
 	}
 	// Plays `walk`; the run ends before the test's own time runs out (a
 	// test of two runs gives each less). Its end is checked as run_playback
@@ -384,8 +388,9 @@ struct Walk {
 
 	static constexpr const char* k_usage_data = "Output/preferences/Aviorel Analytics.prf";
 	// The folders every install makes in the copy.
-	static constexpr const char* k_made_folders[] = {"Output/", "Output/FMS plans/", "Output/logbooks/",
-							 "Output/preferences/", "Output/replays/", "Output/situations/"};
+	static constexpr const char* k_made_folders[] = {"Output/",	     "Output/FMS plans/",
+							 "Output/logbooks/", "Output/preferences/",
+							 "Output/replays/",  "Output/situations/"};
 	TempDir rel;
 	std::unique_ptr<NginxServer> a, b;
 	ProgramRun r;

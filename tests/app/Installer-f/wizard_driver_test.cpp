@@ -31,8 +31,8 @@ std::vector<std::string> g_log; // "ask:A", "close:A", "open:B", in order
 struct page_script {
 	wizard_func* next = nullptr;
 	wizard_func* back = nullptr;
-	wizard_func* go_returns = nullptr; // null here: the page itself (see `go_null`)
-	bool go_null = false;		   // go answers null
+	wizard_func* go_returns = nullptr;   // null here: the page itself (see `go_null`)
+	bool go_null = false;		     // go answers null
 	wizard_func* open_returns = nullptr; // null: the page itself
 	int can_close = 1;
 	int show_prefs = 0;
@@ -238,8 +238,7 @@ const change_case k_changes[] = {
 		 press_at(k_back_x, 20);
 	 },
 	 "ask:B close:B open:A", "A", 0, 0},
-	{"Back disabled does nothing",
-	 [](driver_fixture&) { press_at(k_back_x, 20); }, "", "A", 0, 0},
+	{"Back disabled does nothing", [](driver_fixture&) { press_at(k_back_x, 20); }, "", "A", 0, 0},
 	{"go's own answer: no veto, same frame",
 	 [](driver_fixture& f) {
 		 f.A->script.go_returns = f.C;
@@ -278,8 +277,7 @@ const change_case k_changes[] = {
 		 press_at(k_next_x, 20);
 	 },
 	 "", "A", 0, 0},
-	{"Quit asks, closes, quits",
-	 [](driver_fixture&) { press_at(k_quit_x, 20); }, "ask:A close:A", "A", 1, 0},
+	{"Quit asks, closes, quits", [](driver_fixture&) { press_at(k_quit_x, 20); }, "ask:A close:A", "A", 1, 0},
 	{"Quit vetoed", [](driver_fixture& f) { f.A->script.can_close = 0, press_at(k_quit_x, 20); }, "ask:A", "A", 0,
 	 0},
 	{"Quit ends the frame's page work",
@@ -301,8 +299,8 @@ const change_case k_changes[] = {
 	 },
 	 "ask:A close:A", "quit", 1, 0},
 	{"go answers quit", [](driver_fixture& f) { f.A->script.go_returns = k_wizard_quit; }, "close:A", "quit", 1, 0},
-	{"go answers null: closed, nothing opened",
-	 [](driver_fixture& f) { f.A->script.go_null = true; }, "close:A", "null", 0, 0},
+	{"go answers null: closed, nothing opened", [](driver_fixture& f) { f.A->script.go_null = true; }, "close:A",
+	 "null", 0, 0},
 	{"a choice",
 	 [](driver_fixture& f) {
 		 f.A->script.choices = {{"one", f.X.get()}, {"two", f.C}};
@@ -311,8 +309,8 @@ const change_case k_changes[] = {
 	 "ask:A close:A open:C", "C", 0, 0},
 	{"a margin of Next does not react", [](driver_fixture&) { press_at(770 + 5, 20); }, "", "A", 0, 0},
 	{"below the labels does not react", [](driver_fixture&) { press_at(k_next_x, 11.5f); }, "", "A", 0, 0},
-	{"the close button is Quit",
-	 [](driver_fixture&) { wizard_driver_request_close(); }, "ask:A close:A", "A", 1, 0},
+	{"the close button is Quit", [](driver_fixture&) { wizard_driver_request_close(); }, "ask:A close:A", "A", 1,
+	 0},
 	{"the close button on a last page",
 	 [](driver_fixture& f) {
 		 f.A->script.next = k_wizard_quit;
@@ -347,7 +345,7 @@ TEST_F(WizardDriver, CountsFramesAndHowLongThePageIsCurrent)
 	press_at(k_next_x, 20);
 	frame();
 	EXPECT_EQ(wizard_page_frames(), -1); // B is current, not drawn yet
-	frame(); // B's first frame
+	frame();			     // B's first frame
 	EXPECT_EQ(name_of(*this, g_wizard), "B");
 	EXPECT_EQ(wizard_page_frames(), 0);
 	frame();
@@ -458,8 +456,8 @@ TEST_F(WizardDriver, PacingSleepsFromTheAveragedFrameTime)
 	const struct {
 		float frame_time;
 		int sleep; // 0: none
-	} cases[] = {{0.0f, 33}, {0.010f, 23}, {0.0165f, 16}, {0.029f, 4}, {0.0299f, 3},
-		     {0.030f, 0}, {0.05f, 0},   {-1.0f, 33}};
+	} cases[] = {{0.0f, 33},   {0.010f, 23}, {0.0165f, 16}, {0.029f, 4},
+		     {0.0299f, 3}, {0.030f, 0},	 {0.05f, 0},	{-1.0f, 33}};
 	for (const auto& c : cases) {
 		EXPECT_EQ(wizard_pacing_ms(c.frame_time), c.sleep) << c.frame_time;
 		io = recording_io();
@@ -664,8 +662,8 @@ TEST(InterfaceRect, LabelColumnsPerLanguage)
 	for (int lang = -1; lang <= 8; ++lang) {
 		mnw.lang = lang;
 		const int col = lang >= 0 && lang <= 5 ? lang : 0; // 6, 7 and none: English
-		for (interface_rect_t b : {k_rect_quit, k_rect_back, k_rect_next, k_rect_all_scenery, k_rect_no_scenery,
-					   k_rect_prefs}) {
+		for (interface_rect_t b :
+		     {k_rect_quit, k_rect_back, k_rect_next, k_rect_all_scenery, k_rect_no_scenery, k_rect_prefs}) {
 			const interface_rect_look r = interface_rect_decide(0, 0, b, 1, 1, k_col_normal);
 			EXPECT_EQ(r.u0, btn_cuts[b][col]) << lang << " " << b;
 			EXPECT_EQ(r.u1, btn_cuts[b + 1][col]) << lang << " " << b;

@@ -70,7 +70,6 @@ int differing(const Shot& a, const Shot& b, int l, int bot, int r, int t)
 	return n;
 }
 
-
 // A page that asks for what the test sets.
 class still_page : public wizard_func {
 public:

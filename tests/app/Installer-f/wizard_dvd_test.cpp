@@ -175,18 +175,38 @@ TEST_F(WizardDvd, VerifiesTheDiscOfTheNextFile)
 		std::vector<std::vector<std::string>> discs; // the files of each mounted disc, in mount order
 		int want;
 		int result;
-		int disk_after;	      // current_disk afterwards (it starts at 7)
-		int disc_after;	      // index of the disc that becomes the DVD path; -1: unchanged
+		int disk_after; // current_disk afterwards (it starts at 7)
+		int disc_after; // index of the disc that becomes the DVD path; -1: unchanged
 		const char* key_after;
-		bool cwd_holds_file;  // the application's folder holds the file too
+		bool cwd_holds_file; // the application's folder holds the file too
 	} rows[] = {
 		{"no disc", {}, 0, 0, 7, -1, "10.36/Resources/a.txt", false},
-		{"no disc, but the application's folder holds the file", {}, 0, 0, 7, -1, "10.36/Resources/a.txt", true},
+		{"no disc, but the application's folder holds the file",
+		 {},
+		 0,
+		 0,
+		 7,
+		 -1,
+		 "10.36/Resources/a.txt",
+		 true},
 		{"a file from the network", {{a}}, 2, 1, -1, -1, "before", false},
-		{"the first disc lacks the file, the second has it", {{a}, {a, c}}, 3, 1, 1, 1, "10.36/c.txt.zip", false},
+		{"the first disc lacks the file, the second has it",
+		 {{a}, {a, c}},
+		 3,
+		 1,
+		 1,
+		 1,
+		 "10.36/c.txt.zip",
+		 false},
 		{"a wrong disc changes nothing", {{a, c}}, 1, 0, 7, -1, "10.36/Global Scenery/+30-080.zip", false},
-		{"a folder-packed file is its folder's archive", {{scenery}}, 1, 1, 2, 0,
-		 "10.36/Global Scenery/+30-080.zip", false},
+		{"a folder-packed file is its folder's archive",
+		 {{scenery}},
+		 1,
+		 1,
+		 2,
+		 0,
+		 "10.36/Global Scenery/+30-080.zip",
+		 false},
 		{"the bare file is not its archive", {{"10.36/c.txt"}}, 3, 0, 7, -1, "10.36/c.txt.zip", false},
 		{"an index past the list", {{a}}, 4, 0, 7, -1, "before", false},
 		{"a negative index", {{a}}, -1, 0, 7, -1, "before", false},
@@ -331,8 +351,9 @@ TEST_F(WizardDvd, TheWelcomePageReadsADiscOnceUntilTheNextOneComes)
 	EXPECT_EQ(sim_info.src, ins_src_none);
 	EXPECT_EQ(start->scan_failed, 1);
 	// No release to name: the plain welcome, and Next leads on.
-	EXPECT_EQ(screen.body, "Welcome to the Aviorel 10 Installer.  I will guide you through the process of installing "
-			       "Aviorel 10.");
+	EXPECT_EQ(screen.body,
+		  "Welcome to the Aviorel 10 Installer.  I will guide you through the process of installing "
+		  "Aviorel 10.");
 	EXPECT_EQ(screen.next, wizard.pages[1]);
 	EXPECT_EQ(screen.back, nullptr);
 	EXPECT_EQ(screen.show_prefs, 1);
@@ -342,7 +363,8 @@ TEST_F(WizardDvd, TheWelcomePageReadsADiscOnceUntilTheNextOneComes)
 	const std::string stage = dir / "stage/";
 	fs::create_directories(stage);
 	fs::create_directories(root + "/10.36");
-	write_file(stage + "directory.txt", "I\n1004 version\nINSTALLER\nFILE 0 10 0 0 0 0 1 2 " + md5a + " Resources/a.txt\n");
+	write_file(stage + "directory.txt",
+		   "I\n1004 version\nINSTALLER\nFILE 0 10 0 0 0 0 1 2 " + md5a + " Resources/a.txt\n");
 	const CommandResult z = run_command("cd " + shell_quote(stage) + " && zip -q -X " +
 						    shell_quote(root + "/10.36/directory.txt.zip") + " directory.txt",
 					    true);
@@ -372,7 +394,7 @@ TEST_F(WizardDvd, TheWelcomePageReadsADiscOnceUntilTheNextOneComes)
 	EXPECT_EQ(menu.next, nullptr);
 	EXPECT_EQ(menu.body, "You already have Aviorel 10 installed on this computer.  What would you like to do?");
 	EXPECT_EQ(menu.choice_labels, (std::vector<std::string>{"Run Aviorel Now", "Add Or Remove Scenery",
-								 "Update Aviorel", "Install A Second Copy of Aviorel"}));
+								"Update Aviorel", "Install A Second Copy of Aviorel"}));
 	ASSERT_EQ(menu.choice_targets.size(), 4u);
 	// A sub-wizard's first page; one without pages leaves the user here.
 	auto first = [&](const wizard_collection* w) { return w->pages.empty() ? start : w->pages.front(); };

@@ -104,15 +104,15 @@ TEST(WizardE2E, GeneralPreferences)
 	// typed into the focused field; Escape closes the window.
 	run_playback(r,
 		     std::string(k_open_prefs) +
-		     "99 0 1 0 state( )\n"
-		     "99 0 0 0 shot( )\n"
-		     "99 0 15 2 click( 50 230 )\n"
-		     "99 0 16 12 text( 112 114 111 120 121 46 116 101 115 116 58 49 )\n"
-		     "99 0 1 0 state( )\n"
-		     "99 0 0 0 shot( )\n" +
-		     k_close_prefs +
-		     "99 0 0 0 shot( )\n"
-		     "99 0 2 0 quit( )\n",
+			     "99 0 1 0 state( )\n"
+			     "99 0 0 0 shot( )\n"
+			     "99 0 15 2 click( 50 230 )\n"
+			     "99 0 16 12 text( 112 114 111 120 121 46 116 101 115 116 58 49 )\n"
+			     "99 0 1 0 state( )\n"
+			     "99 0 0 0 shot( )\n" +
+			     k_close_prefs +
+			     "99 0 0 0 shot( )\n"
+			     "99 0 2 0 quit( )\n",
 		     "--os=ALL", 120, "-path " + shell_quote(copy.path()));
 	ASSERT_EQ(r.status, 0) << r.out << r.err;
 	const std::vector<std::string> s = r.states();
@@ -144,14 +144,13 @@ TEST(WizardE2E, GeneralPreferencesPicksTheOperatingSystem)
 	// current one (Linux) level with the list: Windows spans 309 to 321.
 	run_playback(r,
 		     std::string(k_open_prefs) +
-		     "99 0 15 2 click( 250 303 )\n"
-		     "99 0 1 0 state( )\n"
-		     "99 0 0 0 shot( )\n"
-		     "99 0 15 2 click( 250 315 )\n"
-		     "99 0 1 0 state( )\n"
-		     "99 0 0 0 shot( )\n" +
-		     k_close_prefs +
-		     "99 0 2 0 quit( )\n",
+			     "99 0 15 2 click( 250 303 )\n"
+			     "99 0 1 0 state( )\n"
+			     "99 0 0 0 shot( )\n"
+			     "99 0 15 2 click( 250 315 )\n"
+			     "99 0 1 0 state( )\n"
+			     "99 0 0 0 shot( )\n" +
+			     k_close_prefs + "99 0 2 0 quit( )\n",
 		     "", 120, "-path " + shell_quote(copy.path()));
 	ASSERT_EQ(r.status, 0) << r.out << r.err;
 	const std::vector<std::string> s = r.states();
@@ -207,9 +206,10 @@ TEST(WizardE2E, APageNoBrowserCanOpenIsNamedInAnAlert)
 	EXPECT_EQ(field(s[2], "win"), "0") << s[2];
 	EXPECT_EQ(field(s[2], "title"), "Finished Installing Aviorel") << s[2];
 	const std::string log = read_file(r.log_path());
-	for (const std::string& line : std::vector<std::string>{"| Aviorel Installer could not open this page in your web browser:\n",
-					"| " + url + "\n", "| Please open it in your web browser by hand.\n",
-					"Could not open the web page " + url + " in a browser.\n"})
+	for (const std::string& line :
+	     std::vector<std::string>{"| Aviorel Installer could not open this page in your web browser:\n",
+				      "| " + url + "\n", "| Please open it in your web browser by hand.\n",
+				      "Could not open the web page " + url + " in a browser.\n"})
 		EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 	run_command("cp " + shell_quote(r.work / "Aerocase_1.png") + " " +
 		    shell_quote(test_screens_folder() + "wizard_page_not_opened.png"));
@@ -230,15 +230,16 @@ TEST(WizardE2E, AHoldThatRunsOutOfTimeEndsTheRunFailing)
 TEST(WizardE2E, ADiscArrivesWhileTheWelcomePageWaits)
 {
 	TempDir rel;
-	const CommandResult made = run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
-					       shell_quote(rel / "r") + " --files 8 --total-mb 1 --dvd",
-					       true);
+	const CommandResult made =
+		run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") +
+				    " " + shell_quote(rel / "r") + " --files 8 --total-mb 1 --dvd",
+			    true);
 	ASSERT_EQ(made.status, 0) << made.out;
 	const std::string none = rel / "mountinfo";
 	const std::string line = "501 1 11:0 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
 	write_file(none, line);
-	write_file(none + "1", line + "502 1 11:1 / " + rel / "r/dvd1/AVIOREL10" +
-				       " ro,relatime shared:7 - iso9660 /dev/sr0 ro\n");
+	write_file(none + "1",
+		   line + "502 1 11:1 / " + rel / "r/dvd1/AVIOREL10" + " ro,relatime shared:7 - iso9660 /dev/sr0 ro\n");
 	ProgramRun r;
 	run_playback(r,
 		     "99 0 10 3 wait( 0 0 60 )\n"

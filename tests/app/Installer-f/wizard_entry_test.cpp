@@ -81,7 +81,8 @@ TEST(EntryReaders, PathTable)
 		std::string label;
 		for (const char* a : c.args)
 			label += std::string("[") + a + "]";
-		const entry_path_choice r = entry_read_path(int(argv.size() - 1), argv.data(), c.beta_before, "Aviorel");
+		const entry_path_choice r =
+			entry_read_path(int(argv.size() - 1), argv.data(), c.beta_before, "Aviorel");
 		EXPECT_EQ(r.folder, c.folder) << label;
 		EXPECT_EQ(r.launch_name, c.launch_name) << label;
 		EXPECT_EQ(r.scenery, c.scenery) << label;
@@ -96,9 +97,16 @@ TEST(EntryReaders, OsTable)
 		const char* value;
 		int os;
 	} cases[] = {
-		{"ALL", 0}, {"APL", 1}, {"IBM", 2}, {"LIN", 3},
+		{"ALL", 0},
+		{"APL", 1},
+		{"IBM", 2},
+		{"LIN", 3},
 		// Anything else keeps the value given in (13 here).
-		{"lin", 13}, {"", 13}, {"LINUX", 13}, {" LIN", 13}, {"all", 13},
+		{"lin", 13},
+		{"", 13},
+		{"LINUX", 13},
+		{" LIN", 13},
+		{"all", 13},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(entry_os_from_option(c.value, 13), c.os) << c.value;
@@ -201,12 +209,12 @@ struct dvd_world {
 	CommandResult run(const std::string& program, const std::string& args)
 	{
 		const std::string out = t / "run_output.txt";
-		CommandResult r = run_command("cd / && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen LANG=en_US.UTF-8 "
-				   "LANGUAGE=en HOME=" +
-					   shell_quote(home) + " XDG_CONFIG_HOME=" + shell_quote(home + "config") +
-					   " TMPDIR=" + shell_quote(tmp) + " " + shell_quote(program) +
-					   " --mountinfo=" + shell_quote(mountinfo) + " " + args + " >" + shell_quote(out) +
-					   " 2>&1");
+		CommandResult r = run_command(
+			"cd / && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen LANG=en_US.UTF-8 "
+			"LANGUAGE=en HOME=" +
+			shell_quote(home) + " XDG_CONFIG_HOME=" + shell_quote(home + "config") +
+			" TMPDIR=" + shell_quote(tmp) + " " + shell_quote(program) +
+			" --mountinfo=" + shell_quote(mountinfo) + " " + args + " >" + shell_quote(out) + " 2>&1");
 		r.out = read_file(out);
 		return r;
 	}

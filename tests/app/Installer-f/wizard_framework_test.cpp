@@ -24,7 +24,7 @@ struct page_record {
 class fake_page : public wizard_func {
 public:
 	fake_page(wizard_collection* w, const std::string& name, int skips, page_record* rec)
-		: wizard_func(w, name), name_(name), skips_(skips), rec_(rec)
+	    : wizard_func(w, name), name_(name), skips_(skips), rec_(rec)
 	{
 	}
 	~fake_page() override { rec_->deleted.push_back(name_); }
@@ -74,7 +74,8 @@ struct built_wizard {
 				continue;
 			}
 			if (!page.count(name))
-				page[name] = new fake_page(w.get(), name, skipping.find(name) != std::string::npos, &rec);
+				page[name] =
+					new fake_page(w.get(), name, skipping.find(name) != std::string::npos, &rec);
 			w->pages.push_back(page[name]);
 		}
 	}
@@ -287,8 +288,7 @@ TEST_F(WizardFrameworkDeathTest, AWizardWhosePageIsCurrentMustNotBeDestroyed)
 		g_wizard = nullptr;
 	}
 	// The current page's own wizard: a fatal alert naming the check.
-	EXPECT_EXIT(destroy_the_current_pages_wizard(), testing::ExitedWithCode(1),
-		    "rel_assert Error!(.|\n)*g_wizard");
+	EXPECT_EXIT(destroy_the_current_pages_wizard(), testing::ExitedWithCode(1), "rel_assert Error!(.|\n)*g_wizard");
 }
 
 } // namespace

@@ -146,8 +146,7 @@ TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
 {
 	Walk w("--scenery");
 	const std::set<std::pair<int, int>> dragged{{7, 11}, {10, 13}, {18, 14}, {25, 11}};
-	w.run(new_install(false, click_select_none() + "99 0 1 0 state( )\n99 0 0 0 shot( )\n" +
-				 "99 0 20 4 drag( " +
+	w.run(new_install(false, click_select_none() + "99 0 1 0 state( )\n99 0 0 0 shot( )\n" + "99 0 20 4 drag( " +
 					 tile_point(7, 11) + " " + tile_point(25, 14) +
 					 " )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n") +
 		      advance_to_the_end(),
@@ -169,9 +168,11 @@ TEST(FullWalk, ADragOnTheMapIsTheSceneryInstalled)
 	ASSERT_EQ(picked.width, 800);
 	for (const auto& [tile, paths] : w.scenery()) {
 		if (dragged.count(tile))
-			EXPECT_GT(changed_in_tile(none, picked, tile.first, tile.second), 50) << tile.first << "," << tile.second;
+			EXPECT_GT(changed_in_tile(none, picked, tile.first, tile.second), 50)
+				<< tile.first << "," << tile.second;
 		else
-			EXPECT_EQ(changed_in_tile(none, picked, tile.first, tile.second), 0) << tile.first << "," << tile.second;
+			EXPECT_EQ(changed_in_tile(none, picked, tile.first, tile.second), 0)
+				<< tile.first << "," << tile.second;
 	}
 	// The disk-space report's lines of the size needed and the download
 	// (the free space above them may change with other programs' files).
@@ -204,9 +205,10 @@ TEST(FullWalk, RunAviorelNowWithTwoCopiesAsksWhichToRun)
 	const std::vector<std::string> states = w.r.states();
 	ASSERT_EQ(states.size(), 3u) << w.titles_text();
 	EXPECT_EQ(field(states[1], "title"), "Run Aviorel");
-	EXPECT_EQ(field(states[1], "body"), "You have more than one copy of the Aviorel 10 demo installed on this "
-					    "computer.  Please pick which copy of the Aviorel 10 demo you would like to "
-					    "run.");
+	EXPECT_EQ(field(states[1], "body"),
+		  "You have more than one copy of the Aviorel 10 demo installed on this "
+		  "computer.  Please pick which copy of the Aviorel 10 demo you would like to "
+		  "run.");
 	EXPECT_EQ(field(states[1], "next"), "0");
 	EXPECT_EQ(field(states[1], "back"), "1");
 	EXPECT_EQ(field(states[2], "next"), "run");
@@ -262,14 +264,15 @@ TEST_P(FullWalkSceneryDisc, TheWelcomePageOffersWhatTheDiscCanDo)
 
 INSTANTIATE_TEST_SUITE_P(
 	Walks, FullWalkSceneryDisc,
-	testing::Values(SceneryDisc{"no_copy", false,
-				    "Welcome to the Aviorel 10 Installer.  This disc carries global scenery for Aviorel "
-				    "10, and Aviorel 10 itself must be installed first.  Please install Aviorel 10, then "
-				    "start this installer again to add the scenery from this disc.",
-				    "[]"},
-			SceneryDisc{"a_copy", true,
-				    "You already have Aviorel 10 installed on this computer.  What would you like to do?",
-				    "[Run Aviorel Now|Add Or Remove Scenery]"}),
+	testing::Values(
+		SceneryDisc{"no_copy", false,
+			    "Welcome to the Aviorel 10 Installer.  This disc carries global scenery for Aviorel "
+			    "10, and Aviorel 10 itself must be installed first.  Please install Aviorel 10, then "
+			    "start this installer again to add the scenery from this disc.",
+			    "[]"},
+		SceneryDisc{"a_copy", true,
+			    "You already have Aviorel 10 installed on this computer.  What would you like to do?",
+			    "[Run Aviorel Now|Add Or Remove Scenery]"}),
 	[](const testing::TestParamInfo<SceneryDisc>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -335,12 +338,13 @@ TEST_P(FullWalkFails, TheResultPageSaysWhyAndOnlyWhatTheInstallMadeIsGone)
 
 INSTANTIATE_TEST_SUITE_P(
 	Walks, FullWalkFails,
-	testing::Values(FailedInstall{"file_stopped", true,
-				      "There was a problem installing Aviorel 10.  Please try the installer again later or "
-				      "contact Merovan tech support for help."},
-			FailedInstall{"lookup_down", false,
-				      "There was a problem installing Aviorel 10.  Please check your internet connection and "
-				      "try again, or contact Merovan tech support for help."}),
+	testing::Values(
+		FailedInstall{"file_stopped", true,
+			      "There was a problem installing Aviorel 10.  Please try the installer again later or "
+			      "contact Merovan tech support for help."},
+		FailedInstall{"lookup_down", false,
+			      "There was a problem installing Aviorel 10.  Please check your internet connection and "
+			      "try again, or contact Merovan tech support for help."}),
 	[](const testing::TestParamInfo<FailedInstall>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -374,7 +378,7 @@ TEST_P(FullWalkDvd, DiscsThenTheUpdateOfTheNewCopy)
 	walk += page("99 0 18 1 advance( 120 )\n");	       // destination
 	walk += page(click_agree() + "99 0 18 1 advance( 120 )\n");
 	walk += page("99 0 12 1 ready( 120 )\n99 0 18 1 advance( 120 )\n"); // scenery
-	walk += at_step(5, "99 0 11 1 disc( 1 )\n");			     // the second disc asked for
+	walk += at_step(5, "99 0 11 1 disc( 1 )\n");			    // the second disc asked for
 	if (c.check_for_updates)
 		walk += at_step(6, "99 0 15 2 click( 250 104 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n"
 				   "99 0 14 2 choose( 0 120 )\n");
@@ -387,12 +391,14 @@ TEST_P(FullWalkDvd, DiscsThenTheUpdateOfTheNewCopy)
 	const std::vector<std::string> states = w.r.states();
 	ASSERT_FALSE(states.empty());
 	EXPECT_EQ(field(states[0], "title"), "Aviorel 10 Installer / Updater");
-	EXPECT_EQ(field(states[0], "body"), "Welcome to the Aviorel 10 Installer.  I will guide you through the process of "
-					    "installing Aviorel_10_final.");
+	EXPECT_EQ(field(states[0], "body"),
+		  "Welcome to the Aviorel 10 Installer.  I will guide you through the process of "
+		  "installing Aviorel_10_final.");
 	size_t disc = 0, done = 0, info = 0;
 	const std::string asked = w.state_titled("Installing Scenery - Please change DVDs", 0, &disc);
-	EXPECT_EQ(field(asked, "body"), "Please insert DVD number 2, then wait a few moments for the DVD to be recognized "
-					"by your computer.")
+	EXPECT_EQ(field(asked, "body"),
+		  "Please insert DVD number 2, then wait a few moments for the DVD to be recognized "
+		  "by your computer.")
 		<< w.titles_text();
 	const std::string result = w.state_titled("Finished Installing Aviorel", disc, &done);
 	EXPECT_EQ(field(result, "body"), "Installation was successful.") << w.titles_text();
@@ -435,12 +441,14 @@ TEST_P(FullWalkDvd, DiscsThenTheUpdateOfTheNewCopy)
 	EXPECT_EQ(files, 3);
 	w.check_copy(w.scenery_but(k_default_tiles));
 	if (c.check_for_updates) {
-		EXPECT_NE(read_file(w.r.prefs_path()).find("_get_beta 1\n"), std::string::npos) << read_file(w.r.prefs_path());
+		EXPECT_NE(read_file(w.r.prefs_path()).find("_get_beta 1\n"), std::string::npos)
+			<< read_file(w.r.prefs_path());
 	}
 
 	std::map<std::string, std::string> work_after = items_below(w.r.work.path(), true);
 	for (auto it = work_after.begin(); it != work_after.end();)
-		it = it->first.rfind("Aerocase_", 0) == 0 || it->first == "walk.playback" ? work_after.erase(it) : std::next(it);
+		it = it->first.rfind("Aerocase_", 0) == 0 || it->first == "walk.playback" ? work_after.erase(it)
+											  : std::next(it);
 	EXPECT_EQ(work_after, work_before);
 }
 

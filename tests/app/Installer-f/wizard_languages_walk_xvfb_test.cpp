@@ -129,7 +129,9 @@ TEST_P(LanguageWalk, EveryTextLookedUpIsTranslated)
 		break;
 	}
 	ASSERT_EQ(w.r.status, 0) << w.report();
-	w.keep_shots("lang_" + wizard_name(c.wizard) + "_" + c.lang.code, c.wizard == Wizard::full ? 5 : c.wizard == Wizard::update ? 4 : 3);
+	w.keep_shots("lang_" + wizard_name(c.wizard) + "_" + c.lang.code, c.wizard == Wizard::full     ? 5
+									  : c.wizard == Wizard::update ? 4
+												       : 3);
 
 	// The language loaded, and its file has no entry the loader faults.
 	const std::string log = read_file(w.r.log_path());

@@ -84,8 +84,8 @@ protected:
 
 TEST_F(WorldMap, PressesAndDragsPaintTiles)
 {
-	const float line_x = float(k_map_left + 5 * k_map_tile); // between tiles 4 and 5
-	const float line_y = float(k_map_bottom + 1 * k_map_tile);	 // between rows 0 and 1
+	const float line_x = float(k_map_left + 5 * k_map_tile);   // between tiles 4 and 5
+	const float line_y = float(k_map_bottom + 1 * k_map_tile); // between rows 0 and 1
 	struct row {
 		const char* what;
 		tiles before;
@@ -95,7 +95,8 @@ TEST_F(WorldMap, PressesAndDragsPaintTiles)
 	} rows[] = {
 		{"a click toggles a tile on",
 		 {},
-		 {{step::down, centre(7, 9).first, centre(7, 9).second}, {step::up, centre(7, 9).first, centre(7, 9).second}},
+		 {{step::down, centre(7, 9).first, centre(7, 9).second},
+		  {step::up, centre(7, 9).first, centre(7, 9).second}},
 		 {{7, 9}},
 		 1},
 		{"a second click toggles it back",
@@ -145,7 +146,10 @@ TEST_F(WorldMap, PressesAndDragsPaintTiles)
 		 1},
 		{"a press outside, then a drag, paints with the previous value",
 		 {},
-		 {{step::down, 255, 157}, {step::up, 255, 157}, {step::down, 100, 100}, {step::drag, 270, 170},
+		 {{step::down, 255, 157},
+		  {step::up, 255, 157},
+		  {step::down, 100, 100},
+		  {step::drag, 270, 170},
 		  {step::up, 270, 170}},
 		 block(0, 0, 1, 1),
 		 1},
@@ -156,15 +160,19 @@ TEST_F(WorldMap, PressesAndDragsPaintTiles)
 		 1},
 		{"a press that began in a frame without the map paints nothing",
 		 {},
-		 {{step::down, 255, 157}, {step::up, 255, 157}, // o_x, o_y from an earlier gesture
-		  {step::drag, 400, 12, 200},			  // held into the page's first frame
+		 {{step::down, 255, 157},
+		  {step::up, 255, 157},	      // o_x, o_y from an earlier gesture
+		  {step::drag, 400, 12, 200}, // held into the page's first frame
 		  {step::drag, 400, 300},
 		  {step::up, 400, 300}},
 		 {{0, 0}},
 		 1},
 		{"a frame without the map in the middle of a drag ends it",
 		 {},
-		 {{step::down, 300, 200, 300}, {step::drag, 300, 200, 302}, {step::drag, 400, 300}, {step::up, 400, 300}},
+		 {{step::down, 300, 200, 300},
+		  {step::drag, 300, 200, 302},
+		  {step::drag, 400, 300},
+		  {step::up, 400, 300}},
 		 {{3, 3}},
 		 1},
 		{"held from the very first frame, with no press ever seen",
@@ -201,7 +209,7 @@ TEST_F(WorldMap, EveryChangeRecomputesTheSizes)
 	const tile offered[] = {{5, 13}, {6, 13}, {20, 9}, {30, 6}};
 	for (const tile& t : offered) {
 		file_version_struct& v = add_file("Global Scenery/pack/tile " + std::to_string(t.first) + "_" +
-						      std::to_string(t.second) + ".dsf",
+							  std::to_string(t.second) + ".dsf",
 						  "0123456789abcdef0123456789abcdef", "NONE");
 		v.scenery = 1;
 		v.lon0 = v.lon1 = t.first;

@@ -110,14 +110,16 @@ protected:
 	{
 		for (int dy : {1, 7, 12})
 			for (int dx : {1, 7, 12}) {
-				const unsigned char* p = pixel(k_map_left + k_map_tile * i + dx, k_map_bottom + k_map_tile * j + dy);
+				const unsigned char* p =
+					pixel(k_map_left + k_map_tile * i + dx, k_map_bottom + k_map_tile * j + dy);
 				const unsigned char* t = texel(k_map_tile * i + dx, row0 + k_map_tile * j + dy);
 				for (int c = 0; c < 3; ++c)
 					if (std::abs(int(p[c]) - int(t[c])) > 2)
 						return ::testing::AssertionFailure()
-						       << "tile (" << i << ", " << j << ") at +" << dx << "+" << dy << " shows "
-						       << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << " where row " << row0
-						       << " has " << int(t[0]) << "," << int(t[1]) << "," << int(t[2]);
+						       << "tile (" << i << ", " << j << ") at +" << dx << "+" << dy
+						       << " shows " << int(p[0]) << "," << int(p[1]) << "," << int(p[2])
+						       << " where row " << row0 << " has " << int(t[0]) << ","
+						       << int(t[1]) << "," << int(t[2]);
 			}
 		return ::testing::AssertionSuccess();
 	}
@@ -154,7 +156,9 @@ TEST_F(WorldMapDrawn, TilesSampleTheirOverlayRows)
 	for (auto& t : std::vector<std::vector<int>>{{10, 13}, {22, 9}, {17, 0}, {17, 17}})
 		EXPECT_TRUE(tile_shows(t[0], t[1], k_map_row_map));
 	// Outside the map: the background.
-	for (auto [x, y] : {std::pair{k_map_left - 2, 200}, {k_map_left + 14 * 36 + 1, 200}, {400, k_map_bottom + 14 * 18 + 1},
+	for (auto [x, y] : {std::pair{k_map_left - 2, 200},
+			    {k_map_left + 14 * 36 + 1, 200},
+			    {400, k_map_bottom + 14 * 18 + 1},
 			    {400, k_map_bottom - 2}})
 		EXPECT_NEAR(int(pixel(x, y)[1]), 77, 1) << x << ", " << y;
 }

@@ -91,8 +91,8 @@ TEST_F(WizardPages, InformationProgressRunsFromListToDirectory)
 		float list;
 		float dir;
 	} rows[] = {
-		{false, 50, 0, 62.5f},	{true, -1, 0, 25}, {true, 0, 0, 25},
-		{true, 40, 10, 55},	{true, 100, 25, 100}, {true, 101, 25, 100},
+		{false, 50, 0, 62.5f}, {true, -1, 0, 25},    {true, 0, 0, 25},
+		{true, 40, 10, 55},    {true, 100, 25, 100}, {true, 101, 25, 100},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.p);
@@ -147,16 +147,17 @@ TEST_F(WizardPages, InstallBodyTable)
 		 "Unable to download. Please check your internet connection.\nThe installer will try to download again "
 		 "shortly.\nPress the Back button to cancel installation.\n\n\nUnable to download from server One.\n\n"
 		 "Unable to download from server Two."},
-		{"one server at 1 kilobyte/second", 0, rates_t{{"One", 1}}, 10, 40, 0.25f, "Installing: Resources/a.txt",
+		{"one server at 1 kilobyte/second", 0, rates_t{{"One", 1}}, 10, 40, 0.25f,
+		 "Installing: Resources/a.txt",
 		 "About 30 seconds left in the install, downloading at 1 kilobyte/second from 1 download server.\n\n"
 		 "Downloading at 1 kilobyte/second from One."},
-		{"one failing, one starting, one fast", 0, rates_t{{"One", -1}, {"Two", 0}, {"Three", 150.7f}}, 0, 45210,
-		 0, "Installing: Resources/a.txt",
+		{"one failing, one starting, one fast", 0, rates_t{{"One", -1}, {"Two", 0}, {"Three", 150.7f}}, 0,
+		 45210, 0, "Installing: Resources/a.txt",
 		 "About 5 minutes left in the install, downloading at 150 kilobytes/second from 3 download servers.\n\n"
 		 "Unable to download from server One.\n\nContacting Two.\n\nDownloading at 150 kilobytes/second from "
 		 "Three."},
-		{"no data yet: nothing said of the time", 0, rates_t{{"One", 0}}, 0, 100, 0, "Installing: Resources/a.txt",
-		 "Contacting One."},
+		{"no data yet: nothing said of the time", 0, rates_t{{"One", 0}}, 0, 100, 0,
+		 "Installing: Resources/a.txt", "Contacting One."},
 		{"no data yet from two", 0, rates_t{{"One", 0}, {"Two", 0}}, 0, 100, 0, "Installing: Resources/a.txt",
 		 "Contacting One.\n\nContacting Two."},
 		{"one failing, one not yet started", 0, rates_t{{"One", -1}, {"Two", 0}}, 0, 100, 0,
@@ -224,8 +225,8 @@ TEST_F(WizardPages, AnalyzeInstallLocation)
 		LogCapture log;
 		fake_fs::make_result = r.made;
 		EXPECT_EQ(any_pick_install::analyze_install_location("X", dest / "X/"), r.result);
-		const bool logged = log.text().find("Attempting to validate the install path " + dest / "X/") !=
-				    std::string::npos;
+		const bool logged =
+			log.text().find("Attempting to validate the install path " + dest / "X/") != std::string::npos;
 		EXPECT_EQ(logged, r.result == k_location_other);
 	}
 
@@ -329,9 +330,10 @@ TEST_F(WizardPages, FindItOnASubFolderRegistersTheCopyElsewhereAlertsAndRestores
 	EXPECT_EQ(UTIL_find_copy(other / "sub"), 0);
 	EXPECT_EQ(dest_dir_path, "/earlier/");
 	ASSERT_EQ(s_alerts.size(), 1u);
-	EXPECT_EQ(s_alerts[0], "You selected the folder path:\n" + other / "sub" +
-				       "\nBut it does not appear to be an installed copy of Aviorel 10.\nPlease be sure "
-				       "to select the folder that contains the Aviorel application.");
+	EXPECT_EQ(s_alerts[0],
+		  "You selected the folder path:\n" + other / "sub" +
+			  "\nBut it does not appear to be an installed copy of Aviorel 10.\nPlease be sure "
+			  "to select the folder that contains the Aviorel application.");
 	EXPECT_EQ(all_aerocases.size(), 1u);
 }
 
@@ -571,8 +573,8 @@ TEST_F(WizardPages, SelectAlertTextsOfBothVariants)
 TEST_F(WizardPages, NextDiscAskedForAndTakenOnlyOnceMounted)
 {
 	TempDir rel;
-	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
-				      shell_quote(rel.path()) + " --files 40 --total-mb 1 --dvd",
+	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") +
+				      " " + shell_quote(rel.path()) + " --files 40 --total-mb 1 --dvd",
 			      true)
 			  .status,
 		  0);

@@ -47,8 +47,8 @@ TEST_F(DrawnPages, SelectAlertEachButtonsAnswer)
 		float x, y;
 		int answer;
 	} rows[] = {
-		{0, 90, 40, 1}, {0, 90, 20, 2}, {0, 310, 40, 4}, {0, 310, 20, 5}, {0, 590, 20, 3},
-		{1, 310, 40, 4}, {1, 310, 20, 5}, {1, 90, 40, 1},
+		{0, 90, 40, 1},	 {0, 90, 20, 2},  {0, 310, 40, 4}, {0, 310, 20, 5},
+		{0, 590, 20, 3}, {1, 310, 40, 4}, {1, 310, 20, 5}, {1, 90, 40, 1},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(testing::Message() << r.is_delete << " " << r.answer);
@@ -123,10 +123,11 @@ TEST_F(DrawnPages, AbortAlertUpperLowerAndLeft)
 		g_taken.clear();
 		g_snaps = {{1, r.name}};
 		g_script = {nullptr, r.act};
-		EXPECT_EQ(abort_alert("Are you sure you want to stop the update? Aviorel 10 will not be usable until the "
-				      "update is finished.  You can resume the update later.",
-				      "Stop", "the update.", "Continue", "the update process."),
-			  r.answer);
+		EXPECT_EQ(
+			abort_alert("Are you sure you want to stop the update? Aviorel 10 will not be usable until the "
+				    "update is finished.  You can resume the update later.",
+				    "Stop", "the update.", "Continue", "the update process."),
+			r.answer);
 		EXPECT_EQ(wins.cur_win, 0);
 	}
 }
@@ -139,11 +140,13 @@ TEST_F(DrawnPages, AbortAlertLongPathStaysAboveTheButtons)
 	g_taken.clear();
 	g_snaps = {{1, "prompt_abort_long_path"}};
 	g_script = {nullptr, [] { wins.start_win(0); }};
-	EXPECT_EQ(abort_alert("An error occurred during update:\n\nCould not write " + path +
-				      ".\n\nYou can continue with the update and attempt to repair the damaged files later, "
-				      "or you can stop the update and try again later.",
-			      "Cancel", "the update.", "Continue", "the update."),
-		  k_abort_unanswered);
+	EXPECT_EQ(
+		abort_alert(
+			"An error occurred during update:\n\nCould not write " + path +
+				".\n\nYou can continue with the update and attempt to repair the damaged files later, "
+				"or you can stop the update and try again later.",
+			"Cancel", "the update.", "Continue", "the update."),
+		k_abort_unanswered);
 	ASSERT_EQ(g_taken.size(), 1u);
 	wins.start_win(997);
 	EXPECT_GT(near_colour(g_taken[0], 52, 20, 150, 680, 170), 20) << "the title";
@@ -196,12 +199,14 @@ TEST_F(DrawnPages, AgreementNextOneFrameAfterTheTickKeptAcrossBack)
 	const std::string old_path = getenv("PATH");
 	setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
 	push_click(710, 185);
-	wait_until([&] { return file_exists(bin / "opened"); }, 60, [&] {
-		page_frames(page);
-		usleep(10000);
-	});
+	wait_until([&] { return file_exists(bin / "opened"); }, 60,
+		   [&] {
+			   page_frames(page);
+			   usleep(10000);
+		   });
 	setenv("PATH", old_path.c_str(), 1);
-	EXPECT_EQ(read_file(bin / "opened"), "http://lookup.aviorel.invalid/_lookup_10_/installer_about_analytics.html\n");
+	EXPECT_EQ(read_file(bin / "opened"),
+		  "http://lookup.aviorel.invalid/_lookup_10_/installer_about_analytics.html\n");
 }
 
 // ---------------------------------------------------------------------------

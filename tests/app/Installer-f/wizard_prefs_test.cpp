@@ -12,11 +12,7 @@ TEST(WizardPrefs, OfferedLanguages)
 	const struct {
 		std::vector<int> available, offered;
 	} cases[] = {
-		{{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 5}},
-		{{0}, {0}},
-		{{4, 6, 7}, {}},
-		{{7, 5, 0}, {5, 0}},
-		{{}, {}},
+		{{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 5}}, {{0}, {0}}, {{4, 6, 7}, {}}, {{7, 5, 0}, {5, 0}}, {{}, {}},
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(prefs_offered_languages(c.available), c.offered);

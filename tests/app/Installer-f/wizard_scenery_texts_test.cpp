@@ -8,7 +8,7 @@
 
 namespace {
 
-const err_code_t k_net = err_make(err_family_curl, 7);	  // cannot connect
+const err_code_t k_net = err_make(err_family_curl, 7);	   // cannot connect
 const err_code_t k_other = err_make(err_family_http, 404); // a server's answer
 
 const std::string k_net_tail = "  Some of your scenery may not be usable.  Please check your internet connection and "
@@ -37,7 +37,8 @@ TEST(SceneryResultText, ByWhatWasToBeDoneAndTheError)
 		{0, 4, k_other, "There were errors while removing your scenery." + k_other_tail},
 		{0, 0, k_other, "There were errors while updating your scenery." + k_other_tail},
 		// A checksum failure (an installer code) is not a network failure.
-		{1, 0, err_make(err_family_installer, 20016), "There were errors while installing your scenery." + k_other_tail},
+		{1, 0, err_make(err_family_installer, 20016),
+		 "There were errors while installing your scenery." + k_other_tail},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(testing::Message() << "G " << r.g << " D " << r.d << " error " << err_bits(r.error));

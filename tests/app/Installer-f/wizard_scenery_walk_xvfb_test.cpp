@@ -57,7 +57,8 @@ TEST(SceneryWalk, OneTileAddedOneRemoved)
 	}
 	const std::string done = states.back();
 	EXPECT_EQ(field(done, "title"), "Finished With Add/Remove Scenery") << w.titles_text();
-	EXPECT_EQ(field(done, "body"), "I have successfully added and removed scenery to match your choices on the map.");
+	EXPECT_EQ(field(done, "body"),
+		  "I have successfully added and removed scenery to match your choices on the map.");
 	EXPECT_EQ(field(done, "choices"), "[Check For Updates|Run Aviorel Now]");
 	EXPECT_EQ(field(done, "back"), "0");
 	EXPECT_EQ(field(done, "next"), "quit");

@@ -153,9 +153,11 @@ protected:
 	void scenery(const std::vector<std::pair<int, int>>& tiles, const std::vector<std::pair<int, int>>& installed)
 	{
 		for (auto [i, j] : tiles) {
-			const bool have = std::find(installed.begin(), installed.end(), std::pair{i, j}) != installed.end();
+			const bool have =
+				std::find(installed.begin(), installed.end(), std::pair{i, j}) != installed.end();
 			for (const char* leaf : {"a.dsf", "b.dsf"}) {
-				const std::string path = "Global Scenery/Pack/Earth nav data/" + tile_name(i, j) + "/" + leaf;
+				const std::string path =
+					"Global Scenery/Pack/Earth nav data/" + tile_name(i, j) + "/" + leaf;
 				file_version_struct& v = add_file(path, sig, have ? sig : "NONE");
 				v.scenery = 1;
 				v.lon0 = v.lon1 = i;
@@ -176,7 +178,8 @@ protected:
 	{
 		return w->pages.empty() ? here : w->pages.front();
 	}
-	template <typename T> static T* page_of(const wizard_collection& w)
+	template <typename T>
+	static T* page_of(const wizard_collection& w)
 	{
 		for (wizard_func* p : w.pages)
 			if (T* t = dynamic_cast<T*>(p))
@@ -198,8 +201,9 @@ TEST_F(WizardPages, SceneryWithAFolderWelcomesThenThePickerHandsOver)
 	ASSERT_NE(welcome, nullptr);
 	EXPECT_EQ(frame(welcome, "scenery_welcome"), welcome);
 	EXPECT_EQ(screen_.title, "Aviorel 10 Installer");
-	EXPECT_EQ(screen_.body, "Welcome to the Aviorel 10 Installer / Updater.  I will guide you through the process of "
-				"adding and removing scenery.");
+	EXPECT_EQ(screen_.body,
+		  "Welcome to the Aviorel 10 Installer / Updater.  I will guide you through the process of "
+		  "adding and removing scenery.");
 	EXPECT_EQ(screen_.back, nullptr);
 	EXPECT_EQ(screen_.next, wizard.pages[1]);
 	EXPECT_EQ(screen_.show_prefs, 1);
@@ -251,8 +255,9 @@ TEST_F(WizardPages, SceneryFromTheWelcomePagePicksACopy)
 	// Two copies: the longer question.
 	all_aerocases = {dest.path(), "/home/u/Aviorel 10 (2)/"};
 	frame(picker, "scenery_picker_two_copies");
-	EXPECT_EQ(screen_.body, "You have more than one copy of Aviorel 10 installed on this computer.  Please pick which "
-				"copy of Aviorel 10 you would like to add scenery to.");
+	EXPECT_EQ(screen_.body,
+		  "You have more than one copy of Aviorel 10 installed on this computer.  Please pick which "
+		  "copy of Aviorel 10 you would like to add scenery to.");
 }
 
 TEST_F(WizardPages, TheMapPageOpensOnTheCopysTilesAndEveryClickCounts)
@@ -331,8 +336,8 @@ TEST_F(WizardPages, TheResultPageKeepsOneUpdateWizardForTheCopyJustChanged)
 	wizard.error_text = "could not connect";
 	stg.files_to_get = 1;
 	frame(done, "scenery_done_error");
-	EXPECT_EQ(screen_.body, scenery_result_text(1, 2, k_net) +
-					"\n\n(The technical problem was: could not connect.)");
+	EXPECT_EQ(screen_.body,
+		  scenery_result_text(1, 2, k_net) + "\n\n(The technical problem was: could not connect.)");
 	EXPECT_TRUE(screen_.choice_labels.empty());
 	done->close();
 	EXPECT_EQ(wizard.error, k_no_err);
@@ -347,7 +352,7 @@ TEST_F(WizardPages, TheNewInstallsSceneryPageStartsFromAFullChecksum)
 	scenery({{10, 13}, {20, 9}}, {});
 	add_file("Resources/a.txt", sig, "").install_kb = 10;
 	dest_dir_path = dest.path() + "Aviorel 10/"; // not made yet
-	scenery_from_install(1);		       // as the location page leaves it
+	scenery_from_install(1);		     // as the location page leaves it
 	full_install_wizard wizard(nullptr);
 	auto* page = page_of<dvd_scenery_install>(wizard);
 	ASSERT_NE(page, nullptr);
@@ -408,9 +413,10 @@ TEST_F(WizardPages, TheInstallsResultPageReplacesTheUpdateWizard)
 	wizard.error = k_net;
 	wizard.error_text = "could not connect";
 	frame(done, "full_done_error");
-	EXPECT_EQ(screen_.body, "There was a problem installing Aviorel 10.  Please check your internet connection and try "
-				"again, or contact Merovan tech support for help.\n\n(The technical problem was: could not "
-				"connect.)");
+	EXPECT_EQ(screen_.body,
+		  "There was a problem installing Aviorel 10.  Please check your internet connection and try "
+		  "again, or contact Merovan tech support for help.\n\n(The technical problem was: could not "
+		  "connect.)");
 	EXPECT_TRUE(screen_.choice_labels.empty());
 	done->close();
 	EXPECT_EQ(wizard.error, k_no_err);
@@ -474,7 +480,8 @@ TEST_F(WizardPages, DriverFramesOfTheWelcomeAndSceneryPages)
 		for (int y = b; y < t; ++y)
 			for (int x = l; x < r; ++x) {
 				const size_t at = (size_t(int(wins.win_y) + y) * W + size_t(int(wins.win_x) + x)) * 4;
-				n += std::abs(int(px[at]) - int(backdrop[at])) + std::abs(int(px[at + 1]) - int(backdrop[at + 1])) +
+				n += std::abs(int(px[at]) - int(backdrop[at])) +
+					     std::abs(int(px[at + 1]) - int(backdrop[at + 1])) +
 					     std::abs(int(px[at + 2]) - int(backdrop[at + 2])) >
 				     48;
 			}

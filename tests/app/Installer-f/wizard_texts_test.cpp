@@ -37,8 +37,8 @@ TEST_F(WizardTexts, SizesInMegabytesUpToAMillionKilobytes)
 		float kb;
 		const char* text;
 	} rows[] = {
-		{0, "0 MB"},	      {400, "0 MB"},	      {123456, "123 MB"},	    {999999, "1000 MB"},
-		{1000000, "1000 MB"}, {1000001, "1.0 GB"},    {2500000, "2.5 GB"},	    {1.5e9f, "1500.0 GB"},
+		{0, "0 MB"},	      {400, "0 MB"},	   {123456, "123 MB"},	{999999, "1000 MB"},
+		{1000000, "1000 MB"}, {1000001, "1.0 GB"}, {2500000, "2.5 GB"}, {1.5e9f, "1500.0 GB"},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.kb);
@@ -90,7 +90,11 @@ TEST_F(WizardTexts, DurationsFollowTheLanguagesPluralRule)
 	struct row {
 		float seconds;
 		const char* text;
-	} rows[] = {{0, "0 seconde"}, {1, "1 seconde"}, {2, "2 secondes"}, {7200, "2 heures"}, {3 * 3600, "3 heures"},
+	} rows[] = {{0, "0 seconde"},
+		    {1, "1 seconde"},
+		    {2, "2 secondes"},
+		    {7200, "2 heures"},
+		    {3 * 3600, "3 heures"},
 		    // No translation of the minute texts: the English stays.
 		    {150, "2 minutes"}};
 	for (const row& r : rows) {
@@ -168,8 +172,7 @@ TEST_F(WizardTexts, DiskSpaceReportTexts)
 		  "install: %3:required disk space%\n\n%4:status message%"] =
 		"Disque : %1:a%, libre : %2:b%, requis : %3:c%. %4:d%";
 	UTL_translate_install(std::move(d), 0, true);
-	EXPECT_EQ(UTIL_disk_space_decide(true, 1000000000ull, 1000000000ull, 1000000, 0, 0, "Assez.", "Trop peu.")
-			  .text,
+	EXPECT_EQ(UTIL_disk_space_decide(true, 1000000000ull, 1000000000ull, 1000000, 0, 0, "Assez.", "Trop peu.").text,
 		  "Disque : 1000 MB, libre : 1000 MB, requis : 1000 MB. Assez.");
 }
 
@@ -186,8 +189,8 @@ TEST_F(WizardTexts, FreeAndNeededFiguresAgreeWithTheVerdict)
 		{4450000, 4400, "4.5 MB", "4.4 MB", "Enough."},
 		{4401000, 4400, "4.401 MB", "4.400 MB", "Enough."},
 		{4400000, 4400.5f, "4.400 MB", "4.401 MB", "Too little."},
-		{4400000, 4400, "4 MB", "4 MB", "Enough."},		// the same figure
-		{4400000, 6000, "4 MB", "6 MB", "Too little."},		// apart already
+		{4400000, 4400, "4 MB", "4 MB", "Enough."},		  // the same figure
+		{4400000, 6000, "4 MB", "6 MB", "Too little."},		  // apart already
 		{2345678000, 2345000, "2.346 GB", "2.345 GB", "Enough."}, // gigabytes
 	};
 	for (const row& r : rows) {

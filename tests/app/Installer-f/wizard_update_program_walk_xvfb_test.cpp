@@ -177,7 +177,8 @@ TEST(UpdateProgramWalk, AnEmptyFolderGetsEveryFileThenTheUpToDateCopyFetchesNone
 	run_command("mkdir -p " + shell_quote(w.copy));
 	// The list of copies links to a file of the user's: the registration
 	// replaces the link, never writing through it.
-	const std::string precious = w.r.home / "precious.txt", list = w.r.home / ".config/Aviorel/aviorel_install_10.txt";
+	const std::string precious = w.r.home / "precious.txt",
+			  list = w.r.home / ".config/Aviorel/aviorel_install_10.txt";
 	write_file(precious, "the user's own\n");
 	ASSERT_EQ(symlink(precious.c_str(), list.c_str()), 0);
 	w.run(advance_to_the_end(), w.server_args(), on_copy(w), 140);
@@ -344,8 +345,9 @@ TEST(UpdateProgramWalk, ChangedMissingObsoleteAndUserModifiedFilesOneKeptOneOver
 	for (int k = 0; k < 3; ++k)
 		ASSERT_TRUE(fs::is_directory(w.copy + "Resources/obsolete " + std::to_string(k)));
 
-	w.run(to_the_install() + prompt(k_select_win, k_select_keep_at) + prompt(k_select_win, k_select_replace_at) + advance_to_the_end(), w.server_args(),
-	      on_copy(w));
+	w.run(to_the_install() + prompt(k_select_win, k_select_keep_at) + prompt(k_select_win, k_select_replace_at) +
+		      advance_to_the_end(),
+	      w.server_args(), on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots("update_walk_changes", 5);
 	const std::vector<std::string> states = w.r.states();
@@ -419,8 +421,8 @@ TEST(UpdateProgramWalk, TooLittleFreeSpaceKeepsTheUserOnTheDiskSpacePage)
 	run_command("mkdir -p " + shell_quote(volume));
 	w.r.env = "unshare -m sh -c " +
 		  shell_quote("mount -t tmpfs -o size=1m,mode=0755 none " + shell_quote(volume) + " && mkdir " +
-			      shell_quote(copy) + " && cp -a " + shell_quote(w.rel / "old/.") + " " + shell_quote(copy) +
-			      " && exec \"$0\" \"$@\"");
+			      shell_quote(copy) + " && cp -a " + shell_quote(w.rel / "old/.") + " " +
+			      shell_quote(copy) + " && exec \"$0\" \"$@\"");
 	w.run(page("99 0 18 1 advance( 120 )\n") + "99 0 10 3 wait( " + std::to_string(k_step_check_disk) +
 		      " 0 120 )\n" + page("99 0 2 0 quit( )\n"),
 	      w.server_args(), "-path " + shell_quote(copy));
@@ -430,9 +432,10 @@ TEST(UpdateProgramWalk, TooLittleFreeSpaceKeepsTheUserOnTheDiskSpacePage)
 	ASSERT_EQ(states.size(), 2u) << w.titles_text();
 	expect_welcome(states[0]);
 	EXPECT_EQ(field(states[1], "title"), "Check Disk Space") << w.titles_text();
-	EXPECT_EQ(field(states[1], "body"), "There is a newer version of Aviorel 10 available, but you do not have enough "
-					    "free disk space to download and install the update.\\n\\nPlease free some "
-					    "space on your hard drive.");
+	EXPECT_EQ(field(states[1], "body"),
+		  "There is a newer version of Aviorel 10 available, but you do not have enough "
+		  "free disk space to download and install the update.\\n\\nPlease free some "
+		  "space on your hard drive.");
 	EXPECT_EQ(field(states[1], "next"), "0");
 	EXPECT_EQ(field(states[1], "back"), "1");
 	EXPECT_TRUE(files_fetched(w.requests()).empty());
@@ -462,8 +465,8 @@ TEST_P(UpdateProgramWalkFails, TheResultPageReportsTheFile)
 	ASSERT_FALSE(file_exists_at(w.copy + k_failing_file));
 	const std::map<std::string, std::string> before = items_below(w.copy);
 
-	w.run(to_the_install() + prompt(k_abort_win, c.stop ? k_upper : k_lower) + advance_to_the_end(), w.server_args(),
-	      on_copy(w));
+	w.run(to_the_install() + prompt(k_abort_win, c.stop ? k_upper : k_lower) + advance_to_the_end(),
+	      w.server_args(), on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots(std::string("update_walk_500_") + c.name, 4);
 	const std::vector<std::string> states = w.r.states();
@@ -478,8 +481,9 @@ TEST_P(UpdateProgramWalkFails, TheResultPageReportsTheFile)
 	EXPECT_EQ(prompts, 1) << w.titles_text();
 	expect_failed(states.back(), k_try_again);
 	const std::string body = field(states.back(), "body");
-	EXPECT_NE(body.find("(The technical problem was: Download failed with http error: 500 for URL http://127.0.0.1:"),
-		  std::string::npos)
+	EXPECT_NE(
+		body.find("(The technical problem was: Download failed with http error: 500 for URL http://127.0.0.1:"),
+		std::string::npos)
 		<< body;
 	EXPECT_TRUE(ends_with(body, "/Aviorel_10_final/Resources/data%201/file_00001.bin.zip.)")) << body;
 	// The file was asked for (of either server: an HTTP status is not
@@ -565,14 +569,15 @@ TEST_P(UpdateProgramWalkStart, TheUserIsToldAndTheCopyIsUntouched)
 		// the list.
 		EXPECT_EQ(field(states.back(), "win"), "994") << states.back();
 		EXPECT_EQ(field(states.back(), "title"), "Search for Updates");
-		EXPECT_EQ(field(states.back(), "body"), "I am contacting www.aviorel.invalid to find an update server.");
+		EXPECT_EQ(field(states.back(), "body"),
+			  "I am contacting www.aviorel.invalid to find an update server.");
 		EXPECT_NE(read_file(w.r.log_path())
 				  .find("This installer is too old; a newer one is available for download from "
 					"www.aviorel.invalid."),
 			  std::string::npos)
 			<< read_file(w.r.log_path());
-		EXPECT_EQ(read_file(bin / "opened"),
-			  "http://127.0.0.1:" + std::to_string(w.a->port()) + "/_lookup_10_/new_full_installer_330.html\n");
+		EXPECT_EQ(read_file(bin / "opened"), "http://127.0.0.1:" + std::to_string(w.a->port()) +
+							     "/_lookup_10_/new_full_installer_330.html\n");
 		for (const std::string& title : w.titles()) {
 			EXPECT_NE(title, "Finshed Web Update");
 		}
@@ -588,12 +593,12 @@ TEST_P(UpdateProgramWalkStart, TheUserIsToldAndTheCopyIsUntouched)
 	EXPECT_EQ(items_below(w.copy, true), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, UpdateProgramWalkStart,
-			 testing::Values(StartFailure{"lookup_down", k_lookup_down, k_check_connection,
-						      "Couldn't connect to server"},
-					 StartFailure{"list_404", k_list_404, k_try_again, "Download failed with http error: 404"},
-					 StartFailure{"list_newer", k_list_newer, "", ""}),
-			 [](const testing::TestParamInfo<StartFailure>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+	Walks, UpdateProgramWalkStart,
+	testing::Values(StartFailure{"lookup_down", k_lookup_down, k_check_connection, "Couldn't connect to server"},
+			StartFailure{"list_404", k_list_404, k_try_again, "Download failed with http error: 404"},
+			StartFailure{"list_newer", k_list_newer, "", ""}),
+	[](const testing::TestParamInfo<StartFailure>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
 // Quit while the files come in (slowly: the servers send 4 kilobytes a
@@ -609,8 +614,8 @@ TEST(UpdateProgramWalk, QuitMidInstallContinueStaysStopExitsDeletingNothing)
 	const std::map<std::string, std::string> before = items_below(w.copy);
 	const std::string running = "99 0 10 3 wait( " + std::to_string(k_step_run) +
 				    " 0 120 )\n99 0 1 0 state( )\n99 0 0 0 shot( )\n99 0 13 2 press( 0 120 )\n";
-	w.run(to_the_install() + running + prompt(k_abort_win, k_lower) + running + prompt(k_abort_win, k_upper), w.server_args(),
-	      on_copy(w));
+	w.run(to_the_install() + running + prompt(k_abort_win, k_lower) + running + prompt(k_abort_win, k_upper),
+	      w.server_args(), on_copy(w));
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	w.keep_shots("update_walk_quit", 5);
 	const std::vector<std::string> states = w.r.states();
@@ -651,7 +656,8 @@ TEST(UpdateProgramWalk, SigtermMidInstallEndsInOrderDeletingNothing)
 	lay_out_old_copy(w);
 	const std::map<std::string, std::string> before = items_below(w.copy);
 	const std::string walk = to_the_install() + "99 0 10 3 wait( " + std::to_string(k_step_run) +
-				 " 0 120 )\n99 0 1 0 state( )\n99 0 10 3 wait( -1 " + std::to_string(k_select_win) + " 250 )\n";
+				 " 0 120 )\n99 0 1 0 state( )\n99 0 10 3 wait( -1 " + std::to_string(k_select_win) +
+				 " 250 )\n";
 	ASSERT_TRUE(run_playback_signalled(w.r, walk, " title=Updating ", SIGTERM, w.server_args(), 270, on_copy(w)))
 		<< w.report();
 	EXPECT_EQ(w.r.status, 128 + SIGTERM) << w.report();

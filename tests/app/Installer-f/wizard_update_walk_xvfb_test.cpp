@@ -35,7 +35,8 @@ namespace {
 struct Release {
 	Release()
 	{
-		CommandResult r = run_command(shell_quote(python_path()) + " " + shell_quote(source_dir() + "/tools/make_release.py") + " " +
+		CommandResult r = run_command(shell_quote(python_path()) + " " +
+						      shell_quote(source_dir() + "/tools/make_release.py") + " " +
 						      shell_quote(dir.path()) + " --files 60 --total-mb 2",
 					      true);
 		if (r.status != 0)
@@ -240,8 +241,9 @@ protected:
 		enter(w.pages[0]);
 		wizard_screen s = frame(prefix + "_welcome");
 		EXPECT_EQ(s.title, "Aviorel 10 Web Updater");
-		EXPECT_EQ(s.body, "I will guide you through the process of updating your copy of Aviorel 10 to the latest "
-				  "version.");
+		EXPECT_EQ(s.body,
+			  "I will guide you through the process of updating your copy of Aviorel 10 to the latest "
+			  "version.");
 		EXPECT_EQ(s.back, nullptr);
 		s = press_next(s);
 		EXPECT_EQ(s.title, "Search for Updates");
@@ -388,7 +390,9 @@ TEST_F(UpdateWalk, ChangedMissingObsoleteAndUserModifiedFiles)
 	use_servers({a.base_url(), b.base_url()});
 	const OldCopy c = lay_out_old_copy(rel, dest.path());
 	const std::string kept = c.kept, overwritten = c.overwritten;
-	select_answer = [kept](const std::string& path) { return path == kept || path.find(kept) != std::string::npos ? 2 : 1; };
+	select_answer = [kept](const std::string& path) {
+		return path == kept || path.find(kept) != std::string::npos ? 2 : 1;
+	};
 	answer_prompts();
 
 	net_update_wizard w(dest.path(), nullptr);
@@ -442,8 +446,10 @@ TEST_F(UpdateWalk, AFileAnswering500StopOrContinue)
 		const std::map<std::string, std::string> before = items_below(copy.path());
 		abort_answer = [stop](const std::string& question) {
 			EXPECT_EQ(question.rfind("An error occurred during update:\n\n", 0), 0u) << question;
-			EXPECT_NE(question.find("You can continue with the update and attempt to repair the damaged files later"),
-				  std::string::npos);
+			EXPECT_NE(
+				question.find(
+					"You can continue with the update and attempt to repair the damaged files later"),
+				std::string::npos);
 			return stop;
 		};
 		answer_prompts();
@@ -452,10 +458,12 @@ TEST_F(UpdateWalk, AFileAnswering500StopOrContinue)
 		EXPECT_EQ(asked_abort.size(), 1u);
 		EXPECT_FALSE(err_is_ok(w.error));
 		EXPECT_EQ(s.title, "Finshed Web Update");
-		EXPECT_EQ(s.body.rfind("There was a problem updating Aviorel.  Please try the updater again later or contact "
-				       "Merovan tech support for help.\n\n(The technical problem was: ",
-				       0),
-			  0u)
+		EXPECT_EQ(
+			s.body.rfind(
+				"There was a problem updating Aviorel.  Please try the updater again later or contact "
+				"Merovan tech support for help.\n\n(The technical problem was: ",
+				0),
+			0u)
 			<< s.body;
 		EXPECT_TRUE(s.choice_labels.empty());
 		const std::map<std::string, std::string> after = items_below(copy.path());
@@ -545,10 +553,12 @@ TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
 		std::string lookup;
 		const char* body_start;
 	} rows[] = {
-		{"lookup host down", "127.0.0.1:1", "There was a problem updating Aviorel.  Please check your internet "
-						    "connection and try again, or contact Merovan tech support for help."},
-		{"server list 404", "", "There was a problem updating Aviorel.  Please try the updater again later or "
-					 "contact Merovan tech support for help."},
+		{"lookup host down", "127.0.0.1:1",
+		 "There was a problem updating Aviorel.  Please check your internet "
+		 "connection and try again, or contact Merovan tech support for help."},
+		{"server list 404", "",
+		 "There was a problem updating Aviorel.  Please try the updater again later or "
+		 "contact Merovan tech support for help."},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.what);
@@ -580,12 +590,14 @@ TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
 			WIN_test_push_mouse_move(window(), px(500), py(300));
 			WIN_test_push_mouse_button(window(), px(500), py(300), 0, 1);
 			WIN_test_push_mouse_button(window(), px(500), py(300), 0, 0);
-			wait_until([&] { return fs::exists(bin / "opened"); }, 60, [&] {
-				frame();
-				usleep(10000);
-			});
+			wait_until([&] { return fs::exists(bin / "opened"); }, 60,
+				   [&] {
+					   frame();
+					   usleep(10000);
+				   });
 			setenv("PATH", old_path.c_str(), 1);
-			EXPECT_EQ(read_file(bin / "opened"), "http://" + r.lookup + "/_lookup_10_/installer_support_330.html\n");
+			EXPECT_EQ(read_file(bin / "opened"),
+				  "http://" + r.lookup + "/_lookup_10_/installer_support_330.html\n");
 		}
 		finish();
 	}
@@ -615,7 +627,8 @@ TEST_F(UpdateWalk, BetaOptInTakesTheBetaFolderAndSaysSoInTheUserAgent)
 	bool beta_directory = false;
 	for (const std::string& line : a.access_log()) {
 		EXPECT_NE(line.find("-beta-"), std::string::npos) << line;
-		beta_directory = beta_directory || line.find("/" + beta_name + "/directory.txt.zip") != std::string::npos;
+		beta_directory =
+			beta_directory || line.find("/" + beta_name + "/directory.txt.zip") != std::string::npos;
 	}
 	EXPECT_TRUE(beta_directory);
 	finish();
@@ -724,7 +737,8 @@ TEST_F(UpdateWalk, FreshInstallWritesTheUsageDataFileAndAStopLeavesWhatWasThere)
 		until(w.pages.back());
 		EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
 		EXPECT_EQ(items_below(dest.path()), wanted(rel));
-		EXPECT_EQ(read_file(dest / "Output/preferences/Aviorel Analytics.prf"), "I\n10 version\n_send_analytics 1\n");
+		EXPECT_EQ(read_file(dest / "Output/preferences/Aviorel Analytics.prf"),
+			  "I\n10 version\n_send_analytics 1\n");
 		finish();
 	}
 
@@ -740,7 +754,8 @@ TEST_F(UpdateWalk, FreshInstallWritesTheUsageDataFileAndAStopLeavesWhatWasThere)
 	until(w.pages.back());
 	EXPECT_EQ(asked_abort.size(), 1u);
 	EXPECT_FALSE(err_is_ok(w.error));
-	EXPECT_EQ(items_below(fresh.path()), (std::map<std::string, std::string>{{"mine.txt", item_md5(fresh / "mine.txt")}}));
+	EXPECT_EQ(items_below(fresh.path()),
+		  (std::map<std::string, std::string>{{"mine.txt", item_md5(fresh / "mine.txt")}}));
 	EXPECT_FALSE(fs::exists(fresh / "Output/preferences/Aviorel Analytics.prf"));
 	finish();
 }
@@ -769,8 +784,9 @@ TEST_F(UpdateWalk, BothServersDownTheConnectionMessageThenCompletionWhenOneRetur
 	b.set_control("reset/");
 	s = press_next(s);
 	wizard_func* run = cur;
-	const std::string down = "Unable to download. Please check your internet connection.\nThe installer will try to "
-				 "download again shortly.\nPress the Back button to cancel installation.\n";
+	const std::string down =
+		"Unable to download. Please check your internet connection.\nThe installer will try to "
+		"download again shortly.\nPress the Back button to cancel installation.\n";
 	wait_until([&] {
 		s = frame();
 		return cur != run || s.body.rfind(down, 0) == 0;

@@ -200,12 +200,12 @@ TEST_F(DispatcherTree, ASecondPressCloseByWithinTheIntervalCountsOneClickMore)
 		int second_button;
 		int clicks;
 	} cases[] = {
-		{2.9f, 0, 0.1f, 0, 2},		   // truncated to 2
-		{-2.9f, 2.5f, 0.1f, 0, 2},	   // both ways
-		{3.0f, 0, 0.1f, 0, 1},		   // 3 apart
-		{0, 3.2f, 0.1f, 0, 1},		   // vertically
+		{2.9f, 0, 0.1f, 0, 2},		// truncated to 2
+		{-2.9f, 2.5f, 0.1f, 0, 2},	// both ways
+		{3.0f, 0, 0.1f, 0, 1},		// 3 apart
+		{0, 3.2f, 0.1f, 0, 1},		// vertically
 		{0, 0, interval + 0.05f, 0, 1}, // too late
-		{0, 0, 0.1f, 1, 1},		   // the other button
+		{0, 0, 0.1f, 1, 1},		// the other button
 	};
 	root->down_answer = gui_ate_it;
 	for (const auto& c : cases) {
@@ -420,7 +420,8 @@ TEST_F(DispatcherTree, TheHitRuleClipsAChildByItsParentAndIncludesOnlyTheLowerLe
 		float x, y;
 		const char* deepest;
 	} cases[] = {
-		{100, 100, "a"}, {199.9f, 199.9f, "inner"}, {200, 150, "root"}, {250, 250, "root"}, {99.9f, 150, "root"},
+		{100, 100, "a"},    {199.9f, 199.9f, "inner"}, {200, 150, "root"},
+		{250, 250, "root"}, {99.9f, 150, "root"},
 	};
 	for (const auto& c : cases) {
 		journal().clear();

@@ -17,9 +17,9 @@ TEST_F(Gestures, TheStateTable)
 		int state;
 		bool press, move, active, resettable;
 	} rows[] = {
-		{0, true, false, false, false},	 {1, true, true, false, false},	 {2, true, true, true, false},
-		{3, true, true, true, false},	 {4, false, false, true, true},	 {5, false, false, false, true},
-		{6, false, false, false, true},	 {7, false, false, false, false}, {-1, false, false, false, false},
+		{0, true, false, false, false}, {1, true, true, false, false},	 {2, true, true, true, false},
+		{3, true, true, true, false},	{4, false, false, true, true},	 {5, false, false, false, true},
+		{6, false, false, false, true}, {7, false, false, false, false}, {-1, false, false, false, false},
 	};
 	const click_event_info_t e{1, 2, 0, 1, 0.0};
 	for (const auto& r : rows) {

@@ -71,7 +71,7 @@ inline std::string f1(float v)
 class fake_widget : public gui_widget {
 public:
 	fake_widget(const std::string& name, gui_widget* parent, int l, int b, int r, int t)
-		: gui_widget(parent), name(name)
+	    : gui_widget(parent), name(name)
 	{
 		const int in[4] = {l, b, r, t};
 		std::copy(in, in + 4, bounds);

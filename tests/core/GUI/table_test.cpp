@@ -123,7 +123,7 @@ TEST_F(Table, FormatContentByKind)
 		{1, "words", 0, 0, 0, "words"},
 		{2, "", -7, 0, 0, "-7"},
 		{3, "", 0, 2.5f, 2, "2.50"},
-		{3, "", 0, 2.5f, -3, "2"},			       // decimals below 0 count as 0
+		{3, "", 0, 2.5f, -3, "2"},		     // decimals below 0 count as 0
 		{3, "", 0, 2.5f, 40, "2.50000000000000000"}, // above 17 as 17
 		{3, "", 0, 1e30f, 1000000, "1000000015047466219876688855040.00000000000000000"},
 		{4, "x-y", 5, 0, 0, "y"},
@@ -165,8 +165,10 @@ TEST_F(Table, RowsSitAtTheTopAboveTheSpareHeight)
 		float x, y;
 		const char* journal;
 	} cases[] = {
-		{10, 55, "select(0,0)"}, {10, 49, ""},		   {10, 50, "select(0,0)"}, {10, 70, "select(0,1)"},
-		{150, 149, "select(1,4)"}, {299, 150, "select(2,4)"}, {300, 60, "select(2,0)"},
+		{10, 55, "select(0,0)"},   {10, 49, ""},
+		{10, 50, "select(0,0)"},   {10, 70, "select(0,1)"},
+		{150, 149, "select(1,4)"}, {299, 150, "select(2,4)"},
+		{300, 60, "select(2,0)"},
 	};
 	for (const auto& c : cases) {
 		journal().clear();
@@ -203,8 +205,8 @@ TEST_F(Table, ThePressRules)
 		int selectable, edit_selectable, editable, draggable;
 		const char* action;
 	} rules[] = {
-		{1, 0, 0, 0, "select"}, {1, 0, 1, 1, "select"}, {1, 1, 0, 0, "select"}, {1, 1, 0, 1, "drag"},
-		{1, 1, 1, 1, "drag"},	{1, 1, 1, 0, "edit"},	{0, 0, 1, 1, "drag"},	{0, 0, 1, 0, "edit"},
+		{1, 0, 0, 0, "select"}, {1, 0, 1, 1, "select"},	 {1, 1, 0, 0, "select"}, {1, 1, 0, 1, "drag"},
+		{1, 1, 1, 1, "drag"},	{1, 1, 1, 0, "edit"},	 {0, 0, 1, 1, "drag"},	 {0, 0, 1, 0, "edit"},
 		{0, 1, 0, 1, "drag"},	{0, 0, 0, 0, "nothing"},
 	};
 	for (const auto& r : rules) {
@@ -256,8 +258,7 @@ TEST_F(Table, ADragStartsWhenTheModelAgreesWithTheTableAsItsDescriptor)
 	EXPECT_TRUE(press(150, 95) == gui_pass_it_up);
 	EXPECT_EQ(joined(), "start_drag(1,2,150,95,[120,90,200,110],0)");
 	EXPECT_EQ(gui_event_dispatcher::drag_focus[0], nullptr);
-	EXPECT_EQ(std::vector<float>(table->drag_rect, table->drag_rect + 4),
-		  (std::vector<float>{-30, -5, 50, 15}));
+	EXPECT_EQ(std::vector<float>(table->drag_rect, table->drag_rect + 4), (std::vector<float>{-30, -5, 50, 15}));
 
 	content.drag_answer = 0;
 	table->click_down(150, 95, 1, 1);
@@ -456,9 +457,7 @@ TEST_F(Table, APopupIsKeptInsideTheWindow)
 {
 	table->edit_text = "x";
 	// A popup as wide as its widest choice plus 24, opened at x 900.
-	auto wide = [](const std::string&, std::vector<std::string>& out, void*) {
-		out = {std::string(40, 'W')};
-	};
+	auto wide = [](const std::string&, std::vector<std::string>& out, void*) { out = {std::string(40, 'W')}; };
 	table->change_filter_to(wide, nullptr, nullptr, 900, 300);
 	const float width = 24 + OGL_measure_string(std::string(40, 'W'));
 	EXPECT_GT(width, 124);

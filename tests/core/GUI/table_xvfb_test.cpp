@@ -143,8 +143,8 @@ protected:
 					const float s = tw / tman.tex_dx_tot(tri->tex->slot),
 						    tt = th / tman.tex_dy_tot(tri->tex->slot);
 					const float y0 = cell[1] + 0.5f * (t.row_height - th);
-					OGL_2dquad(tri->tex->slot, k_tri, 1, left, y0, 0, 0, left, y0 + th, 0, tt, left + tw,
-						   y0 + th, s, tt, left + tw, y0, s, 0, 1, 1);
+					OGL_2dquad(tri->tex->slot, k_tri, 1, left, y0, 0, 0, left, y0 + th, 0, tt,
+						   left + tw, y0 + th, s, tt, left + tw, y0, s, 0, 1, 1);
 					left += 0.5f * tw;
 				}
 				if (t.editing && c == t.edit_column && r == t.edit_row) {
@@ -153,8 +153,8 @@ protected:
 					OGLE_Draw(t.editor.rec(), 1);
 					continue;
 				}
-				OGL_string(k_text, left + 4, cell[1] + 0.3f * t.row_height, t.format_content(content), 9999, 0,
-					   0, 1);
+				OGL_string(k_text, left + 4, cell[1] + 0.3f * t.row_height, t.format_content(content),
+					   9999, 0, 0, 1);
 			}
 		OGL_line(k_grid, 1, float(t.bounds[0]), float(t.bounds[3]), float(t.bounds[2]), float(t.bounds[3]));
 		OGL_line(k_grid, 1, float(t.bounds[2]), float(t.bounds[1]), float(t.bounds[2]), float(t.bounds[3]));

@@ -38,8 +38,8 @@ TEST_F(Widgets, AMoveTakesEveryDescendantAlongAndMarksNothing)
 	EXPECT_EQ(rect(w), (std::vector<int>{20, 5, 120, 55}));
 	EXPECT_EQ(rect(c), (std::vector<int>{30, 15, 40, 25}));
 	EXPECT_EQ(rect(cc), (std::vector<int>{31, 17, 33, 19}));
-	for (const gui_widget* x : {static_cast<gui_widget*>(&grand), static_cast<gui_widget*>(&w), static_cast<gui_widget*>(&c),
-				    static_cast<gui_widget*>(&cc)})
+	for (const gui_widget* x : {static_cast<gui_widget*>(&grand), static_cast<gui_widget*>(&w),
+				    static_cast<gui_widget*>(&c), static_cast<gui_widget*>(&cc)})
 		EXPECT_EQ(x->repack, 0);
 }
 
@@ -141,8 +141,8 @@ TEST_F(Widgets, ThePackerPlacesEverySide)
 	gui_packer p;
 	const int b[4] = {0, 0, 200, 100};
 	std::copy(b, b + 4, p.bounds);
-	fake_widget r("r", &p, 0, 0, 0, 0), t("t", &p, 0, 0, 0, 0), bo("bo", &p, 0, 0, 0, 0),
-		c("c", &p, 0, 0, 0, 0), f("f", &p, 0, 0, 0, 0);
+	fake_widget r("r", &p, 0, 0, 0, 0), t("t", &p, 0, 0, 0, 0), bo("bo", &p, 0, 0, 0, 0), c("c", &p, 0, 0, 0, 0),
+		f("f", &p, 0, 0, 0, 0);
 	for (fake_widget* w : {&r, &t, &bo, &c, &f}) {
 		w->min_w = 15;
 		w->min_h = 11;
@@ -248,12 +248,11 @@ TEST_F(Widgets, DebugDumpPrintsTheSubtree)
 	fake_controller c("c", &root);
 	testing::internal::CaptureStdout();
 	c.debug_dump();
-	EXPECT_EQ(testing::internal::GetCapturedStdout(),
-		  "Widget root (0,0 to 100,50) vis=1.0, 1 children.\n"
-		  "  child 0:\n"
-		  "    Widget a (1,2 to 3,4) vis=1.0, 1 children.\n"
-		  "      child 0:\n"
-		  "        Widget b (5,6 to 7,8) vis=0.2, 0 children.\n");
+	EXPECT_EQ(testing::internal::GetCapturedStdout(), "Widget root (0,0 to 100,50) vis=1.0, 1 children.\n"
+							  "  child 0:\n"
+							  "    Widget a (1,2 to 3,4) vis=1.0, 1 children.\n"
+							  "      child 0:\n"
+							  "        Widget b (5,6 to 7,8) vis=0.2, 0 children.\n");
 }
 
 TEST_F(Widgets, IsInTreeWalksTheParents)

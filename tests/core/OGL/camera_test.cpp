@@ -64,12 +64,13 @@ struct FrameCase {
 TEST_F(Camera, TheInterfaceFrameFollowsTheWindow)
 {
 	const FrameCase cases[] = {
-		{1280, 1024, 0, 128, 256, 640, true}, {800, 600, 0, 0, 0, 400, true},
-		{1024, 768, 994, 0, 0, 512, true},    {1280, 1024, -1, 0, 0, 640, false},
+		{1280, 1024, 0, 128, 256, 640, true},  {800, 600, 0, 0, 0, 400, true},
+		{1024, 768, 994, 0, 0, 512, true},     {1280, 1024, -1, 0, 0, 640, false},
 		{1025, 769, 0, 0.5f, 1, 512.5f, true},
 	};
 	for (const FrameCase& c : cases) {
-		SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " sub-window " + std::to_string(c.cur_win));
+		SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " sub-window " +
+			     std::to_string(c.cur_win));
 		wins.pix_w = c.w;
 		wins.pix_h = c.h;
 		wins.cur_win = c.cur_win;
@@ -173,7 +174,8 @@ TEST_F(Camera, APerspectiveViewportAndItsFrustumNormals)
 	const std::array<float, 3> expected[4] = {{0, -h, -h}, {h, 0, -h}, {-h, 0, -h}, {0, h, -h}};
 	for (int s = 0; s < 4; ++s)
 		for (int k = 0; k < 3; ++k)
-			EXPECT_NEAR(normals[s][size_t(k)], expected[s][size_t(k)], 1e-6) << "side " << s << " axis " << k;
+			EXPECT_NEAR(normals[s][size_t(k)], expected[s][size_t(k)], 1e-6)
+				<< "side " << s << " axis " << k;
 }
 
 // ---------------------------------------------------------------------------
@@ -184,7 +186,8 @@ std::vector<WIN_ogl_window*> g_swapped;
 const WIN_backend g_timed_swaps = test_support::headless_backend({.swap =
 									  [](WIN_ogl_window* w) {
 										  g_swapped.push_back(w);
-										  g_now += 2500; // the swap takes 2.5 ms
+										  g_now +=
+											  2500; // the swap takes 2.5 ms
 									  },
 								  .clock_us = [] { return g_now; }});
 
@@ -203,16 +206,16 @@ TEST_F(Camera, EndingAFrameResetsTheColourAndTimesTheSwap)
 	g_now = 5000000;
 
 	const SbuffCase cases[] = {
-		{0.0f, 0, {1, 1, 1, 1}},    {0.25f, 0, {1, 0.5f, 0.5f, 1}}, {0.75f, 0, {1, 0, 0, 1}},
-		{0.0f, 1, {0, 1, 0, 1}},    {0.5f, 1, {1, 0, 0, 1}},
+		{0.0f, 0, {1, 1, 1, 1}}, {0.25f, 0, {1, 0.5f, 0.5f, 1}}, {0.75f, 0, {1, 0, 0, 1}},
+		{0.0f, 1, {0, 1, 0, 1}}, {0.5f, 1, {1, 0, 0, 1}},
 	};
 	for (const SbuffCase& c : cases) {
 		colr.red_mode = c.red_mode;
 		colr.green_mode = c.green_mode;
 		clear_calls();
 		OGL_sbuff();
-		EXPECT_EQ(calls_text(), gl_call("glVertexAttrib4f", 2, c.colour[0], c.colour[1], c.colour[2], c.colour[3]) +
-						"\n")
+		EXPECT_EQ(calls_text(),
+			  gl_call("glVertexAttrib4f", 2, c.colour[0], c.colour[1], c.colour[2], c.colour[3]) + "\n")
 			<< c.red_mode << " " << c.green_mode;
 		const std::array<float, 4> kept = {ctx_.color[0], ctx_.color[1], ctx_.color[2], ctx_.color[3]};
 		EXPECT_EQ(kept, c.colour);

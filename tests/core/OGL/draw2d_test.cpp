@@ -64,7 +64,8 @@ protected:
 		char comma;
 		in >> mode >> comma >> n >> comma >> type >> comma >> offset;
 		SeenDraw d{GLenum(mode), {}};
-		const unsigned int* idx = FakeGL::get().buffer_at<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, size_t(offset));
+		const unsigned int* idx =
+			FakeGL::get().buffer_at<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, size_t(offset));
 		const float* v = FakeGL::get().buffer_at<float>(GL_ARRAY_BUFFER, 0);
 		if (!idx || !v)
 			return d;
@@ -128,9 +129,9 @@ TEST_F(Draw2D, TheBackgroundCoversTheWindowFromAnySubWindow)
 		OGL_plot_back_col();
 		ASSERT_EQ(seen_.size(), 1u);
 		const float c[4] = {0.25f, 0.5f, 0.75f, 1};
-		EXPECT_EQ(seen_[0].vertices, quad({0, 0, c[0], c[1], c[2], c[3], 0, 0}, {0, 800, c[0], c[1], c[2], c[3], 0, 0},
-						  {1280, 800, c[0], c[1], c[2], c[3], 0, 0},
-						  {1280, 0, c[0], c[1], c[2], c[3], 0, 0}));
+		EXPECT_EQ(seen_[0].vertices,
+			  quad({0, 0, c[0], c[1], c[2], c[3], 0, 0}, {0, 800, c[0], c[1], c[2], c[3], 0, 0},
+			       {1280, 800, c[0], c[1], c[2], c[3], 0, 0}, {1280, 0, c[0], c[1], c[2], c[3], 0, 0}));
 	}
 }
 
@@ -140,9 +141,8 @@ TEST_F(Draw2D, ATexturedQuadTakesItsCornersInOrderAndSlotZeroBindsNothing)
 	wins.win_y = 6;
 	OGL_2dquad(0, 61, 0.25f, 0, 0, 0, 0, 0, 10, 0, 1, 20, 10, 1, 1, 20, 0, 1, 0, 1, 2);
 	ASSERT_EQ(seen_.size(), 1u);
-	EXPECT_EQ(seen_[0].vertices,
-		  quad({5, 6, 1, 1, 1, 0.25f, 0, 0}, {5, 16, 1, 1, 1, 0.25f, 0, 1}, {25, 16, 1, 1, 1, 0.25f, 1, 1},
-		       {25, 6, 1, 1, 1, 0.25f, 1, 0}));
+	EXPECT_EQ(seen_[0].vertices, quad({5, 6, 1, 1, 1, 0.25f, 0, 0}, {5, 16, 1, 1, 1, 0.25f, 0, 1},
+					  {25, 16, 1, 1, 1, 0.25f, 1, 1}, {25, 6, 1, 1, 1, 0.25f, 1, 0}));
 	EXPECT_EQ(count("glBindTexture"), 0u);
 	EXPECT_EQ(count("glActiveTexture"), 0u);
 	// One texture unit, alpha tested, not blended.
@@ -194,7 +194,8 @@ TEST_F(Draw2D, AlphaAbove099IsDrawnOpaque)
 TEST_F(Draw2D, ScissorRectanglesWidenToWholePixels)
 {
 	OGL_scissors_pix(10.5f, 20.2f, 5.0f, 5.0f);
-	EXPECT_EQ(calls_text(), gl_call("glScissor", 10, 20, 6, 6) + "\n" + gl_call("glEnable", GL_SCISSOR_TEST) + "\n");
+	EXPECT_EQ(calls_text(),
+		  gl_call("glScissor", 10, 20, 6, 6) + "\n" + gl_call("glEnable", GL_SCISSOR_TEST) + "\n");
 	EXPECT_EQ((std::vector<int>(ctx_.scissor, ctx_.scissor + 4)), (std::vector<int>{10, 20, 16, 26}));
 	// The same request again costs nothing.
 	clear_calls();
@@ -250,9 +251,9 @@ TEST_F(Draw2D, NestedGuardsRestoreInOrder)
 	}
 	EXPECT_EQ((std::vector<int>(ctx_.scissor, ctx_.scissor + 4)), (std::vector<int>{0, 0, 100, 100}));
 	EXPECT_EQ(ctx_.scissor_test, 1);
-	EXPECT_EQ(calls(), (std::vector<std::string>{gl_call("glScissor", 10, 10, 50, 50), gl_call("glScissor", 20, 20, 5, 5),
-						     gl_call("glScissor", 10, 10, 50, 50),
-						     gl_call("glScissor", 0, 0, 100, 100)}));
+	EXPECT_EQ(calls(), (std::vector<std::string>{
+				   gl_call("glScissor", 10, 10, 50, 50), gl_call("glScissor", 20, 20, 5, 5),
+				   gl_call("glScissor", 10, 10, 50, 50), gl_call("glScissor", 0, 0, 100, 100)}));
 }
 
 // ---------------------------------------------------------------------------
@@ -272,15 +273,14 @@ TEST_F(Draw2D, TheStandardStateSequence)
 	clear_calls();
 
 	standard_ogl_state();
-	EXPECT_EQ(calls(),
-		  (std::vector<std::string>{gl_call("glDisable", GL_BLEND), gl_call("glUseProgram", flat),
-					    gl_call("glBindBuffer", GL_ARRAY_BUFFER, 0),
-					    gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0),
-					    "glDisableVertexAttribArray(1)", "glDisableVertexAttribArray(2)",
-					    "glDisableVertexAttribArray(8)", "glDisableVertexAttribArray(9)",
-					    "glDisableVertexAttribArray(10)", "glDisableVertexAttribArray(11)",
-					    "glUseProgram(0)", gl_call("glDisable", GL_POLYGON_OFFSET_FILL),
-					    gl_call("glEnable", GL_CULL_FACE)}));
+	EXPECT_EQ(calls(), (std::vector<std::string>{gl_call("glDisable", GL_BLEND), gl_call("glUseProgram", flat),
+						     gl_call("glBindBuffer", GL_ARRAY_BUFFER, 0),
+						     gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0),
+						     "glDisableVertexAttribArray(1)", "glDisableVertexAttribArray(2)",
+						     "glDisableVertexAttribArray(8)", "glDisableVertexAttribArray(9)",
+						     "glDisableVertexAttribArray(10)", "glDisableVertexAttribArray(11)",
+						     "glUseProgram(0)", gl_call("glDisable", GL_POLYGON_OFFSET_FILL),
+						     gl_call("glEnable", GL_CULL_FACE)}));
 	EXPECT_EQ(ctx_.pointer_owner, nullptr);
 	EXPECT_EQ(OGL_shader::current_shader, nullptr);
 	EXPECT_EQ(o_tex_2d[0], -1);
@@ -342,16 +342,16 @@ TEST_F(Draw2D, TheDeferredListRunsItsCommandsInOrderThenForgetsThem)
 	dc.cur_color[0] = 1.0f;
 	clear_calls();
 	dc.flush_internal(false, true);
-	EXPECT_EQ(calls(),
-		  (std::vector<std::string>{gl_call("glUnmapBuffer", GL_ARRAY_BUFFER), gl_call("glUnmapBuffer", GL_ELEMENT_ARRAY_BUFFER),
-					    gl_call("glVertexAttribPointer", 0, 2, GL_FLOAT, 0, 16, 0),
-					    "glDisableVertexAttribArray(1)", "glDisableVertexAttribArray(2)",
-					    gl_call("glVertexAttribPointer", 8, 2, GL_FLOAT, 0, 16, 8),
-					    "glEnableVertexAttribArray(8)", "glDisableVertexAttribArray(9)",
-					    "glDisableVertexAttribArray(10)", "glDisableVertexAttribArray(11)",
-					    gl_call("glVertexAttrib4f", 2, 0.5f, 0.25f, 1.0f, 0.75f),
-					    gl_call("glDrawArrays", GL_TRIANGLE_FAN, 0, 4),
-					    gl_call("glDrawElements", GL_TRIANGLES, 3, GL_UNSIGNED_INT, 12)}));
+	EXPECT_EQ(calls(), (std::vector<std::string>{gl_call("glUnmapBuffer", GL_ARRAY_BUFFER),
+						     gl_call("glUnmapBuffer", GL_ELEMENT_ARRAY_BUFFER),
+						     gl_call("glVertexAttribPointer", 0, 2, GL_FLOAT, 0, 16, 0),
+						     "glDisableVertexAttribArray(1)", "glDisableVertexAttribArray(2)",
+						     gl_call("glVertexAttribPointer", 8, 2, GL_FLOAT, 0, 16, 8),
+						     "glEnableVertexAttribArray(8)", "glDisableVertexAttribArray(9)",
+						     "glDisableVertexAttribArray(10)", "glDisableVertexAttribArray(11)",
+						     gl_call("glVertexAttrib4f", 2, 0.5f, 0.25f, 1.0f, 0.75f),
+						     gl_call("glDrawArrays", GL_TRIANGLE_FAN, 0, 4),
+						     gl_call("glDrawElements", GL_TRIANGLES, 3, GL_UNSIGNED_INT, 12)}));
 	EXPECT_EQ(ctx_.modelview[5], 5.0f); // the matrix command loaded the current matrix
 	EXPECT_TRUE(dc.commands.empty());
 	EXPECT_EQ(dc.state_code, -1);
@@ -440,8 +440,8 @@ std::vector<std::string> redundant_state_calls(const std::vector<std::string>& c
 		} else if (name == "glBindBuffer" || name == "glVertexAttribPointer") {
 			key = name + " " + args.substr(0, args.find(','));
 			value = args;
-		} else if (name == "glUseProgram" || name == "glScissor" || name == "glViewport" || name == "glDepthMask" ||
-			   name == "glBlendFunc" || name == "glActiveTexture") {
+		} else if (name == "glUseProgram" || name == "glScissor" || name == "glViewport" ||
+			   name == "glDepthMask" || name == "glBlendFunc" || name == "glActiveTexture") {
 			key = name;
 			value = args;
 		} else {

@@ -431,7 +431,7 @@ TEST_F(Detect, OverridesChangeFlagsNotTheTable)
 	EXPECT_EQ(detect(d, {"--use_array_tex", "--no_array_tex"}).array_tex_avail, 0);
 
 	const OGL_extensions e = detect(Driver(), {"--no_pbos", "--no_aniso_filtering", "--no_fence", "--no_ubos",
-						  "--no_idx_vram", "--no_subtex", "--no_tex_rg", "--num_units=4"});
+						   "--no_idx_vram", "--no_subtex", "--no_tex_rg", "--num_units=4"});
 	EXPECT_EQ(e.pbo_avail, 0);
 	EXPECT_EQ(e.aniso_avail, 0);
 	EXPECT_EQ(e.max_anisotropy, 1.0f);
@@ -543,10 +543,11 @@ TEST_F(Detect, ASoftwareRendererIsAWarning)
 	d.renderer = "Generic";
 	detect(d);
 	ASSERT_EQ(g_alerts.size(), 1u);
-	EXPECT_EQ(g_alerts[0].find("I can not find a 3-D accelerator card that can handle OpenGL that has correctly "
-				   "installed drivers.\nI will still let you run the simulator, but the frame rate will "
-				   "NOT allow for a good simulation.\n"),
-		  0u);
+	EXPECT_EQ(
+		g_alerts[0].find("I can not find a 3-D accelerator card that can handle OpenGL that has correctly "
+				 "installed drivers.\nI will still let you run the simulator, but the frame rate will "
+				 "NOT allow for a good simulation.\n"),
+		0u);
 	g_alerts.clear();
 	d.renderer = "Generic 3D";
 	detect(d);
@@ -584,14 +585,16 @@ TEST_F(Detect, AntiAliasingTheDriverOverrules)
 		int level_after;
 		const char* note;
 	} cases[] = {
-		{6, 0, 1, "Note: Aviorel preferences are set to disable FSAA, but it is enabled by the driver control "
-			  "panel.\n"},
+		{6, 0, 1,
+		 "Note: Aviorel preferences are set to disable FSAA, but it is enabled by the driver control "
+		 "panel.\n"},
 		{8, 0, 3, "enabled by the driver"},
 		{16, 0, 4, "enabled by the driver"},
 		{4, 0, 2, "enabled by the driver"},
 		{2, 0, 1, "enabled by the driver"},
-		{0, 2, 0, "Note: Aviorel preferences are set to enable FSAA, but it is disabled by the driver control "
-			  "panel.\n"},
+		{0, 2, 0,
+		 "Note: Aviorel preferences are set to enable FSAA, but it is disabled by the driver control "
+		 "panel.\n"},
 		{1, 3, 0, "disabled by the driver"},
 		{4, 2, 2, nullptr},
 		{0, 0, 0, nullptr},
@@ -615,9 +618,10 @@ TEST_F(Detect, ThreadedFailureWarnsOnce)
 	OGL_extensions e;
 	e.threaded_ogl_failed();
 	ASSERT_EQ(g_alerts.size(), 1u);
-	EXPECT_EQ(g_alerts[0], "There was a problem setting up OpenGL.\nYou can still fly, but you may experience pauses "
-			       "during flight while scenery loads.\n\n(Please send your log.txt file to Merovan for "
-			       "debugging purposes.)");
+	EXPECT_EQ(g_alerts[0],
+		  "There was a problem setting up OpenGL.\nYou can still fly, but you may experience pauses "
+		  "during flight while scenery loads.\n\n(Please send your log.txt file to Merovan for "
+		  "debugging purposes.)");
 	e.threaded_ogl_failed();
 	EXPECT_EQ(g_alerts.size(), 1u);
 	OGL_extensions crash_reporter;
@@ -645,25 +649,26 @@ TEST_F(Detect, CapabilityReport)
 {
 	LogCapture log;
 	detect(Driver());
-	const std::string expect = std::string("\n") + "OpenGL Vendor    : Mesa/X.org\n" +
-				   "OpenGL Render    : llvmpipe (LLVM 15.0.6, 256 bits)\n" +
-				   "OpenGL Version   : 4.5 (Compatibility Profile) Mesa 22.3.6 (450/0)\n" +
-				   "OpenGL Extensions: " + kMesaExtensions + "\n" + "\n" +
-				   "threaded_avail   : 0\taniso_avail      : 1\ttimer_avail      : 1\tsync/fence       : 1\n"
-				   "pbo_avail        : 1\tframeblit_avail  : 1\n"
-				   "gpu_shad4_avail  : 1\tshad_lod_avail   : 1\tarray_tex_avail  : 1\ttexture_rg       : 1\n"
-				   "tex_float_avail  : 1\tseamless_avail   : 1\tdrawbuf2_avail   : 1\tpacked_stencil   : 1\n"
-				   "framebuffer_srgb : 1\tcopy_buf_avail   : 1\tubo_avail        : 1\tgshader_avail    : 1\n"
-				   "instance_avail   : 1\tdis_fog_avail    : 0\tpinned_avail     : 0\tdebug_avail      : 1\n"
-				   "max tex units    : 8 (32/8)\n"
-				   "max iso filtering: 16\n"
-				   "max texture size : 16384 (hardware limit)\n"
-				   "max point size   : 255\n"
-				   "idx in vram      : 1\n"
-				   "GLSL Version     :4.50/450\n"
-				   "first-gen shaders: 0\n"
-				   "(16/4096/128/96/32/4096)\n"
-				   "This video card is: DX10 or 11 - With instancing (found glMapBufferRange)\n";
+	const std::string expect =
+		std::string("\n") + "OpenGL Vendor    : Mesa/X.org\n" +
+		"OpenGL Render    : llvmpipe (LLVM 15.0.6, 256 bits)\n" +
+		"OpenGL Version   : 4.5 (Compatibility Profile) Mesa 22.3.6 (450/0)\n" +
+		"OpenGL Extensions: " + kMesaExtensions + "\n" + "\n" +
+		"threaded_avail   : 0\taniso_avail      : 1\ttimer_avail      : 1\tsync/fence       : 1\n"
+		"pbo_avail        : 1\tframeblit_avail  : 1\n"
+		"gpu_shad4_avail  : 1\tshad_lod_avail   : 1\tarray_tex_avail  : 1\ttexture_rg       : 1\n"
+		"tex_float_avail  : 1\tseamless_avail   : 1\tdrawbuf2_avail   : 1\tpacked_stencil   : 1\n"
+		"framebuffer_srgb : 1\tcopy_buf_avail   : 1\tubo_avail        : 1\tgshader_avail    : 1\n"
+		"instance_avail   : 1\tdis_fog_avail    : 0\tpinned_avail     : 0\tdebug_avail      : 1\n"
+		"max tex units    : 8 (32/8)\n"
+		"max iso filtering: 16\n"
+		"max texture size : 16384 (hardware limit)\n"
+		"max point size   : 255\n"
+		"idx in vram      : 1\n"
+		"GLSL Version     :4.50/450\n"
+		"first-gen shaders: 0\n"
+		"(16/4096/128/96/32/4096)\n"
+		"This video card is: DX10 or 11 - With instancing (found glMapBufferRange)\n";
 	EXPECT_EQ(log.text(), expect);
 }
 

@@ -205,7 +205,8 @@ TEST_F(FontAtlas, GrowthKeepsThePixels)
 			}
 		for (size_t k = size_t(old_height) * size_t(f->width); k < size_t(f->height) * size_t(f->width); ++k)
 			if (f->pixels[k]) {
-				ASSERT_TRUE(k % size_t(f->width) >= size_t(g.x1) && k % size_t(f->width) < size_t(g.x2));
+				ASSERT_TRUE(k % size_t(f->width) >= size_t(g.x1) &&
+					    k % size_t(f->width) < size_t(g.x2));
 			}
 		return;
 	}
@@ -233,7 +234,7 @@ TEST_F(FontAtlas, FallbackFaceAndMissingCharacters)
 	EXPECT_EQ(none.face, nullptr);
 	EXPECT_EQ(none.x2, 0);
 	EXPECT_EQ(f->draw_char(0x378, 0, 0, nullptr), 0.0f); // no quad
-	EXPECT_EQ(f->require_char(0x378), 0.0f);	       // asked again: one lookup
+	EXPECT_EQ(f->require_char(0x378), 0.0f);	     // asked again: one lookup
 }
 
 TEST_F(FontAtlas, TabTakesNoSpace)
@@ -328,7 +329,8 @@ TEST_F(FontAtlas, FaceAlerts)
 	// A bundle face that is not there reaches FreeType by its path.
 	EXPECT_EQ(alert_of("RESOURCE:NoSuchFace.ttf"), "Error: unable to make font from file\nRESOURCE:NoSuchFace.ttf"
 						       "\n(Free-type could not process the .ttf file.)\n");
-	EXPECT_EQ(alert_of(t / "strike8.bdf"), "Error: unable to set char size for font\n" + (t / "strike8.bdf") + "\n\n");
+	EXPECT_EQ(alert_of(t / "strike8.bdf"),
+		  "Error: unable to set char size for font\n" + (t / "strike8.bdf") + "\n\n");
 	// The same face at its own size is good; so are the bundle's faces.
 	EXPECT_EQ(alert_of(t / "strike8.bdf", 8.0f), "no alert");
 	EXPECT_EQ(alert_of(k_sans), "no alert");
@@ -386,14 +388,30 @@ TEST(Utf8, DecodeAndStep)
 		{"\xF0\x9F\x98\x80", {0x1F600}, {0}, {0}},
 		// A stray continuation byte is one code point 0 with its followers;
 		// after a character, stepping on skips it with that character.
-		{"\x80\x80" "b", {0, 'b'}, {0, 2}, {2, 0}},
-		{"a\x80\x80" "b", {'a', 'b'}, {0, 3}, {3, 0}},
+		{"\x80\x80"
+		 "b",
+		 {0, 'b'},
+		 {0, 2},
+		 {2, 0}},
+		{"a\x80\x80"
+		 "b",
+		 {'a', 'b'},
+		 {0, 3},
+		 {3, 0}},
 		// A lead byte followed by a byte that does not continue it.
-		{"\xE6" "ab", {0, 'a', 'b'}, {0, 1, 2}, {2, 1, 0}},
+		{"\xE6"
+		 "ab",
+		 {0, 'a', 'b'},
+		 {0, 1, 2},
+		 {2, 1, 0}},
 		// Cut short by the end of the range.
 		{"x\xE6\x97", {'x', 0}, {0, 1}, {1, 0}},
 		// Not a lead byte at all.
-		{"\xF8\xFF" "z", {0, 0, 'z'}, {0, 1, 2}, {2, 1, 0}},
+		{"\xF8\xFF"
+		 "z",
+		 {0, 0, 'z'},
+		 {0, 1, 2},
+		 {2, 1, 0}},
 	};
 	for (const Utf8Case& c : cases) {
 		const unsigned char* b = u(c.bytes.c_str());
@@ -453,10 +471,10 @@ struct LayoutCase {
 	const char* text;
 	float wrap;
 	just_t just;
-	float fixed;	 // advance per character, 0: the font's own
+	float fixed; // advance per character, 0: the font's own
 	float x;
 	std::vector<std::string> lines;
-	int drops;	 // line heights the baseline went down
+	int drops; // line heights the baseline went down
 	std::vector<float> pens;
 };
 
@@ -516,7 +534,8 @@ TEST_F(FontAtlas, LineLayout)
 TEST_F(FontAtlas, LineWidthsUseTheFontsAdvances)
 {
 	auto f = standard();
-	const float hello = f->require_char('H') + f->require_char('e') + 2 * f->require_char('l') + f->require_char('o');
+	const float hello =
+		f->require_char('H') + f->require_char('e') + 2 * f->require_char('l') + f->require_char('o');
 	std::vector<OGL_text_line> lines;
 	f->layout_range(200, 0, u("Hello"), nullptr, 0.0f, 9999, 1, &lines);
 	ASSERT_EQ(lines.size(), 1u);

@@ -129,12 +129,14 @@ TEST(GLContext21, FlagsComeFromTheExtensionColumn)
 		{&OGL_extensions::timer_avail, "timer_avail", "GL_EXT_timer_query", "GL_ARB_timer_query"},
 		{&OGL_extensions::copy_buf_avail, "copy_buf_avail", "GL_ARB_copy_buffer", nullptr},
 		{&OGL_extensions::array_tex_avail, "array_tex_avail", "GL_EXT_texture_array", nullptr},
-		{&OGL_extensions::frameblit_avail, "frameblit_avail", "GL_EXT_framebuffer_blit", "GL_ARB_framebuffer_object"},
+		{&OGL_extensions::frameblit_avail, "frameblit_avail", "GL_EXT_framebuffer_blit",
+		 "GL_ARB_framebuffer_object"},
 		{&OGL_extensions::drawbuf2_avail, "drawbuf2_avail", "GL_EXT_draw_buffers2", nullptr},
 		{&OGL_extensions::packed_stencil, "packed_stencil", "GL_EXT_packed_depth_stencil", nullptr},
 		{&OGL_extensions::tex_float_avail, "tex_float_avail", "GL_ARB_texture_float", nullptr},
 		{&OGL_extensions::texture_rg, "texture_rg", "GL_ARB_texture_rg", nullptr},
-		{&OGL_extensions::framebuffer_srgb, "framebuffer_srgb", "GL_ARB_framebuffer_sRGB", "GL_EXT_framebuffer_sRGB"},
+		{&OGL_extensions::framebuffer_srgb, "framebuffer_srgb", "GL_ARB_framebuffer_sRGB",
+		 "GL_EXT_framebuffer_sRGB"},
 		{&OGL_extensions::ubo_avail, "ubo_avail", "GL_ARB_uniform_buffer_object", nullptr},
 		{&OGL_extensions::gshader_avail, "gshader_avail", "GL_ARB_geometry_shader4", "GL_EXT_geometry_shader4"},
 		{&OGL_extensions::instance_avail, "instance_avail", "GL_ARB_instanced_arrays", nullptr},
@@ -171,7 +173,8 @@ TEST(GLContext20, TheDriverAlertEndsAnUnattendedRun)
 			   "driver.\n"),
 		  std::string::npos)
 		<< log;
-	EXPECT_NE(log.find("E/SYS: | Aviorel requires at least an OpenGL 2.0 driver to run.\n"), std::string::npos) << log;
+	EXPECT_NE(log.find("E/SYS: | Aviorel requires at least an OpenGL 2.0 driver to run.\n"), std::string::npos)
+		<< log;
 	EXPECT_NE(log.find("E/SYS: | (OGL_extensions.cpp:"), std::string::npos) << log;
 }
 
@@ -232,7 +235,8 @@ TEST_F(GLShaders, AllVariantsCompileAndLink)
 {
 	const bool glsl120 = env("MESA_GLSL_VERSION_OVERRIDE") == "120";
 	ASSERT_EQ(glExt.glsl_version, glsl120 ? 120 : 450);
-	build_every_variant(glsl120 ? "#version 120\n#define VSHADER 1\n" : "#version 150 compatibility\n#define VSHADER 1\n");
+	build_every_variant(glsl120 ? "#version 120\n#define VSHADER 1\n"
+				    : "#version 150 compatibility\n#define VSHADER 1\n");
 }
 
 TEST_F(GLShaders, AllVariantsCompileAndLinkAsGlsl110)
@@ -246,10 +250,7 @@ TEST_F(GLShaders, AllVariantsCompileAndLinkAsGlsl110)
 // the attributes' current values.
 class Quads {
 public:
-	Quads()
-	{
-		glExt.glGenBuffers(1, &vbo_);
-	}
+	Quads() { glExt.glGenBuffers(1, &vbo_); }
 	~Quads() { glExt.glDeleteBuffers(1, &vbo_); }
 
 	void draw(float x, float y, float w, float h)
@@ -299,12 +300,12 @@ Rgba pixel(const std::vector<unsigned char>& frame, int x, int y)
 	return {p[0], p[1], p[2], p[3]};
 }
 
-#define EXPECT_RGB(frame, x, y, R, G, B)                                                                          \
-	do {                                                                                                          \
-		const Rgba px_ = pixel(frame, x, y);                                                                  \
-		EXPECT_NEAR(px_.r, R, 3) << "at " << (x) << "," << (y);                                               \
-		EXPECT_NEAR(px_.g, G, 3) << "at " << (x) << "," << (y);                                               \
-		EXPECT_NEAR(px_.b, B, 3) << "at " << (x) << "," << (y);                                               \
+#define EXPECT_RGB(frame, x, y, R, G, B)                                                                               \
+	do {                                                                                                           \
+		const Rgba px_ = pixel(frame, x, y);                                                                   \
+		EXPECT_NEAR(px_.r, R, 3) << "at " << (x) << "," << (y);                                                \
+		EXPECT_NEAR(px_.g, G, 3) << "at " << (x) << "," << (y);                                                \
+		EXPECT_NEAR(px_.b, B, 3) << "at " << (x) << "," << (y);                                                \
 	} while (0)
 
 TEST_F(GLShaders, LegacyAndFontVariantsDrawWhatTheySay)
@@ -318,11 +319,11 @@ TEST_F(GLShaders, LegacyAndFontVariantsDrawWhatTheySay)
 	g.glActiveTexture(GL_TEXTURE1);
 	const GLuint grey = make_texture(GL_RGBA, GL_RGBA, 1, 1, {128, 128, 128, 255});
 	g.glActiveTexture(GL_TEXTURE0);
-	const GLuint checker =
-		make_texture(GL_RGBA, GL_RGBA, 2, 2, {255, 255, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255});
+	const GLuint checker = make_texture(GL_RGBA, GL_RGBA, 2, 2,
+					    {255, 255, 255, 255, 0, 255, 0, 255, 0, 255, 0, 255, 255, 255, 255, 255});
 	// Alphas 0, 100, 140 and 255, left to right.
-	const GLuint ramp = make_texture(GL_RGBA, GL_RGBA, 4, 1,
-					 {255, 0, 0, 0, 255, 0, 0, 100, 255, 0, 0, 140, 255, 0, 0, 255});
+	const GLuint ramp =
+		make_texture(GL_RGBA, GL_RGBA, 4, 1, {255, 0, 0, 0, 255, 0, 0, 100, 255, 0, 0, 140, 255, 0, 0, 255});
 
 	std::unique_ptr<OGL_shader_conditional> legacy(OGL_legacy_family_create());
 	Quads quads;
@@ -399,9 +400,9 @@ TEST_F(GLShaders, LegacyAndFontVariantsDrawWhatTheySay)
 	ASSERT_EQ(g.glGetError(), GLenum(GL_NO_ERROR));
 
 	const std::vector<unsigned char> frame = gl_read_pixels(0, 0, k_gl_window_width, k_gl_window_height);
-	const std::string shot = write_png_screenshot(
-		std::string("legacy_and_font_glsl") + std::to_string(glExt.glsl_version), k_gl_window_width,
-		k_gl_window_height, frame);
+	const std::string shot =
+		write_png_screenshot(std::string("legacy_and_font_glsl") + std::to_string(glExt.glsl_version),
+				     k_gl_window_width, k_gl_window_height, frame);
 	gl_swap();
 
 	EXPECT_RGB(frame, 70, 650, 255, 128, 64);   // flat colour
@@ -440,8 +441,9 @@ TEST_F(GLShaders, LegacyAndFontVariantsDrawWhatTheySay)
 
 TEST_F(GLShaders, ABrokenShaderIsLoggedThenAlerted)
 {
-	const char* const good = "#if VSHADER\nattribute vec4 a_vertex;\nvoid main() { gl_Position = a_vertex; }\n#endif\n"
-				 "#if FSHADER\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+	const char* const good =
+		"#if VSHADER\nattribute vec4 a_vertex;\nvoid main() { gl_Position = a_vertex; }\n#endif\n"
+		"#if FSHADER\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
 	TempDir dir;
 	write_file(dir / "probe.glsl", good);
 	UTL_set_resource_folder(dir.path());
@@ -469,8 +471,9 @@ TEST_F(GLShaders, ABrokenShaderIsLoggedThenAlerted)
 	const std::string out = testing::internal::GetCapturedStdout();
 
 	ASSERT_EQ(alerts.size(), 1u);
-	EXPECT_EQ(alerts[0], "There was a problem processing a GLSL pixel shader.\nYou may need to rerun the installer or "
-			     "update your graphics drivers.\nRESOURCE:probe.glsl\nRESOURCE:probe.glsl");
+	EXPECT_EQ(alerts[0],
+		  "There was a problem processing a GLSL pixel shader.\nYou may need to rerun the installer or "
+		  "update your graphics drivers.\nRESOURCE:probe.glsl\nRESOURCE:probe.glsl");
 	const size_t block = log_at_alert.find("=====RESOURCE:probe.glsl=====\n   (prefix:\n#define APL 1\n");
 	ASSERT_NE(block, std::string::npos) << log_at_alert;
 	const size_t end = log_at_alert.find("// no prefix\nend prefix)\n", block);

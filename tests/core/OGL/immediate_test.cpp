@@ -57,7 +57,8 @@ protected:
 		char comma;
 		in >> mode >> comma >> n >> comma >> type >> comma >> offset;
 		SeenDraw d{GLenum(mode), {}};
-		const unsigned int* idx = FakeGL::get().buffer_at<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, size_t(offset));
+		const unsigned int* idx =
+			FakeGL::get().buffer_at<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, size_t(offset));
 		const float* v = FakeGL::get().buffer_at<float>(GL_ARRAY_BUFFER, 0);
 		for (long long k = 0; k < n; ++k)
 			d.vertices.push_back(int(v[size_t(idx[k]) * 12]));
@@ -81,7 +82,7 @@ struct IndexCase {
 	const char* name;
 	GLenum mode;
 	int n;
-	GLenum drawn_as;	   // 0: nothing drawn
+	GLenum drawn_as;	  // 0: nothing drawn
 	std::vector<int> indices; // relative to the primitive's first vertex
 };
 
@@ -196,10 +197,8 @@ std::vector<std::array<int, 3>> triangles_of(const std::vector<SeenDraw>& draws)
 TEST_F(Immediate, StripsAndFansContinueAcrossChunksOfASmallRing)
 {
 	const ContinueCase cases[] = {
-		{"triangle strip", GL_TRIANGLE_STRIP, 57},
-		{"triangle fan", GL_TRIANGLE_FAN, 45},
-		{"quad strip", GL_QUAD_STRIP, 50},
-		{"line strip", GL_LINE_STRIP, 61},
+		{"triangle strip", GL_TRIANGLE_STRIP, 57}, {"triangle fan", GL_TRIANGLE_FAN, 45},
+		{"quad strip", GL_QUAD_STRIP, 50},	   {"line strip", GL_LINE_STRIP, 61},
 		{"triangles", GL_TRIANGLES, 60},
 	};
 	for (const ContinueCase& c : cases) {
@@ -214,7 +213,8 @@ TEST_F(Immediate, StripsAndFansContinueAcrossChunksOfASmallRing)
 		switch (c.mode) {
 		case GL_TRIANGLE_STRIP:
 			for (int i = 0; i + 2 < c.n; ++i)
-				want.push_back(i % 2 ? std::array<int, 3>{i + 1, i, i + 2} : std::array<int, 3>{i, i + 1, i + 2});
+				want.push_back(i % 2 ? std::array<int, 3>{i + 1, i, i + 2}
+						     : std::array<int, 3>{i, i + 1, i + 2});
 			got = triangles_of(seen_);
 			break;
 		case GL_TRIANGLE_FAN:
@@ -317,9 +317,10 @@ TEST_F(Immediate, ClientStateBits)
 {
 	OGL_setclientstate_BAD(1, 0, 0x5);
 	EXPECT_EQ(ctx_.pointer_owner, nullptr);
-	EXPECT_EQ(calls(), (std::vector<std::string>{"glEnableVertexAttribArray(1)", "glDisableVertexAttribArray(2)",
-						     "glEnableVertexAttribArray(8)", "glDisableVertexAttribArray(9)",
-						     "glEnableVertexAttribArray(10)", "glDisableVertexAttribArray(11)"}));
+	EXPECT_EQ(calls(),
+		  (std::vector<std::string>{"glEnableVertexAttribArray(1)", "glDisableVertexAttribArray(2)",
+					    "glEnableVertexAttribArray(8)", "glDisableVertexAttribArray(9)",
+					    "glEnableVertexAttribArray(10)", "glDisableVertexAttribArray(11)"}));
 	clear_calls();
 	OGL_setclientstate_BAD(2, 1, 0);
 	EXPECT_EQ(calls(), (std::vector<std::string>{"glEnableVertexAttribArray(2)", "glDisableVertexAttribArray(8)",
@@ -396,10 +397,22 @@ TEST_F(Immediate, TransformMatricesMatchAnIndependentProduct)
 	// A rotation of 30 degrees about an oblique axis with a translation,
 	// and a frustum-like projection.
 	const double a = M_PI / 6, x = 1 / std::sqrt(3.0), cs = std::cos(a), sn = std::sin(a), t = 1 - cs;
-	const float mv[16] = {float(t * x * x + cs),	 float(t * x * x + sn * x), float(t * x * x - sn * x), 0,
-			      float(t * x * x - sn * x), float(t * x * x + cs),	    float(t * x * x + sn * x), 0,
-			      float(t * x * x + sn * x), float(t * x * x - sn * x), float(t * x * x + cs),	0,
-			      12.0f,			 -7.0f,			    3.5f,			1};
+	const float mv[16] = {float(t * x * x + cs),
+			      float(t * x * x + sn * x),
+			      float(t * x * x - sn * x),
+			      0,
+			      float(t * x * x - sn * x),
+			      float(t * x * x + cs),
+			      float(t * x * x + sn * x),
+			      0,
+			      float(t * x * x + sn * x),
+			      float(t * x * x - sn * x),
+			      float(t * x * x + cs),
+			      0,
+			      12.0f,
+			      -7.0f,
+			      3.5f,
+			      1};
 	const float proj[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0.25f, -0.5f, -1.2f, -1, 0, 0, -2.2f, 0};
 	memcpy(ctx_.modelview, mv, sizeof mv);
 	memcpy(ctx_.projection, proj, sizeof proj);

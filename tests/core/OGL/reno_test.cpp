@@ -13,12 +13,12 @@
 
 namespace {
 
-const char* const kNames[] = {"draw_for_05",	     "LOD_bias_rat",	      "draw_objs_06",	      "draw_vecs_03",
-			      "draw_detail_apt_03",  "draw_cars_05",	      "draw_planet",	      "draw_view_ind",
-			      "draw_gload",	     "aniso_filter",	      "comp_texes",	      "sloped_runways",
-			      "diff_FOV",	     "view_control",	      "default_view",	      "draw_reflect_water05",
-			      "draw_volume_fog01",   "draw_per_pix_liting",   "draw_HDR",	      "draw_scattering",
-			      "use_bump_maps",	     "use_detail_textures"};
+const char* const kNames[] = {"draw_for_05",	    "LOD_bias_rat",	   "draw_objs_06", "draw_vecs_03",
+			      "draw_detail_apt_03", "draw_cars_05",	   "draw_planet",  "draw_view_ind",
+			      "draw_gload",	    "aniso_filter",	   "comp_texes",   "sloped_runways",
+			      "diff_FOV",	    "view_control",	   "default_view", "draw_reflect_water05",
+			      "draw_volume_fog01",  "draw_per_pix_liting", "draw_HDR",	   "draw_scattering",
+			      "use_bump_maps",	    "use_detail_textures"};
 
 // Nothing in this program has run reno_init.
 TEST(RenoAtLoad, EverySettingIsZero)

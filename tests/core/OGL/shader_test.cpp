@@ -71,9 +71,10 @@ protected:
 	TempDir dir_;
 };
 
-const char* const kHeader450 = "#define APL 1\n#define IBM 0\n#define LIN 0\n#define MOBILE 0\n#define LIMITED 0\n"
-			       "#define HAS_GSHADER 0\n#define HAS_SRGB 1\n#define HAS_SHADER_LOD 0\n#define HAS_UBO 1\n"
-			       "#define HAS_ARRAY_TEX 0\n";
+const char* const kHeader450 =
+	"#define APL 1\n#define IBM 0\n#define LIN 0\n#define MOBILE 0\n#define LIMITED 0\n"
+	"#define HAS_GSHADER 0\n#define HAS_SRGB 1\n#define HAS_SHADER_LOD 0\n#define HAS_UBO 1\n"
+	"#define HAS_ARRAY_TEX 0\n";
 
 // ---------------------------------------------------------------------------
 // What each stage is handed
@@ -84,21 +85,26 @@ TEST_F(Shaders, StageStringsByGlslVersion)
 	const struct {
 		int glsl;
 		const char* version_line;
-	} cases[] = {{450, "#version 150 compatibility\n"}, {150, "#version 150 compatibility\n"},
-		     {149, "#version 120\n"},		     {120, "#version 120\n"},
-		     {110, ""},				     {100, ""}};
+	} cases[] = {{450, "#version 150 compatibility\n"},
+		     {150, "#version 150 compatibility\n"},
+		     {149, "#version 120\n"},
+		     {120, "#version 120\n"},
+		     {110, ""},
+		     {100, ""}};
 	for (const auto& c : cases) {
 		FakeGL::get().shader_sources.clear();
 		glExt.glsl_version = c.glsl;
 		OGL_shader s("v.glsl", "", "f.glsl", "#define X 1\n", {"u_a"}, {}, kAttrs);
 		ASSERT_EQ(FakeGL::get().shader_sources.size(), 2u);
-		EXPECT_EQ(source(0), (std::vector<std::string>{std::string(c.version_line) + "#define VSHADER 1\n#define "
-													     "GSHADER 0\n#define FSHADER 0\n",
-							       kHeader450, "#define X 1\n", "VERTEX TEXT\n"}))
+		EXPECT_EQ(source(0),
+			  (std::vector<std::string>{std::string(c.version_line) + "#define VSHADER 1\n#define "
+										  "GSHADER 0\n#define FSHADER 0\n",
+						    kHeader450, "#define X 1\n", "VERTEX TEXT\n"}))
 			<< c.glsl;
-		EXPECT_EQ(source(1), (std::vector<std::string>{std::string(c.version_line) + "#define VSHADER 0\n#define "
-													     "GSHADER 0\n#define FSHADER 1\n",
-							       kHeader450, "#define X 1\n", "FRAGMENT TEXT\n"}))
+		EXPECT_EQ(source(1),
+			  (std::vector<std::string>{std::string(c.version_line) + "#define VSHADER 0\n#define "
+										  "GSHADER 0\n#define FSHADER 1\n",
+						    kHeader450, "#define X 1\n", "FRAGMENT TEXT\n"}))
 			<< c.glsl;
 	}
 }
@@ -112,9 +118,10 @@ TEST_F(Shaders, TheHeaderFollowsTheCapabilities)
 	glExt.ubo_avail = 0;
 	glExt.array_tex_avail = 1;
 	OGL_shader s("s.glsl", "", "s.glsl", nullptr, {}, {}, kAttrs);
-	EXPECT_EQ(source(0)[1], "#define APL 1\n#define IBM 0\n#define LIN 0\n#define MOBILE 0\n#define LIMITED 1\n"
-				"#define HAS_GSHADER 0\n#define HAS_SRGB 0\n#define HAS_SHADER_LOD 1\n#define HAS_UBO 0\n"
-				"#define HAS_ARRAY_TEX 1\n");
+	EXPECT_EQ(source(0)[1],
+		  "#define APL 1\n#define IBM 0\n#define LIN 0\n#define MOBILE 0\n#define LIMITED 1\n"
+		  "#define HAS_GSHADER 0\n#define HAS_SRGB 0\n#define HAS_SHADER_LOD 1\n#define HAS_UBO 0\n"
+		  "#define HAS_ARRAY_TEX 1\n");
 	EXPECT_EQ(s.prefix, "// no prefix\n");
 	EXPECT_EQ(source(0)[2], "// no prefix\n");
 }
@@ -157,8 +164,8 @@ TEST_F(Shaders, TheDormantGeometryStage)
 	EXPECT_EQ(source(1)[3], "G\n");
 	EXPECT_EQ(FakeGL::get().count(gl_call("glCreateShader", GL_GEOMETRY_SHADER_EXT)), 1u);
 	EXPECT_EQ(FakeGL::get().count("glProgramParameteriEXT(1, "), 3u);
-	EXPECT_EQ(FakeGL::get().count(gl_call("glProgramParameteriEXT", 1, GL_GEOMETRY_OUTPUT_TYPE_EXT,
-					      GL_TRIANGLE_STRIP)),
+	EXPECT_EQ(FakeGL::get().count(
+			  gl_call("glProgramParameteriEXT", 1, GL_GEOMETRY_OUTPUT_TYPE_EXT, GL_TRIANGLE_STRIP)),
 		  1u);
 }
 
@@ -234,8 +241,9 @@ TEST_F(Shaders, Variant101)
 	const int v[6] = {1, 2, 0, 0, 0, 2};
 	EXPECT_EQ(legacy->id_from_flags(v), 101u);
 	legacy->bind(101);
-	EXPECT_EQ(legacy->cache_from_id(101)->prefix, "#define FOG 1\n#define NUM_TU 2\n#define GAMMA 0\n#define LIT 0\n"
-						      "#define TONE_MAPPING 0\n#define ALPHA_TEST 2\n");
+	EXPECT_EQ(legacy->cache_from_id(101)->prefix,
+		  "#define FOG 1\n#define NUM_TU 2\n#define GAMMA 0\n#define LIT 0\n"
+		  "#define TONE_MAPPING 0\n#define ALPHA_TEST 2\n");
 	EXPECT_EQ(source(0)[2], legacy->cache_from_id(101)->prefix);
 }
 
@@ -433,8 +441,9 @@ TEST_F(Shaders, AMissingFileIsLoggedAndLeftForTheCompiler)
 	LogCapture log;
 	OGL_shader s("main.glsl", "", "f.glsl", nullptr, {}, {}, kAttrs);
 	EXPECT_EQ(source(0)[3], "#include \"missing.glsl\"\nONE\n");
-	EXPECT_TRUE(log.contains("Aborted #include because the file RESOURCE:missing.glsl does not exist or could not be "
-				 "opened.\n"));
+	EXPECT_TRUE(
+		log.contains("Aborted #include because the file RESOURCE:missing.glsl does not exist or could not be "
+			     "opened.\n"));
 }
 
 TEST_F(Shaders, AnIncludeWithoutItsClosingQuoteStopsExpansion)
@@ -496,8 +505,9 @@ TEST_F(Shaders, AFailedLinkReadsLocationsBeforeItsAlertAndIsTriedAgain)
 	const std::string out = testing::internal::GetCapturedStdout();
 
 	ASSERT_EQ(g_alerts.size(), 1u);
-	EXPECT_EQ(g_alerts[0], "There was a problem processing a GLSL pixel shader.\nYou may need to rerun the installer "
-			       "or update your graphics drivers.\nRESOURCE:v.glsl\nRESOURCE:f.glsl");
+	EXPECT_EQ(g_alerts[0],
+		  "There was a problem processing a GLSL pixel shader.\nYou may need to rerun the installer "
+		  "or update your graphics drivers.\nRESOURCE:v.glsl\nRESOURCE:f.glsl");
 	// Locations were read, the error state cleared and the program put away
 	// before the alert.
 	const std::vector<std::string> before(f.calls.begin(), f.calls.begin() + long(calls_at_alert));
@@ -520,7 +530,8 @@ TEST_F(Shaders, AFailedLinkReadsLocationsBeforeItsAlertAndIsTriedAgain)
 				    "// no prefix\nend prefix)\nerror: varyings do not match\n"),
 		  std::string::npos)
 		<< log_at_alert;
-	EXPECT_NE(out.find("RESOURCE:v.glsl+RESOURCE:f.glsl: error: varyings do not match\n"), std::string::npos) << out;
+	EXPECT_NE(out.find("RESOURCE:v.glsl+RESOURCE:f.glsl: error: varyings do not match\n"), std::string::npos)
+		<< out;
 	// Tried again, and this time good.
 	EXPECT_EQ(f.count("glLinkProgram"), 2u);
 }
@@ -583,13 +594,13 @@ TEST_F(Shaders, AMissingStageFileEndsTheProgram)
 {
 	use_files({{"f.glsl", "F\n"}});
 	TempDir logdir;
-	const int status = run_logged_child(logdir, [] {
-		OGL_shader s("nowhere.glsl", "", "f.glsl", nullptr, {}, {}, kAttrs);
-	});
+	const int status =
+		run_logged_child(logdir, [] { OGL_shader s("nowhere.glsl", "", "f.glsl", nullptr, {}, {}, kAttrs); });
 	EXPECT_EQ(status, 1);
 	const std::string log = read_file(logdir / "log.txt");
-	for (const char* line : {"E/SYS: | We were unable to load the shader file:\n", "E/SYS: | RESOURCE:nowhere.glsl\n",
-				 "E/SYS: | \n", "E/SYS: | Re-run the Aviorel installer/updater to correct this problem.\n"})
+	for (const char* line :
+	     {"E/SYS: | We were unable to load the shader file:\n", "E/SYS: | RESOURCE:nowhere.glsl\n", "E/SYS: | \n",
+	      "E/SYS: | Re-run the Aviorel installer/updater to correct this problem.\n"})
 		EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 

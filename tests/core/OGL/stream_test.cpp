@@ -56,7 +56,7 @@ TEST_F(Streams, MapRangePathMapsFromTheStartThenRangeByRange)
 	{
 		OGL_float_range r(GL_ARRAY_BUFFER, 64); // 16 floats
 		EXPECT_EQ(calls_text(), lines({"glGenBuffers(1, ptr)", gl_call("glBindBuffer", GL_ARRAY_BUFFER, 1),
-					      gl_call("glBufferData", GL_ARRAY_BUFFER, 64, nullptr, GL_STREAM_DRAW)}));
+					       gl_call("glBufferData", GL_ARRAY_BUFFER, 64, nullptr, GL_STREAM_DRAW)}));
 		EXPECT_EQ(r.capacity, 16);
 		EXPECT_EQ(r.memory, nullptr);
 
@@ -65,7 +65,7 @@ TEST_F(Streams, MapRangePathMapsFromTheStartThenRangeByRange)
 		float* p = nullptr;
 		EXPECT_EQ(r.get_memory(4, &p), 0);
 		EXPECT_EQ(calls_text(), lines({gl_call("glBufferData", GL_ARRAY_BUFFER, 64, nullptr, GL_STREAM_DRAW),
-					      gl_call("glMapBuffer", GL_ARRAY_BUFFER, GL_WRITE_ONLY)}));
+					       gl_call("glMapBuffer", GL_ARRAY_BUFFER, GL_WRITE_ONLY)}));
 		const float* storage = FakeGL::get().buffer_at<float>(GL_ARRAY_BUFFER, 0);
 		EXPECT_EQ(p, storage);
 		clear_calls();
@@ -82,13 +82,12 @@ TEST_F(Streams, MapRangePathMapsFromTheStartThenRangeByRange)
 		EXPECT_EQ(r.mapped_length, 48);
 		r.flush();
 		EXPECT_EQ(calls_text(), lines({gl_call("glMapBufferRange", GL_ARRAY_BUFFER, 16, 48, 54),
-					      gl_call("glFlushMappedBufferRange", GL_ARRAY_BUFFER, 0, 20),
-					      gl_call("glUnmapBuffer", GL_ARRAY_BUFFER)}));
+					       gl_call("glFlushMappedBufferRange", GL_ARRAY_BUFFER, 0, 20),
+					       gl_call("glUnmapBuffer", GL_ARRAY_BUFFER)}));
 		clear_calls();
 	}
 	// Destruction unbinds the buffer the cache shows bound and deletes it.
-	EXPECT_EQ(calls_text(),
-		  lines({gl_call("glBindBuffer", GL_ARRAY_BUFFER, 0), "glDeleteBuffers(1, ptr)"}));
+	EXPECT_EQ(calls_text(), lines({gl_call("glBindBuffer", GL_ARRAY_BUFFER, 0), "glDeleteBuffers(1, ptr)"}));
 	EXPECT_EQ(ctx_.array_buffer, 0u);
 }
 
@@ -319,12 +318,12 @@ TEST_F(SubVbo, MoreThanAWholeRingIsRefused)
 TEST_F(Streams, QuadStreamIndexBufferIsBuiltOnce)
 {
 	OGL_quad_stream q;
-	EXPECT_EQ(calls_text(),
-		  lines({"glGenBuffers(1, ptr)", "glGenBuffers(1, ptr)", gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2),
-			 gl_call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 49152, nullptr, GL_STATIC_DRAW),
-			 gl_call("glMapBuffer", GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY),
-			 gl_call("glUnmapBuffer", GL_ELEMENT_ARRAY_BUFFER),
-			 gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0)}));
+	EXPECT_EQ(calls_text(), lines({"glGenBuffers(1, ptr)", "glGenBuffers(1, ptr)",
+				       gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2),
+				       gl_call("glBufferData", GL_ELEMENT_ARRAY_BUFFER, 49152, nullptr, GL_STATIC_DRAW),
+				       gl_call("glMapBuffer", GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY),
+				       gl_call("glUnmapBuffer", GL_ELEMENT_ARRAY_BUFFER),
+				       gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 0)}));
 	const std::vector<unsigned char>& bytes = FakeGL::get().buffer_data[2];
 	ASSERT_EQ(bytes.size(), 49152u);
 	std::vector<unsigned short> idx(bytes.size() / 2);
@@ -345,8 +344,8 @@ TEST_F(Streams, QuadStreamDrawsWhatWasWrittenAndNothingAtAnEmptyEnd)
 	float* w = q.begin();
 	ASSERT_NE(w, nullptr);
 	EXPECT_EQ(calls_text(), lines({gl_call("glBindBuffer", GL_ARRAY_BUFFER, 1),
-				      gl_call("glBufferData", GL_ARRAY_BUFFER, 65536, nullptr, GL_STREAM_DRAW),
-				      gl_call("glMapBuffer", GL_ARRAY_BUFFER, GL_WRITE_ONLY)}));
+				       gl_call("glBufferData", GL_ARRAY_BUFFER, 65536, nullptr, GL_STREAM_DRAW),
+				       gl_call("glMapBuffer", GL_ARRAY_BUFFER, GL_WRITE_ONLY)}));
 	clear_calls();
 	q.end();
 	EXPECT_EQ(calls_text(), gl_call("glUnmapBuffer", GL_ARRAY_BUFFER) + "\n");
@@ -365,8 +364,9 @@ TEST_F(Streams, QuadStreamDrawsWhatWasWrittenAndNothingAtAnEmptyEnd)
 			 gl_call("glBindBuffer", GL_ELEMENT_ARRAY_BUFFER, 2),
 			 gl_call("glVertexAttribPointer", 0, 2, GL_FLOAT, 0, 16, 0), "glDisableVertexAttribArray(1)",
 			 "glDisableVertexAttribArray(2)", gl_call("glVertexAttribPointer", 8, 2, GL_FLOAT, 0, 16, 8),
-			 "glEnableVertexAttribArray(8)", "glDisableVertexAttribArray(9)", "glDisableVertexAttribArray(10)",
-			 "glDisableVertexAttribArray(11)", gl_call("glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, 0),
+			 "glEnableVertexAttribArray(8)", "glDisableVertexAttribArray(9)",
+			 "glDisableVertexAttribArray(10)", "glDisableVertexAttribArray(11)",
+			 gl_call("glDrawElements", GL_TRIANGLES, 12, GL_UNSIGNED_SHORT, 0),
 			 gl_call("glBufferData", GL_ARRAY_BUFFER, 65536, nullptr, GL_STREAM_DRAW),
 			 gl_call("glMapBuffer", GL_ARRAY_BUFFER, GL_WRITE_ONLY)}));
 	EXPECT_EQ(q.quad_count, 0);
@@ -378,7 +378,7 @@ TEST_F(Streams, QuadStreamDrawsWhatWasWrittenAndNothingAtAnEmptyEnd)
 	clear_calls();
 	q.end();
 	EXPECT_EQ(calls_text(), lines({gl_call("glUnmapBuffer", GL_ARRAY_BUFFER),
-				      gl_call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0)}));
+				       gl_call("glDrawElements", GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0)}));
 	q.kill();
 }
 
@@ -466,8 +466,8 @@ TEST_F(Streams, ADrawRunsTheSyncCallbackOnlyWhenSomethingChanged)
 	OGL_DrawElements(GL_LINES, 2, GL_UNSIGNED_INT, nullptr);
 	EXPECT_EQ(g_syncs, 2);
 	EXPECT_EQ(calls_text(), lines({gl_call("glDrawArrays", GL_TRIANGLES, 0, 3),
-				      gl_call("glDrawElements", GL_LINES, 2, GL_UNSIGNED_INT, nullptr),
-				      gl_call("glDrawElements", GL_LINES, 2, GL_UNSIGNED_INT, nullptr)}));
+				       gl_call("glDrawElements", GL_LINES, 2, GL_UNSIGNED_INT, nullptr),
+				       gl_call("glDrawElements", GL_LINES, 2, GL_UNSIGNED_INT, nullptr)}));
 }
 
 } // namespace

@@ -61,8 +61,7 @@ protected:
 		if (draws.empty())
 			return out;
 		size_t k = 0;
-		for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()),
-					  *e = p + text.size();
+		for (const unsigned char *p = reinterpret_cast<const unsigned char*>(text.data()), *e = p + text.size();
 		     p < e && k < draws[0].size(); p = OGL_utf8_next(p, e), ++k)
 			out.push_back(draws[0][k].x0() - font->glyphs[OGL_utf8_decode(p, e)].bearing_x);
 		return out;
@@ -113,7 +112,7 @@ TEST_F(Text, FontStyles)
 	struct Case {
 		int style, w0, w1, w2, w56;
 	};
-	const Case cases[] = {{0, 11, 0, 12, 0}, {1, 9, 0, 12, 0},  {2, 14, 0, 12, 0}, {3, 14, 12, 0, 12},
+	const Case cases[] = {{0, 11, 0, 12, 0}, {1, 9, 0, 12, 0}, {2, 14, 0, 12, 0}, {3, 14, 12, 0, 12},
 			      {4, 14, 0, 12, 0}, {5, 9, 0, 12, 0}, {6, -1, 0, 0, 0},  {-1, -1, 0, 0, 0}};
 	for (const Case& c : cases) {
 		gui_font_style_info info;

@@ -249,8 +249,8 @@ TEST_F(GLText, Screenshot)
 	// The grounds, as the window shows them.
 	static const unsigned char k_dark[3] = {26, 31, 46}, k_light[3] = {237, 237, 230};
 	float y = 740;
-	OGL_string(52, 20, y, "Aviorel Installer - The quick brown fox jumps over the lazy dog. 0123456789 (%&?!)", 9999,
-		   0, 0, 1);
+	OGL_string(52, 20, y, "Aviorel Installer - The quick brown fox jumps over the lazy dog. 0123456789 (%&?!)",
+		   9999, 0, 0, 1);
 	OGL_string(77, 20, y - 20, "Bold: Install Aviorel 10 - Choose where to install the simulator", 9999, 1, 0, 1);
 	OGL_string(52, 20, y - 40, "Русский: Установка Aviorel - выберите папку для установки симулятора.", 9999, 0, 0,
 		   1);
@@ -265,8 +265,9 @@ TEST_F(GLText, Screenshot)
 		"minutes; you can keep using your computer meanwhile.";
 	y = OGL_string(52, 20, 600, body, 440, 0, 0, 1);
 	OGL_string(77, 20, y - 10, "(the paragraph ended here)", 9999, 0, 0, 1);
-	const std::string jp = "ダウンロードサーバーの現在のバージョンとファイルを比較します。ご自分で変更したファイルは、"
-			       "確認せずに置き換えることはありません。";
+	const std::string jp =
+		"ダウンロードサーバーの現在のバージョンとファイルを比較します。ご自分で変更したファイルは、"
+		"確認せずに置き換えることはありません。";
 	OGL_string(52, 520, 600, jp, 440, 0, 0, 1);
 
 	OGL_string(52, 512, 420, "Centred on the middle of the window", 9999, 0, 1, 1);
@@ -278,11 +279,13 @@ TEST_F(GLText, Screenshot)
 	OGL_string(52, 20, 270, "Dark on light: Next  Back  Quit  Preferences", 9999, 0, 0, 1);
 	OGL_string(52, 20, 250, "Bold dark: Installing scenery 10 of 42 (1.3 GB left)", 9999, 1, 0, 1);
 	OGL_string(52, 20, 230, "Half transparent text", 9999, 0, 0, 0.5f);
-	OGL_string(52, 512, 200, "A centred, wrapped paragraph keeps every line centred on the same point, however "
-			      "long the line turns out to be.",
+	OGL_string(52, 512, 200,
+		   "A centred, wrapped paragraph keeps every line centred on the same point, however "
+		   "long the line turns out to be.",
 		   300, 0, 1, 1);
-	OGL_string(52, 1004, 120, "A right-justified paragraph, wrapped to 250 units, each line ending at the same edge.",
-		   250, 1, 2, 1);
+	OGL_string(52, 1004, 120,
+		   "A right-justified paragraph, wrapped to 250 units, each line ending at the same edge.", 250, 1, 2,
+		   1);
 	grab("text_interface_fonts");
 
 	// The ink (pixels far from the ground) in rows y0..y1 (bottom-up) and

@@ -72,7 +72,8 @@ TEST_F(Blocks, AnEmptyBlockHasSizeZeroAndAZeroSizedBuffer)
 	ASSERT_NE(ubo->buffer, 0u);
 	EXPECT_EQ(FakeGL::get().calls_text(),
 		  "glGenBuffers(1, ptr)\n" + gl_call("glBindBuffer", GL_UNIFORM_BUFFER, ubo->buffer) + "\n" +
-			  gl_call("glBufferData", GL_UNIFORM_BUFFER, 0, nullptr, GL_STATIC_DRAW) + "\n" + gl_call("glBindBuffer", GL_UNIFORM_BUFFER, 0) + "\n");
+			  gl_call("glBufferData", GL_UNIFORM_BUFFER, 0, nullptr, GL_STATIC_DRAW) + "\n" +
+			  gl_call("glBindBuffer", GL_UNIFORM_BUFFER, 0) + "\n");
 	free(ubo);
 
 	glExt.ubo_avail = 0;
@@ -115,9 +116,10 @@ TEST_F(Blocks, ValuesAreCopiedOncePerStamp)
 	FakeGL::get().clear_calls();
 	OGL_legacy_apply(d, ubo, &last);
 	EXPECT_EQ(last, 4u);
-	EXPECT_EQ(FakeGL::get().calls_text(), "glUniform1fv(1, 1, ptr)\nglUniform2fv(2, 1, ptr)\nglUniform3fv(3, 1, ptr)\n"
-					      "glUniform4fv(4, 1, ptr)\nglUniform1iv(5, 1, ptr)\n"
-					      "glUniformMatrix4fv(6, 1, 0, ptr)\n");
+	EXPECT_EQ(FakeGL::get().calls_text(),
+		  "glUniform1fv(1, 1, ptr)\nglUniform2fv(2, 1, ptr)\nglUniform3fv(3, 1, ptr)\n"
+		  "glUniform4fv(4, 1, ptr)\nglUniform1iv(5, 1, ptr)\n"
+		  "glUniformMatrix4fv(6, 1, 0, ptr)\n");
 	FakeGL::get().clear_calls();
 	OGL_legacy_apply(d, ubo, &last);
 	EXPECT_EQ(FakeGL::get().calls_text(), "");
@@ -182,17 +184,22 @@ TEST_P(Xdl, Indices)
 
 INSTANTIATE_TEST_SUITE_P(
 	Table, Xdl,
-	testing::Values(XdlCase{"triangle strip of 4 from 10", GL_TRIANGLE_STRIP, 4, 10, 0, {10, 11, 12, 11, 13, 12}, 14},
-			XdlCase{"quad strip of 6 from 0", GL_QUAD_STRIP, 6, 0, 0, {0, 1, 3, 2, 2, 3, 5, 4}, 6},
-			XdlCase{"line strip of 3 from 4", GL_LINE_STRIP, 3, 4, 0, {4, 5, 5, 6}, 7},
-			XdlCase{"fan of 5 from 1", GL_TRIANGLE_FAN, 5, 1, 0, {1, 2, 3, 1, 3, 4, 1, 4, 5}, 6},
-			XdlCase{"triangles from 2", GL_TRIANGLES, 3, 2, 0, {2, 3, 4}, 5},
-			XdlCase{"quads, not indexed", GL_QUADS, 4, 2, k_xdl_not_indexed, {}, 2},
-			XdlCase{"a strip is indexed whatever the flag", GL_TRIANGLE_STRIP, 3, 0, k_xdl_not_indexed,
-				{0, 1, 2}, 3},
-			XdlCase{"a short strip numbers only its vertices", GL_TRIANGLE_STRIP, 1, 8, 0, {}, 9},
-			XdlCase{"an odd quad strip leaves its last vertex numbered", GL_QUAD_STRIP, 5, 0, 0,
-				{0, 1, 3, 2}, 5}));
+	testing::Values(
+		XdlCase{"triangle strip of 4 from 10", GL_TRIANGLE_STRIP, 4, 10, 0, {10, 11, 12, 11, 13, 12}, 14},
+		XdlCase{"quad strip of 6 from 0", GL_QUAD_STRIP, 6, 0, 0, {0, 1, 3, 2, 2, 3, 5, 4}, 6},
+		XdlCase{"line strip of 3 from 4", GL_LINE_STRIP, 3, 4, 0, {4, 5, 5, 6}, 7},
+		XdlCase{"fan of 5 from 1", GL_TRIANGLE_FAN, 5, 1, 0, {1, 2, 3, 1, 3, 4, 1, 4, 5}, 6},
+		XdlCase{"triangles from 2", GL_TRIANGLES, 3, 2, 0, {2, 3, 4}, 5},
+		XdlCase{"quads, not indexed", GL_QUADS, 4, 2, k_xdl_not_indexed, {}, 2},
+		XdlCase{"a strip is indexed whatever the flag",
+			GL_TRIANGLE_STRIP,
+			3,
+			0,
+			k_xdl_not_indexed,
+			{0, 1, 2},
+			3},
+		XdlCase{"a short strip numbers only its vertices", GL_TRIANGLE_STRIP, 1, 8, 0, {}, 9},
+		XdlCase{"an odd quad strip leaves its last vertex numbered", GL_QUAD_STRIP, 5, 0, 0, {0, 1, 3, 2}, 5}));
 
 TEST(XdlData, VerticesCarryWhatTheFlagsAskFor)
 {
@@ -203,8 +210,8 @@ TEST(XdlData, VerticesCarryWhatTheFlagsAskFor)
 	const float colours[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
 	const float tex1[] = {7, 8, 9, 10};
 	xdl_add_command(&l.list, GL_LINES, 2, pos, normals, colours, nullptr, tex1);
-	EXPECT_EQ(floats_of(l), (std::vector<float>{1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 7, 8, 4, 5, 6, 0.5f, 0.6f, 0.7f,
-						     0.8f, 9, 10}));
+	EXPECT_EQ(floats_of(l),
+		  (std::vector<float>{1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 7, 8, 4, 5, 6, 0.5f, 0.6f, 0.7f, 0.8f, 9, 10}));
 	EXPECT_EQ(indices_of(l), (std::vector<uint32_t>{0, 1}));
 }
 
@@ -264,12 +271,15 @@ TEST(XdlStats, EveryStatisticIsRegisteredWithItsKindAndStartValue)
 	ASSERT_NE(&xcam, nullptr);
 	UTL_stat::init_stats();
 	const StatCase cases[] = {
-		{"memory/chunky_buffers", 0, -1},  {"xdl/num_xdl", 0, 0},	    {"xdl/num_xdl_group", 0, 0},
-		{"xdl/num_xdl_group_map", 0, 0},   {"fbo/flush_per_frame", 2, 0},   {"xdl/num_xdl_draw", 2, 0},
-		{"xdl/num_xdl_vert", 2, -1},	   {"xdl/num_xdl_inst", 2, 0},	    {"xdl/geo_bytes_vram", 4, 0},
-		{"xdl/geo_bytes_agp", 4, 0},	   {"xdl/geo_bytes_sys", 4, -1},    {"xdl/idx_bytes_vram", 4, 0},
-		{"xdl/idx_bytes_agp", 4, 0},	   {"xdl/idx_bytes_sys", 4, -1},    {"perf/kill_counters", 5, 0},
-		{"shadow/csm/pad_near_const", 5, 5}, {"shadow/csm/pad_near_ratio", 5, 1}, {"xdl/always_use_vram", 5, 0},
+		{"memory/chunky_buffers", 0, -1},    {"xdl/num_xdl", 0, 0},
+		{"xdl/num_xdl_group", 0, 0},	     {"xdl/num_xdl_group_map", 0, 0},
+		{"fbo/flush_per_frame", 2, 0},	     {"xdl/num_xdl_draw", 2, 0},
+		{"xdl/num_xdl_vert", 2, -1},	     {"xdl/num_xdl_inst", 2, 0},
+		{"xdl/geo_bytes_vram", 4, 0},	     {"xdl/geo_bytes_agp", 4, 0},
+		{"xdl/geo_bytes_sys", 4, -1},	     {"xdl/idx_bytes_vram", 4, 0},
+		{"xdl/idx_bytes_agp", 4, 0},	     {"xdl/idx_bytes_sys", 4, -1},
+		{"perf/kill_counters", 5, 0},	     {"shadow/csm/pad_near_const", 5, 5},
+		{"shadow/csm/pad_near_ratio", 5, 1}, {"xdl/always_use_vram", 5, 0},
 	};
 	for (const StatCase& c : cases) {
 		SCOPED_TRACE(c.name);

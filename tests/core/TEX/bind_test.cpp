@@ -41,8 +41,9 @@ TEST_F(Binding, ANameAlreadyBoundOnAUnitCostsNothing)
 	TEX_bind_ref(12, 2, 0, GL_TEXTURE_2D);
 	TEX_bind_ref(12, 2, 0, GL_TEXTURE_2D);
 	// Unit 2 is made active for the bind and unit 0 again after it.
-	EXPECT_EQ(calls(), gl_call("glActiveTexture", GL_TEXTURE2) + "\n" + gl_call("glBindTexture", GL_TEXTURE_2D, 12) +
-				   "\n" + gl_call("glActiveTexture", GL_TEXTURE0) + "\n");
+	EXPECT_EQ(calls(), gl_call("glActiveTexture", GL_TEXTURE2) + "\n" +
+				   gl_call("glBindTexture", GL_TEXTURE_2D, 12) + "\n" +
+				   gl_call("glActiveTexture", GL_TEXTURE0) + "\n");
 	EXPECT_EQ(o_tex_2d[2], 12);
 
 	// After a reset the next bind reaches GL again.

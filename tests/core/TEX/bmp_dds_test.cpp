@@ -184,8 +184,8 @@ TEST_F(Readers, BmpPixelsPastTheEndOfTheFileAreSkipped)
 	const Bytes row1_first = {lut[200], lut[50], lut[11], 255};
 	struct Cut {
 		const char* what;
-		size_t keep;	 // bytes of the file kept
-		Bytes want;	 // 2 x 3 RGBA, bottom row first
+		size_t keep; // bytes of the file kept
+		Bytes want;  // 2 x 3 RGBA, bottom row first
 	} const cuts[] = {
 		{"the second row's second pixel lacks its red byte", 54 + 8 + 5,
 		 [&] {
@@ -284,11 +284,12 @@ TEST_F(Readers, DdsHeaderDescribesTheDataInPlace)
 
 TEST_F(Readers, DdsRgbFlagWinsOverTheFourcc)
 {
-	const DdsRead bgr = read_dds(fixtures::make_dds(2, 2, "DXT1", k_fourcc | k_rgb, false, false, std::string(12, 'x')));
+	const DdsRead bgr =
+		read_dds(fixtures::make_dds(2, 2, "DXT1", k_fourcc | k_rgb, false, false, std::string(12, 'x')));
 	ASSERT_EQ(bgr.result, 1);
 	EXPECT_EQ(bgr.d.format, GL_BGR);
-	const DdsRead bgra = read_dds(
-		fixtures::make_dds(2, 2, "DXT1", k_fourcc | k_rgb | k_alpha_pixels, false, false, std::string(16, 'x')));
+	const DdsRead bgra = read_dds(fixtures::make_dds(2, 2, "DXT1", k_fourcc | k_rgb | k_alpha_pixels, false, false,
+							 std::string(16, 'x')));
 	ASSERT_EQ(bgra.result, 1);
 	EXPECT_EQ(bgra.d.format, GL_BGRA);
 }
@@ -318,7 +319,8 @@ TEST_F(Readers, BadDdsIsRefusedWithALogLineOrItsSize)
 	// texture object says it is too large); its size in the descriptor.
 	for (const auto& [w, h] : {std::pair(4, 8192), std::pair(4097, 4), std::pair(-1, 4)}) {
 		LogCapture log;
-		const DdsRead r = read_dds(fixtures::make_dds(w, h, "DXT1", k_fourcc, false, false, std::string(16, 'x')));
+		const DdsRead r =
+			read_dds(fixtures::make_dds(w, h, "DXT1", k_fourcc, false, false, std::string(16, 'x')));
 		EXPECT_EQ(r.result, 0);
 		EXPECT_EQ(r.offset, -1);
 		EXPECT_EQ(r.d.width, w < 0 ? INT_MAX : w);
@@ -355,7 +357,8 @@ TEST_F(Readers, BytesNeededForImages)
 		{{GL_RGB, 0, 4, 0, 0, 1}, 0},
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ(TEX_bytes_needed_for_image(c.d), c.want) << std::hex << c.d.format << std::dec << " " << c.d.width;
+		EXPECT_EQ(TEX_bytes_needed_for_image(c.d), c.want)
+			<< std::hex << c.d.format << std::dec << " " << c.d.width;
 }
 
 } // namespace

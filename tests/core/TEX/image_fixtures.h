@@ -29,9 +29,9 @@ struct PngSpec {
 	// (big-endian) per sample for 16; packed by libpng for low depths.
 	std::vector<uint8_t> samples;
 	std::vector<png_color> palette;
-	std::vector<uint8_t> trns_alpha;      // palette alphas
-	int trns_grey = -1;		      // grey value made transparent
-	double gamma = 0;		      // gAMA when non-zero
+	std::vector<uint8_t> trns_alpha;			// palette alphas
+	int trns_grey = -1;					// grey value made transparent
+	double gamma = 0;					// gAMA when non-zero
 	std::vector<std::pair<std::string, std::string>> texts; // key, text
 	bool interlace = false;
 };
@@ -87,7 +87,8 @@ inline bool encode(WriteCtx* c)
 inline int channels(int colour)
 {
 	switch (colour) {
-	case PNG_COLOR_TYPE_GRAY: case PNG_COLOR_TYPE_PALETTE:
+	case PNG_COLOR_TYPE_GRAY:
+	case PNG_COLOR_TYPE_PALETTE:
 		return 1;
 	case PNG_COLOR_TYPE_GRAY_ALPHA:
 		return 2;
@@ -144,8 +145,7 @@ inline void put16(std::string& s, size_t at, uint16_t v)
 
 // A 24-bit BMP; `bgr` holds the pixels bottom row first, 3 bytes each,
 // without row padding (added here).
-inline std::string make_bmp(int width, int height, const std::vector<uint8_t>& bgr, int bits = 24,
-			    int compression = 0)
+inline std::string make_bmp(int width, int height, const std::vector<uint8_t>& bgr, int bits = 24, int compression = 0)
 {
 	const int w = width < 0 ? -width : width, h = height < 0 ? -height : height;
 	const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);

@@ -17,8 +17,8 @@
 #include "support/test_support.h"
 
 using namespace test_support;
-using fixtures::PngSpec;
 using fixtures::make_png;
+using fixtures::PngSpec;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -101,35 +101,95 @@ const Bytes grey_top = {10, 20, 30, 40};
 const Bytes ga_top = {10, 1, 20, 2, 30, 3, 40, 4};
 
 const LayoutCase layout_cases[] = {
-	{"rgb_as_rgb", spec(PNG_COLOR_TYPE_RGB, 8, rgb_top), GL_RGB, png_alpha_keep, GL_RGB,
+	{"rgb_as_rgb",
+	 spec(PNG_COLOR_TYPE_RGB, 8, rgb_top),
+	 GL_RGB,
+	 png_alpha_keep,
+	 GL_RGB,
 	 {70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60}},
-	{"rgba_as_rgba", spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top), GL_RGBA, png_alpha_keep, GL_RGBA,
+	{"rgba_as_rgba",
+	 spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top),
+	 GL_RGBA,
+	 png_alpha_keep,
+	 GL_RGBA,
 	 {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8}},
-	{"rgb_as_rgba_gets_filler", spec(PNG_COLOR_TYPE_RGB, 8, rgb_top), GL_RGBA, png_alpha_keep, GL_RGBA,
+	{"rgb_as_rgba_gets_filler",
+	 spec(PNG_COLOR_TYPE_RGB, 8, rgb_top),
+	 GL_RGBA,
+	 png_alpha_keep,
+	 GL_RGBA,
 	 {70, 80, 90, 255, 100, 110, 120, 255, 10, 20, 30, 255, 40, 50, 60, 255}},
-	{"rgba_as_rgb_loses_alpha", spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top), GL_RGB, png_alpha_keep, GL_RGB,
+	{"rgba_as_rgb_loses_alpha",
+	 spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top),
+	 GL_RGB,
+	 png_alpha_keep,
+	 GL_RGB,
 	 {9, 10, 11, 13, 14, 15, 1, 2, 3, 5, 6, 7}},
-	{"grey_as_rgba_mode0", spec(PNG_COLOR_TYPE_GRAY, 8, grey_top), GL_RGBA, png_alpha_keep, GL_RGBA,
+	{"grey_as_rgba_mode0",
+	 spec(PNG_COLOR_TYPE_GRAY, 8, grey_top),
+	 GL_RGBA,
+	 png_alpha_keep,
+	 GL_RGBA,
 	 {30, 30, 30, 255, 40, 40, 40, 255, 10, 10, 10, 255, 20, 20, 20, 255}},
-	{"grey_mode2_is_alpha", spec(PNG_COLOR_TYPE_GRAY, 8, grey_top), GL_RGB, png_alpha_rgb_rgba_or_alpha, GL_ALPHA,
+	{"grey_mode2_is_alpha",
+	 spec(PNG_COLOR_TYPE_GRAY, 8, grey_top),
+	 GL_RGB,
+	 png_alpha_rgb_rgba_or_alpha,
+	 GL_ALPHA,
 	 {30, 40, 10, 20}},
-	{"rgb_mode2_is_rgb", spec(PNG_COLOR_TYPE_RGB, 8, rgb_top), GL_RGBA, png_alpha_rgb_rgba_or_alpha, GL_RGB,
+	{"rgb_mode2_is_rgb",
+	 spec(PNG_COLOR_TYPE_RGB, 8, rgb_top),
+	 GL_RGBA,
+	 png_alpha_rgb_rgba_or_alpha,
+	 GL_RGB,
 	 {70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60}},
-	{"rgba_mode2_is_rgba", spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top), GL_RGB, png_alpha_rgb_rgba_or_alpha, GL_RGBA,
+	{"rgba_mode2_is_rgba",
+	 spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top),
+	 GL_RGB,
+	 png_alpha_rgb_rgba_or_alpha,
+	 GL_RGBA,
 	 {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8}},
-	{"rgba_mode1_is_rgba", spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top), GL_RGB, png_alpha_rgb_or_rgba, GL_RGBA,
+	{"rgba_mode1_is_rgba",
+	 spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top),
+	 GL_RGB,
+	 png_alpha_rgb_or_rgba,
+	 GL_RGBA,
 	 {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8}},
-	{"rgb_mode1_is_rgb", spec(PNG_COLOR_TYPE_RGB, 8, rgb_top), GL_RGBA, png_alpha_rgb_or_rgba, GL_RGB,
+	{"rgb_mode1_is_rgb",
+	 spec(PNG_COLOR_TYPE_RGB, 8, rgb_top),
+	 GL_RGBA,
+	 png_alpha_rgb_or_rgba,
+	 GL_RGB,
 	 {70, 80, 90, 100, 110, 120, 10, 20, 30, 40, 50, 60}},
-	{"palette_trns_as_rgba", palette_spec(8, {0, 1, 2, 0}, {0, 128}), GL_RGBA, png_alpha_keep, GL_RGBA,
+	{"palette_trns_as_rgba",
+	 palette_spec(8, {0, 1, 2, 0}, {0, 128}),
+	 GL_RGBA,
+	 png_alpha_keep,
+	 GL_RGBA,
 	 {0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 128}},
-	{"palette_trns_mode1_is_rgba", palette_spec(8, {0, 1, 2, 0}, {0, 128}), GL_RGB, png_alpha_rgb_or_rgba, GL_RGBA,
+	{"palette_trns_mode1_is_rgba",
+	 palette_spec(8, {0, 1, 2, 0}, {0, 128}),
+	 GL_RGB,
+	 png_alpha_rgb_or_rgba,
+	 GL_RGBA,
 	 {0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 128}},
-	{"palette_4bit_as_rgb", palette_spec(4, {0, 1, 2, 0}, {}), GL_RGB, png_alpha_keep, GL_RGB,
+	{"palette_4bit_as_rgb",
+	 palette_spec(4, {0, 1, 2, 0}, {}),
+	 GL_RGB,
+	 png_alpha_keep,
+	 GL_RGB,
 	 {0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 0}},
-	{"palette_mode2_is_rgb", palette_spec(8, {0, 1, 2, 0}, {}), GL_RGBA, png_alpha_rgb_rgba_or_alpha, GL_RGB,
+	{"palette_mode2_is_rgb",
+	 palette_spec(8, {0, 1, 2, 0}, {}),
+	 GL_RGBA,
+	 png_alpha_rgb_rgba_or_alpha,
+	 GL_RGB,
 	 {0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 0}},
-	{"grey_2bit_as_alpha", spec(PNG_COLOR_TYPE_GRAY, 2, {0, 1, 2, 3}), GL_ALPHA, png_alpha_keep, GL_ALPHA,
+	{"grey_2bit_as_alpha",
+	 spec(PNG_COLOR_TYPE_GRAY, 2, {0, 1, 2, 3}),
+	 GL_ALPHA,
+	 png_alpha_keep,
+	 GL_ALPHA,
 	 {170, 255, 0, 85}},
 	{"grey_trns_mode2_is_rgba",
 	 [] {
@@ -137,22 +197,53 @@ const LayoutCase layout_cases[] = {
 		 s.trns_grey = 20;
 		 return s;
 	 }(),
-	 GL_RGB, png_alpha_rgb_rgba_or_alpha, GL_RGBA,
+	 GL_RGB,
+	 png_alpha_rgb_rgba_or_alpha,
+	 GL_RGBA,
 	 {30, 30, 30, 255, 40, 40, 40, 255, 10, 10, 10, 255, 20, 20, 20, 0}},
-	{"rgb16_as_rgb", spec(PNG_COLOR_TYPE_RGB, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}),
-	 GL_RGB, png_alpha_keep, GL_RGB, {13, 15, 17, 19, 21, 23, 1, 3, 5, 7, 9, 11}},
+	{"rgb16_as_rgb",
+	 spec(PNG_COLOR_TYPE_RGB, 16,
+	      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}),
+	 GL_RGB,
+	 png_alpha_keep,
+	 GL_RGB,
+	 {13, 15, 17, 19, 21, 23, 1, 3, 5, 7, 9, 11}},
 	{"rgba16_as_rgba",
-	 spec(PNG_COLOR_TYPE_RGBA, 16, {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0, 11, 0, 12, 0, 13, 0, 14, 0, 15, 0, 16, 0}),
-	 GL_RGBA, png_alpha_keep, GL_RGBA, {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8}},
-	{"grey_alpha_as_rgba", spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, ga_top), GL_RGBA, png_alpha_keep, GL_RGBA,
+	 spec(PNG_COLOR_TYPE_RGBA, 16,
+	      {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 0, 9, 0, 10, 0, 11, 0, 12, 0, 13, 0, 14, 0, 15, 0, 16, 0}),
+	 GL_RGBA,
+	 png_alpha_keep,
+	 GL_RGBA,
+	 {9, 10, 11, 12, 13, 14, 15, 16, 1, 2, 3, 4, 5, 6, 7, 8}},
+	{"grey_alpha_as_rgba",
+	 spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, ga_top),
+	 GL_RGBA,
+	 png_alpha_keep,
+	 GL_RGBA,
 	 {30, 30, 30, 3, 40, 40, 40, 4, 10, 10, 10, 1, 20, 20, 20, 2}},
-	{"grey_alpha_as_rgb", spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, ga_top), GL_RGB, png_alpha_keep, GL_RGB,
+	{"grey_alpha_as_rgb",
+	 spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, ga_top),
+	 GL_RGB,
+	 png_alpha_keep,
+	 GL_RGB,
 	 {30, 30, 30, 40, 40, 40, 10, 10, 10, 20, 20, 20}},
-	{"grey_rgb_as_alpha", spec(PNG_COLOR_TYPE_RGB, 8, {10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40}), GL_ALPHA,
-	 png_alpha_keep, GL_ALPHA, {30, 40, 10, 20}},
-	{"rgb_as_rg", spec(PNG_COLOR_TYPE_RGB, 8, rgb_top), GL_RG, png_alpha_keep, GL_RG,
+	{"grey_rgb_as_alpha",
+	 spec(PNG_COLOR_TYPE_RGB, 8, {10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40}),
+	 GL_ALPHA,
+	 png_alpha_keep,
+	 GL_ALPHA,
+	 {30, 40, 10, 20}},
+	{"rgb_as_rg",
+	 spec(PNG_COLOR_TYPE_RGB, 8, rgb_top),
+	 GL_RG,
+	 png_alpha_keep,
+	 GL_RG,
 	 {70, 80, 100, 110, 10, 20, 40, 50}},
-	{"rgba_as_rg", spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top), GL_RG, png_alpha_keep, GL_RG,
+	{"rgba_as_rg",
+	 spec(PNG_COLOR_TYPE_RGBA, 8, rgba_top),
+	 GL_RG,
+	 png_alpha_keep,
+	 GL_RG,
 	 {9, 10, 13, 14, 1, 2, 5, 6}},
 };
 
@@ -381,11 +472,13 @@ std::vector<BadCase> bad_cases()
 	const std::string zero = be32(0) + be32(1) + std::string("\x08\x06\x00\x00\x00", 5);
 	cases.push_back({"zero_width", sig + chunk("IHDR", zero) + good.substr(33)});
 	const std::string wide = be32(4097) + be32(1) + std::string("\x08\x02\x00\x00\x00", 5);
-	cases.push_back({"width_4097", sig + chunk("IHDR", wide) + good.substr(33), BadCase::too_large, nullptr, 4097, 1});
+	cases.push_back(
+		{"width_4097", sig + chunk("IHDR", wide) + good.substr(33), BadCase::too_large, nullptr, 4097, 1});
 	cases.push_back({"not_a_png", "GIF89a" + std::string(40, 'x'), BadCase::wrong_signature});
 	// A few bytes declaring a 2 GiB text chunk: refused as the read past the
 	// end it would be, nothing allocated.
-	cases.push_back({"huge_text_chunk", good.substr(0, 33) + be32(0x7FFFFFF0) + "tEXtComment" + std::string(20, 'x'),
+	cases.push_back({"huge_text_chunk",
+			 good.substr(0, 33) + be32(0x7FFFFFF0) + "tEXtComment" + std::string(20, 'x'),
 			 BadCase::library_error, overran});
 	return cases;
 }
@@ -402,9 +495,9 @@ TEST_F(Png, BadInputIsRefusedWithItsAlerts)
 			TEX_image_desc d{};
 			LogCapture log;
 			const std::string path = std::string("/some/folder/") + c.name + ".png";
-			EXPECT_EQ(TEX_load_png(path, &m, p, GL_RGBA, 0, 1, png_alpha_keep, 1, d, nullptr,
-					       buffer.size()),
-				  0);
+			EXPECT_EQ(
+				TEX_load_png(path, &m, p, GL_RGBA, 0, 1, png_alpha_keep, 1, d, nullptr, buffer.size()),
+				0);
 			EXPECT_EQ(p, own_buffer ? buffer.data() : nullptr);
 			EXPECT_FALSE(UTL_are_we_mem_panicked());
 			const std::vector<Alert> alerts = alerts_.take();
@@ -417,11 +510,13 @@ TEST_F(Png, BadInputIsRefusedWithItsAlerts)
 				EXPECT_NE(alerts[0].t2, "");
 				EXPECT_EQ(alerts[0].t3, path);
 				EXPECT_EQ(alerts[0].t4, "");
-				EXPECT_EQ(alerts[1], (Alert{3, "PING-FILE ERROR!", "setjmp(png_ptr->jmpbuf", path, ""}));
+				EXPECT_EQ(alerts[1],
+					  (Alert{3, "PING-FILE ERROR!", "setjmp(png_ptr->jmpbuf", path, ""}));
 				break;
 			case BadCase::wrong_signature:
-				EXPECT_EQ(alerts, (std::vector<Alert>{{3, "PING-FILE ERROR!",
-								      "is_png=!png_sig_cmp(png_io_buf,0,8)", path, ""}}));
+				EXPECT_EQ(alerts,
+					  (std::vector<Alert>{{3, "PING-FILE ERROR!",
+							       "is_png=!png_sig_cmp(png_io_buf,0,8)", path, ""}}));
 				break;
 			case BadCase::too_large:
 				EXPECT_EQ(alerts, std::vector<Alert>{});

@@ -160,8 +160,8 @@ TEST_F(ShDebugPicture, IsLoadedIntoTextureSlot4)
 	EXPECT_EQ(tman.tex_dy_tot(tman_slot_sh_debug), 256.0f);
 	EXPECT_EQ(t->tex_format, GL_RGB);
 	// The picture itself went up, clamped at the edges.
-	const std::string upload = gl_call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, 1024, 256, 0, GL_RGB,
-					   GL_UNSIGNED_BYTE, nullptr);
+	const std::string upload =
+		gl_call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, 1024, 256, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
 	EXPECT_EQ(FakeGL::get().count(upload.substr(0, upload.size() - 5)), 1u) << FakeGL::get().calls_text();
 	EXPECT_EQ(FakeGL::get().count(gl_call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE)),
 		  1u);

@@ -312,8 +312,8 @@ TEST_F(Textures, BadContentRaisesItsAlertsAndTakesTheFailMode)
 		 nullptr},
 		{"deep.bmp", fixtures::make_bmp(2, 2, std::vector<uint8_t>(12, 1), 32),
 		 [](const std::string& path) {
-			 return std::vector<Alert>{{2, "Wrong bitmap color depth for texture!", "We need 24-bit color.", "",
-						    path}};
+			 return std::vector<Alert>{
+				 {2, "Wrong bitmap color depth for texture!", "We need 24-bit color.", "", path}};
 		 },
 		 nullptr},
 		{"packed.bmp", fixtures::make_bmp(2, 2, std::vector<uint8_t>(12, 1), 24, 1),
@@ -325,8 +325,10 @@ TEST_F(Textures, BadContentRaisesItsAlertsAndTakesTheFailMode)
 		 "must hold a full mipmap chain"},
 		{"text.png", "not an image at all", [](const std::string&) { return std::vector<Alert>{}; },
 		 "is not a DDS, BMP or PNG image"},
-		{"empty.png", "", [](const std::string&) { return std::vector<Alert>{}; }, "is too short to be an image"},
-		{"tiny.png", "\x89PN", [](const std::string&) { return std::vector<Alert>{}; }, "is too short to be an image"},
+		{"empty.png", "", [](const std::string&) { return std::vector<Alert>{}; },
+		 "is too short to be an image"},
+		{"tiny.png", "\x89PN", [](const std::string&) { return std::vector<Alert>{}; },
+		 "is too short to be an image"},
 	};
 	int slot = 50;
 	for (const Bad& b : bad) {
@@ -371,7 +373,8 @@ TEST_F(Textures, AnImageAbove4096IsTooLarge)
 		const std::string path = file(name, bytes);
 		EXPECT_EQ(tman.load_texture(tex_fail_installer, slot, 0x402 | 0x400, 2, path), 0);
 		EXPECT_EQ(tman.tex_dx_tot(slot++), 2.0f);
-		EXPECT_EQ(alerts.take(), (std::vector<Alert>{{1, "Too large a texture!", "I can't load this!", "", path}}));
+		EXPECT_EQ(alerts.take(),
+			  (std::vector<Alert>{{1, "Too large a texture!", "I can't load this!", "", path}}));
 		EXPECT_EQ(tman.instl_load_fail, 1);
 	}
 	// 4096 itself is not too large.
@@ -432,7 +435,7 @@ TEST_F(Textures, A300By200PngIsPaddedTo512By256WithAWarning)
 struct ScaleCase {
 	int tex_res;
 	int flags;
-	int side;	// of the square PNG
+	int side; // of the square PNG
 	int uploaded;
 };
 
@@ -441,9 +444,8 @@ TEST_F(Textures, ResolutionRatioAndFlagsScaleFileImages)
 	const std::string big = file("big.png", png_bytes(1024, 1024, PNG_COLOR_TYPE_RGB));
 	const std::string dot = file("dot.png", png_bytes(1, 1, PNG_COLOR_TYPE_RGB));
 	const ScaleCase cases[] = {
-		{4, 0x401, 1024, 512},	     {4, 0x80401, 1024, 1024}, {4, 0x100401, 1024, 256},
-		{4, 0x200401, 1024, 1024},   {5, 0x401, 1024, 1024},   {0, 0x401, 1, 1},
-		{0, 0x80401, 1024, 64},	     {2, 0x100401, 1024, 64},
+		{4, 0x401, 1024, 512},	{4, 0x80401, 1024, 1024}, {4, 0x100401, 1024, 256}, {4, 0x200401, 1024, 1024},
+		{5, 0x401, 1024, 1024}, {0, 0x401, 1, 1},	  {0, 0x80401, 1024, 64},   {2, 0x100401, 1024, 64},
 	};
 	for (const ScaleCase& c : cases) {
 		SCOPED_TRACE(testing::Message() << c.tex_res << " " << std::hex << c.flags);
@@ -458,7 +460,7 @@ TEST_F(Textures, ResolutionRatioAndFlagsScaleFileImages)
 TEST_F(Textures, TheResolutionRatioFollowsTheSetting)
 {
 	const std::pair<int, float> table[] = {{0, 1 / 32.0f}, {1, 1 / 16.0f}, {2, 1 / 8.0f}, {3, 1 / 4.0f},
-					       {4, 1 / 2.0f},  {5, 1.0f},	{-1, 1.0f},	  {9, 1.0f}};
+					       {4, 1 / 2.0f},  {5, 1.0f},      {-1, 1.0f},    {9, 1.0f}};
 	for (const auto& [setting, ratio] : table) {
 		reno.tex_res = setting;
 		EXPECT_EQ(tman.scale_rat(), ratio) << setting;
@@ -535,8 +537,8 @@ TEST_F(Textures, TheColourEnumAndFlagsChooseTheFormats)
 		clear_calls();
 		ASSERT_EQ(tman.load_texture_mem_idx(70, c.flags, nullptr, 8, 4, 1, "fmt"), 70);
 		EXPECT_EQ(calls_starting("glTexImage2D("),
-			  std::vector<std::string>{gl_call("glTexImage2D", GL_TEXTURE_2D, 0, c.internal, 8, 4, 0, c.format,
-							   c.type, nullptr)});
+			  std::vector<std::string>{gl_call("glTexImage2D", GL_TEXTURE_2D, 0, c.internal, 8, 4, 0,
+							   c.format, c.type, nullptr)});
 		EXPECT_EQ(at(70)->tex_format, c.format);
 		const bool depth = c.format == GL_DEPTH_COMPONENT;
 		EXPECT_EQ(count(gl_call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE,
@@ -588,9 +590,9 @@ TEST_F(Textures, ThreeDCubeAndArrayTargets)
 		EXPECT_EQ(uploads[i], with_data(gl_call("glTexImage2D", GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, level,
 							GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr)));
 	}
-	EXPECT_EQ(count(gl_call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER,
-				GL_LINEAR_MIPMAP_LINEAR)),
-		  1u);
+	EXPECT_EQ(
+		count(gl_call("glTexParameteri", GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR)),
+		1u);
 	EXPECT_EQ(at(74)->mem_pixels, nullptr); // taken over and freed by the load
 }
 
@@ -851,8 +853,9 @@ TEST_F(Textures, BindingGoesThroughTheCache)
 	EXPECT_EQ(calls(), "");
 	tman.bind_ref(97, 2, 0);
 	tman.bind_ref(97, 2, 0);
-	EXPECT_EQ(calls(), gl_call("glActiveTexture", GL_TEXTURE2) + "\n" + gl_call("glBindTexture", GL_TEXTURE_2D, name) +
-				   "\n" + gl_call("glActiveTexture", GL_TEXTURE0) + "\n");
+	EXPECT_EQ(calls(), gl_call("glActiveTexture", GL_TEXTURE2) + "\n" +
+				   gl_call("glBindTexture", GL_TEXTURE_2D, name) + "\n" +
+				   gl_call("glActiveTexture", GL_TEXTURE0) + "\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -910,7 +913,8 @@ TEST_F(StartUp, TheFixedTexturesWithoutBlackAndWhiteFiles)
 	EXPECT_EQ(g_blank_gray, GLuint(at(3)->gl_name.load()));
 	EXPECT_NE(g_blank_gray, 0u);
 	EXPECT_EQ(calls_starting("glTexImage2D(").front(),
-		  with_data(gl_call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr)));
+		  with_data(gl_call("glTexImage2D", GL_TEXTURE_2D, 0, GL_RGB, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE,
+				    nullptr)));
 	// Black and white: silent stand-ins.
 	for (const int s : {1, 2}) {
 		ASSERT_NE(at(s), nullptr);
@@ -924,16 +928,16 @@ TEST_F(StartUp, TheFixedTexturesWithoutBlackAndWhiteFiles)
 	std::vector<std::string> sub;
 	for (int i = 0; i <= 8; ++i) {
 		const int w = 1 << i, h = w / 2 > 1 ? w / 2 : 1;
-		sub.push_back(with_data(
-			gl_call("glTexSubImage2D", GL_TEXTURE_2D, 8 - i, 0, 0, w, h, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr)));
+		sub.push_back(with_data(gl_call("glTexSubImage2D", GL_TEXTURE_2D, 8 - i, 0, 0, w, h, GL_ALPHA,
+						GL_UNSIGNED_BYTE, nullptr)));
 	}
 	EXPECT_EQ(calls_starting("glTexSubImage2D("), sub);
 	const auto chain = calls_starting("glTexImage2D(3553, ");
 	ASSERT_EQ(chain.size(), 1u + 9u);
 	EXPECT_EQ(chain[1], gl_call("glTexImage2D", GL_TEXTURE_2D, 0, GL_ALPHA, 256, 128, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
 				    nullptr));
-	EXPECT_EQ(chain[9], gl_call("glTexImage2D", GL_TEXTURE_2D, 8, GL_ALPHA, 1, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-				    nullptr));
+	EXPECT_EQ(chain[9],
+		  gl_call("glTexImage2D", GL_TEXTURE_2D, 8, GL_ALPHA, 1, 1, 0, GL_ALPHA, GL_UNSIGNED_BYTE, nullptr));
 	EXPECT_EQ(tman.tex_dx_tot(5), 256.0f);
 }
 

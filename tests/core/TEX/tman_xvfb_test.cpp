@@ -374,8 +374,8 @@ TEST_F(GLTextures, TheInterfaceArtLoadsRightWayUpWithItsColours)
 		ASSERT_NE(map.begin, nullptr);
 		TEX_image_desc d{};
 		unsigned char* into = scratch_array;
-		ASSERT_EQ(TEX_load_png("RESOURCE:interface.png", &map, into, GL_RGBA, 0, 0, png_alpha_keep, 1, d, nullptr,
-				       k_scratch_array_bytes),
+		ASSERT_EQ(TEX_load_png("RESOURCE:interface.png", &map, into, GL_RGBA, 0, 0, png_alpha_keep, 1, d,
+				       nullptr, k_scratch_array_bytes),
 			  1);
 		scratch_dx = d.width;
 		scratch_dy = d.height;
@@ -408,7 +408,8 @@ TEST_F(GLTextures, TheInterfaceArtLoadsRightWayUpWithItsColours)
 		int wrong = 0;
 		for (int r = 0; r < l.height; ++r)
 			for (int x = 0; x < l.width; ++x) {
-				const unsigned char* t = &l.texels[(size_t(r) * size_t(l.width) + size_t(x)) * size_t(bpp)];
+				const unsigned char* t =
+					&l.texels[(size_t(r) * size_t(l.width) + size_t(x)) * size_t(bpp)];
 				const unsigned char* f = file.at(x, file.height - 1 - r);
 				const int fa = file.channels == 4 ? f[3] : 255;
 				if (rgba && t[3] != fa)

@@ -19,8 +19,7 @@ namespace {
 TEST(TexDownscale, TwoByTwoGivesTruncatedMeans)
 {
 	// 4 x 2 RGB, pad 2 after each row.
-	Bytes px = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE,
-		    2, 2, 2, 2, 2, 2, 9, 9, 9, 9, 9, 9,	    0xEE, 0xEE};
+	Bytes px = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE, 2, 2, 2, 2, 2, 2, 9, 9, 9, 9, 9, 9, 0xEE, 0xEE};
 	TEX_image_desc d{GL_RGB, 4, 2, 2, 0, 1};
 	TEX_downscale(d, px.data(), 2, 2);
 	EXPECT_EQ(d.width, 2);
@@ -75,11 +74,11 @@ TEST(TexCleanEdge, ClearPixelsTakeTheirOpaqueNeighboursColour)
 	blue[0] = 0, blue[1] = 0, blue[2] = 254, blue[3] = 1;
 	TEX_image_desc d{GL_RGBA, w, h, 0, 0, 1};
 	TEX_clean_edge(d, px.data());
-	EXPECT_EQ(Bytes(at(2, 1), at(2, 1) + 4), Bytes({255, 0, 0, 0}));     // only the red one in reach
-	EXPECT_EQ(Bytes(at(1, 2), at(1, 2) + 4), Bytes({127, 0, 127, 0}));   // both
-	EXPECT_EQ(Bytes(at(2, 5), at(2, 5) + 4), Bytes({0, 0, 254, 0}));     // only the blue one
-	EXPECT_EQ(Bytes(at(5, 5), at(5, 5) + 4), Bytes({10, 20, 30, 0}));    // none within two
-	EXPECT_EQ(Bytes(at(0, 0), at(0, 0) + 4), Bytes({255, 0, 0, 255}));   // opaque pixels stay
+	EXPECT_EQ(Bytes(at(2, 1), at(2, 1) + 4), Bytes({255, 0, 0, 0}));   // only the red one in reach
+	EXPECT_EQ(Bytes(at(1, 2), at(1, 2) + 4), Bytes({127, 0, 127, 0})); // both
+	EXPECT_EQ(Bytes(at(2, 5), at(2, 5) + 4), Bytes({0, 0, 254, 0}));   // only the blue one
+	EXPECT_EQ(Bytes(at(5, 5), at(5, 5) + 4), Bytes({10, 20, 30, 0}));  // none within two
+	EXPECT_EQ(Bytes(at(0, 0), at(0, 0) + 4), Bytes({255, 0, 0, 255})); // opaque pixels stay
 }
 
 // ---------------------------------------------------------------------------
@@ -258,10 +257,12 @@ TEST_P(TexFlipS3tc, DecodedFlipEqualsFlippedDecode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, TexFlipS3tc,
-			 testing::Combine(testing::ValuesIn(kinds), testing::Values(8, 12), testing::Values(1, 2, 3, 4, 8, 12)),
+			 testing::Combine(testing::ValuesIn(kinds), testing::Values(8, 12),
+					  testing::Values(1, 2, 3, 4, 8, 12)),
 			 [](const testing::TestParamInfo<std::tuple<Kind, int, int>>& i) {
 				 return std::string(std::get<0>(i.param).name) + "_" +
-					std::to_string(std::get<1>(i.param)) + "x" + std::to_string(std::get<2>(i.param));
+					std::to_string(std::get<1>(i.param)) + "x" +
+					std::to_string(std::get<2>(i.param));
 			 });
 
 TEST(TexFlipS3tcChain, EveryLevelOfAChainIsTurned)
@@ -270,7 +271,8 @@ TEST(TexFlipS3tcChain, EveryLevelOfAChainIsTurned)
 		SCOPED_TRACE(kind.name);
 		Bytes chain, want;
 		for (int s = 16; s >= 1; s /= 2) {
-			const Bytes level = encode(picture(s, s, kind.flags == squish::kDxt1, unsigned(s)), s, s, kind.flags);
+			const Bytes level =
+				encode(picture(s, s, kind.flags == squish::kDxt1, unsigned(s)), s, s, kind.flags);
 			const Bytes flipped = flipped_rows(decode(level, s, s, kind.flags), s, s);
 			chain.insert(chain.end(), level.begin(), level.end());
 			want.insert(want.end(), flipped.begin(), flipped.end());

@@ -119,7 +119,9 @@ TEST_P(CopyFileSizes, CopiesContentAndPermissionBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CopyFileSizes, testing::Values(0, 1, 1048576, 3 * 1048576 + 7),
-			 [](const testing::TestParamInfo<size_t>& info) { return std::to_string(info.param) + "_bytes"; });
+			 [](const testing::TestParamInfo<size_t>& info) {
+				 return std::to_string(info.param) + "_bytes";
+			 });
 
 TEST(CopyFile, UnreadableSourceLeavesTheDestinationAlone)
 {
@@ -165,9 +167,8 @@ TEST(CopyFile, FailedCopyLeavesTheOldFileWhole)
 	TempDir t;
 	write_bytes(t / "src", 256 * 1024, 3);
 	write_file(t / "dst", "the good old file");
-	const int status = with_file_size_limit(64 * 1024, [&] {
-		return copy_file(t / "src", t / "dst") == errno_code(EFBIG) ? 0 : 1;
-	});
+	const int status = with_file_size_limit(
+		64 * 1024, [&] { return copy_file(t / "src", t / "dst") == errno_code(EFBIG) ? 0 : 1; });
 	EXPECT_EQ(status, 0);
 	EXPECT_EQ(read_file(t / "dst"), "the good old file");
 	EXPECT_EQ(entries(t.path()), "dst\nsrc\n");
@@ -214,8 +215,8 @@ TEST_P(FreshFile, IsOursAndNeverWrittenThroughAnotherName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FreshFile,
-			 testing::Values(FreshCase{"none", "none"}, FreshCase{"file", "file"}, FreshCase{"link", "link"},
-					 FreshCase{"hard_link", "hard link"},
+			 testing::Values(FreshCase{"none", "none"}, FreshCase{"file", "file"},
+					 FreshCase{"link", "link"}, FreshCase{"hard_link", "hard link"},
 					 FreshCase{"link_to_nowhere", "link to nowhere"}),
 			 [](const testing::TestParamInfo<FreshCase>& i) { return std::string(i.param.name); });
 
@@ -395,8 +396,7 @@ TEST(FreeSpace, MatchesDfForTheFolderPart)
 	ASSERT_EQ(get_free_space(t / "some_file", &total, &avail), k_no_err);
 	const std::string df = run_command("df -B1 --output=size,avail " + shell_quote(t.path()) + " | tail -1").out;
 	uint64_t df_total = 0, df_avail = 0;
-	ASSERT_EQ(sscanf(df.c_str(), "%llu %llu", (unsigned long long*)&df_total, (unsigned long long*)&df_avail),
-		  2);
+	ASSERT_EQ(sscanf(df.c_str(), "%llu %llu", (unsigned long long*)&df_total, (unsigned long long*)&df_avail), 2);
 	EXPECT_EQ(total, df_total);
 	// Only the space the user may use; other writers may move it a little.
 	EXPECT_LE(avail > df_avail ? avail - df_avail : df_avail - avail, uint64_t(256) << 20);
@@ -542,9 +542,9 @@ TEST(Trees, CopyFollowsLinksAndStopsOnLoops)
 	TempDir t;
 	const std::string src = t / "src";
 	ASSERT_EQ(run_command("mkdir -p " + src + "/sub/deeper " + t / "elsewhere" + " && echo a > " + src +
-			      "/a.txt && echo b > " + src + "/sub/deeper/b.bin && echo e > " + t /
-			      "elsewhere/e.txt && ln -s ../a.txt " + src + "/sub/to_a && ln -s " + t /
-			      "elsewhere " + src + "/to_elsewhere && chmod 754 " + src + "/a.txt")
+			      "/a.txt && echo b > " + src + "/sub/deeper/b.bin && echo e > " +
+			      t / "elsewhere/e.txt && ln -s ../a.txt " + src + "/sub/to_a && ln -s " +
+			      t / "elsewhere " + src + "/to_elsewhere && chmod 754 " + src + "/a.txt")
 			  .status,
 		  0);
 	ASSERT_EQ(copy_file_recursive(src, t / "dst"), k_no_err);
@@ -579,11 +579,11 @@ TEST(Trees, CopyTakesEveryNameOrFails)
 TEST(Trees, DeleteNeverFollowsALinkOutOfTheTree)
 {
 	TempDir t;
-	ASSERT_EQ(run_command("mkdir -p " + t / "tree/a/b " + t / "outside/inner && echo x > " + t /
-			      "outside/inner/keep && echo y > " + t / "tree/a/b/f && ln -s " + t / "outside " + t /
-			      "tree/a/to_outside && ln -s " + t / "outside/inner/keep " + t /
-			      "tree/to_keep && ln -s nowhere " + t / "tree/broken && touch " + t / "tree/a:b " + t /
-			      "tree/.hidden")
+	ASSERT_EQ(run_command("mkdir -p " + t / "tree/a/b " + t / "outside/inner && echo x > " +
+			      t / "outside/inner/keep && echo y > " + t / "tree/a/b/f && ln -s " + t / "outside " +
+			      t / "tree/a/to_outside && ln -s " + t / "outside/inner/keep " +
+			      t / "tree/to_keep && ln -s nowhere " + t / "tree/broken && touch " + t / "tree/a:b " +
+			      t / "tree/.hidden")
 			  .status,
 		  0);
 	EXPECT_EQ(recursive_delete_folder(t / "tree/"), k_no_err);

@@ -50,8 +50,11 @@ TEST(PathSafety, OrdinaryPathsAndLinksPass)
 		{"link_to_the_folder", "here", ".", {}, {}},
 		{"link_with_dot_first", "d/again", "./../d/a.txt", {}, {"d"}},
 		{"link_to_what_is_not_there_yet", "Versions/Current", "A", {}, {"Versions"}},
-		{"link_through_a_dangling_link", "Resources", "Versions/Current/Resources",
-		 {{"Versions/Current", "A"}}, {"Versions"}},
+		{"link_through_a_dangling_link",
+		 "Resources",
+		 "Versions/Current/Resources",
+		 {{"Versions/Current", "A"}},
+		 {"Versions"}},
 		{"link_through_a_link_inside", "l", "cur/x", {{"cur", "d"}}, {"d"}},
 	};
 	for (const HostilePath& c : cases) {
@@ -106,8 +109,9 @@ TEST(PathSafety, TheZipExtractorRefusesEveryHostileCase)
 				entry = {name, "", ZipEntry::folder, 0755};
 			ASSERT_TRUE(write_zip(work / "a.zip", {entry}));
 			const std::string bytes = read_file(work / "a.zip");
-			const err_code_t e = in_memory ? mem_to_file(bytes.data(), bytes.size(), scene.base(), nullptr, 0)
-						       : zip_to_file(work / "a.zip", scene.base(), nullptr, 0);
+			const err_code_t e = in_memory
+						     ? mem_to_file(bytes.data(), bytes.size(), scene.base(), nullptr, 0)
+						     : zip_to_file(work / "a.zip", scene.base(), nullptr, 0);
 			EXPECT_FALSE(err_is_ok(e));
 			EXPECT_EQ(scene.surroundings(), before);
 		}

@@ -131,8 +131,7 @@ TEST_P(RightDirchars, Converts)
 
 INSTANTIATE_TEST_SUITE_P(
 	Paths, RightDirchars,
-	testing::Values(DircharCase{"Empty", "", ""},
-			DircharCase{"Plain", "/home/a b/c.txt", "/home/a b/c.txt"},
+	testing::Values(DircharCase{"Empty", "", ""}, DircharCase{"Plain", "/home/a b/c.txt", "/home/a b/c.txt"},
 			DircharCase{"WindowsDrive", "C:\\Aviorel\\Output\\", "C//Aviorel/Output/"},
 			DircharCase{"OldMacSeparators", "Disk:Folder:File", "Disk/Folder/File"},
 			DircharCase{"Utf8Kept", "/caf\xC3\xA9/\xE2\x80\xA2", "/caf\xC3\xA9/\xE2\x80\xA2"},
@@ -199,7 +198,7 @@ TEST(SystemFolders, DesktopFromUserDirsThenDesktopThenHome)
 	mkdir(home.c_str(), 0755);
 	const std::string cfg = t / "cfg/";
 	const std::vector<std::pair<const char*, const char*>> env = {{"HOME", home.c_str()},
-								       {"XDG_CONFIG_HOME", cfg.c_str()}};
+								      {"XDG_CONFIG_HOME", cfg.c_str()}};
 	auto desktop_and_apps = [] {
 		return std::vector<std::string>{os_path(os_dir_desktop), os_path(os_dir_default_apps)};
 	};
@@ -296,12 +295,13 @@ TEST(SystemFolders, TemporaryFoldersOfRunsThatAreGoneAreRemoved)
 	TempDir t;
 	const std::string tmp = t / "tmp/";
 	mkdir(tmp.c_str(), 0755);
-	const std::string alive = "aviorel-installer-" + std::to_string(getpid()) + "-" +
-				  std::to_string(start_of(getpid())) + "-AbC123";
-	const std::string reused = "aviorel-installer-" + std::to_string(getpid()) + "-1-AbC123"; // an earlier process of this id
+	const std::string alive =
+		"aviorel-installer-" + std::to_string(getpid()) + "-" + std::to_string(start_of(getpid())) + "-AbC123";
+	const std::string reused =
+		"aviorel-installer-" + std::to_string(getpid()) + "-1-AbC123"; // an earlier process of this id
 	const std::string gone = "aviorel-installer-999999999-77-xYz789";
-	for (const std::string& name : {alive, reused, gone, std::string("aviorel-installer-Q1w2E3"),
-					std::string("aviorel-installer-notes")}) {
+	for (const std::string& name :
+	     {alive, reused, gone, std::string("aviorel-installer-Q1w2E3"), std::string("aviorel-installer-notes")}) {
 		mkdir((tmp + name).c_str(), 0700);
 		write_file(tmp + name + "/inside.txt", "x");
 	}

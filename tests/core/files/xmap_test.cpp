@@ -90,24 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
 			HeaderCase{"I\r\n900\r\nTRANSLATION\r\nSTRING x\r\n", 900, "STRING x\r\n"},
 			HeaderCase{bom + "I\n900\nTRANSLATION\nSTRING x\n", 900, "STRING x\n"},
 			HeaderCase{bom + "I\r\n900\r\nTRANSLATION\r\nSTRING x", 900, "STRING x"},
-			HeaderCase{"A\n900\nTRANSLATION\nx", 900, "x"},
-			HeaderCase{"i\n900\nTRANSLATION\nx", 0, ""},
+			HeaderCase{"A\n900\nTRANSLATION\nx", 900, "x"}, HeaderCase{"i\n900\nTRANSLATION\nx", 0, ""},
 			HeaderCase{" I\n900\nTRANSLATION\nx", 0, ""},
 			// Extra text, blank lines and blanks around the header lines.
 			HeaderCase{"I made this\n\n\n  900 version (c) us\n\r\n \tTRANSLATION more words\n\n  x", 900,
 				   "x"},
 			HeaderCase{"I\n900 TRANSLATION\nx", 0, ""}, // the version line's rest is never the type
-			HeaderCase{"I\n900\nTRANSLATIONS\nx", 0, ""},
-			HeaderCase{"I\n900\nXTRANSLATION\nx", 0, ""},
+			HeaderCase{"I\n900\nTRANSLATIONS\nx", 0, ""}, HeaderCase{"I\n900\nXTRANSLATION\nx", 0, ""},
 			HeaderCase{"I\n900\nTRANSLATION", 900, ""}, // the type as the file's last bytes
-			HeaderCase{"I\n900\nSERVERS\nx", 0, ""},
-			HeaderCase{"I\n901\nTRANSLATION\nx", 0, ""},
-			HeaderCase{"I\n900\n", 0, ""},		  // no type line
-			HeaderCase{"I", 0, ""},			  // nothing after the letter
-			HeaderCase{bom, 0, ""},			  // only a byte-order mark: not skipped, not a letter
+			HeaderCase{"I\n900\nSERVERS\nx", 0, ""}, HeaderCase{"I\n901\nTRANSLATION\nx", 0, ""},
+			HeaderCase{"I\n900\n", 0, ""}, // no type line
+			HeaderCase{"I", 0, ""},	       // nothing after the letter
+			HeaderCase{bom, 0, ""},	       // only a byte-order mark: not skipped, not a letter
 			HeaderCase{"I\n99999999999999999999999\nTRANSLATION\n", 0, ""},
 			HeaderCase{"I\n4294968196\nTRANSLATION\n", 0, ""}),
-	[](const testing::TestParamInfo<HeaderCase>& info) { return test_support::param_name(info.param.text, info.index); }); // 2^32 + 900 must not wrap to 900
+	[](const testing::TestParamInfo<HeaderCase>& info) {
+		return test_support::param_name(info.param.text, info.index);
+	}); // 2^32 + 900 must not wrap to 900
 
 struct VersionCase {
 	std::string version_line;
@@ -140,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, XmapVersion,
 					 VersionCase{"2147483647", 2147483647, 2147483647},
 					 VersionCase{"-2147483647", -2147483647, -2147483647},
 					 VersionCase{"2147483648", 5, 0}, VersionCase{"1000", 1004, 0}),
-	[](const testing::TestParamInfo<VersionCase>& info) { return test_support::param_name(info.param.version_line, info.index); });
+			 [](const testing::TestParamInfo<VersionCase>& info) {
+				 return test_support::param_name(info.param.version_line, info.index);
+			 });
 
 TEST_F(Xmap, VersionLineRemainder)
 {
@@ -215,20 +216,20 @@ TEST_P(XmapMatch, ScanMatch)
 	EXPECT_EQ(at_cursor(m), c.cursor_at);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, XmapMatch,
-			 testing::Values(MatchCase{"FILE 1 2", "FILE", 0, 0, true, " 1 2"},
-					 MatchCase{"  \tFILE\tx", "FILE", 0, 0, true, "\tx"},
-					 MatchCase{"FILE\nx", "FILE", 0, 0, false, "FILE\nx"},
-					 MatchCase{"FILE\nx", "FILE", 1, 0, true, "\nx"},
-					 MatchCase{"FILE", "FILE", 0, 0, false, "FILE"},
-					 MatchCase{"FILE", "FILE", 1, 0, true, ""},
-					 MatchCase{std::string("FILE\0", 5), "FILE", 1, 0, true, std::string("\0", 1)},
-					 MatchCase{"  FILES x", "FILE", 1, 0, false, "FILES x"},
-					 MatchCase{"FIL", "FILE", 1, 0, false, "FIL"},
-					 MatchCase{"FILE=x", "FILE", 0, '=', true, "=x"},
-					 MatchCase{"FILE=x", "FILE", 1, 0, false, "FILE=x"},
-					 MatchCase{"", "FILE", 1, 0, false, ""}),
-	[](const testing::TestParamInfo<MatchCase>& info) { return test_support::param_name(info.param.text, info.index); });
+INSTANTIATE_TEST_SUITE_P(
+	Cases, XmapMatch,
+	testing::Values(MatchCase{"FILE 1 2", "FILE", 0, 0, true, " 1 2"},
+			MatchCase{"  \tFILE\tx", "FILE", 0, 0, true, "\tx"},
+			MatchCase{"FILE\nx", "FILE", 0, 0, false, "FILE\nx"},
+			MatchCase{"FILE\nx", "FILE", 1, 0, true, "\nx"}, MatchCase{"FILE", "FILE", 0, 0, false, "FILE"},
+			MatchCase{"FILE", "FILE", 1, 0, true, ""},
+			MatchCase{std::string("FILE\0", 5), "FILE", 1, 0, true, std::string("\0", 1)},
+			MatchCase{"  FILES x", "FILE", 1, 0, false, "FILES x"},
+			MatchCase{"FIL", "FILE", 1, 0, false, "FIL"}, MatchCase{"FILE=x", "FILE", 0, '=', true, "=x"},
+			MatchCase{"FILE=x", "FILE", 1, 0, false, "FILE=x"}, MatchCase{"", "FILE", 1, 0, false, ""}),
+	[](const testing::TestParamInfo<MatchCase>& info) {
+		return test_support::param_name(info.param.text, info.index);
+	});
 
 TEST_F(Xmap, ScanToEndOfLine)
 {

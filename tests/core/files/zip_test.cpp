@@ -101,7 +101,8 @@ def set_sizes(b, usize=None, csize=None):
 )";
 	const std::string script = path + ".py";
 	write_file(script, std::string(preamble) + body + "\nif z.fp: z.close()\n");
-	const CommandResult r = run_command(shell_quote(python_path()) + " " + shell_quote(script) + " " + shell_quote(path), true);
+	const CommandResult r =
+		run_command(shell_quote(python_path()) + " " + shell_quote(script) + " " + shell_quote(path), true);
 	ASSERT_EQ(r.status, 0) << r.out;
 }
 
@@ -173,7 +174,8 @@ TEST_P(ZipExtract, ZipToolArchiveWithLinks)
 			      " && printf 'deep\\n' > sub/deeper/file && printf '#!/bin/sh\\n' > run.sh && chmod 755 "
 			      "run.sh && : > empty && ln -s sub/deeper/file lnk && ln -s sub dirlink && ln -s "
 			      "../run.sh sub/up && touch -h -d '2010-05-06 07:08:10' run.sh sub/deeper/file && zip -q "
-			      "-y -r " + zips + "tool.zip .")
+			      "-y -r " +
+			      zips + "tool.zip .")
 			  .status,
 		  0);
 	ASSERT_EQ(extract(zips + "tool.zip"), k_no_err);

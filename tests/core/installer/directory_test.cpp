@@ -43,12 +43,12 @@ protected:
 
 TEST_F(Directory, ReadsEveryKeyword)
 {
-	ASSERT_EQ(read(head1004 + "PRODUCT_KEY 2\n"
-				  "# anything else is skipped\n"
-				  "DIR Resources/\n"
-				  "FILE 0 100 0 0 0 0 1.5 3 " +
-		       md5a + " shaders/legacy.glsl\n" +
-		       "FILE 0 101 0 0 0 0 1.5 3 " + md5b + " shaders/legacy.glsl\n" +
+	ASSERT_EQ(read(head1004 +
+		       "PRODUCT_KEY 2\n"
+		       "# anything else is skipped\n"
+		       "DIR Resources/\n"
+		       "FILE 0 100 0 0 0 0 1.5 3 " +
+		       md5a + " shaders/legacy.glsl\n" + "FILE 0 101 0 0 0 0 1.5 3 " + md5b + " shaders/legacy.glsl\n" +
 		       "DIR\n" // no blank after it: skipped, the prefix stays
 		       "FILE 2 7 0 0 0 0 0 0 GONE old file.txt  \r\n"
 		       "DIR \n" // an empty prefix
@@ -78,7 +78,7 @@ TEST_F(Directory, ReadsEveryKeyword)
 	EXPECT_EQ(gone.os, 2);
 
 	const file_version_struct& tile = current(2);
-	EXPECT_EQ(tile.os, 1);	// 73 = 0x49
+	EXPECT_EQ(tile.os, 1); // 73 = 0x49
 	EXPECT_EQ(tile.scenery, 1);
 	EXPECT_EQ(tile.region, 0);
 	EXPECT_EQ(tile.packing, 0x40);
@@ -158,8 +158,8 @@ TEST_F(Directory, NumbersWithoutDigitTestOrOverflow)
 	// No digit test; decimals have no exponent; values beyond their type are
 	// clamped, never wrapped. (A field missing from a FILE line leaves its
 	// path empty, which is refused below.)
-	ASSERT_EQ(read(head1004 + "FILE 99999999999999999999 -99999999999 0 0 0 0 1e2 " +
-		       std::string(400, '9') + " x d/a\n" + "FILE -+1 1a 0 0 0 0 -.5 0.125 x b\n"),
+	ASSERT_EQ(read(head1004 + "FILE 99999999999999999999 -99999999999 0 0 0 0 1e2 " + std::string(400, '9') +
+		       " x d/a\n" + "FILE -+1 1a 0 0 0 0 -.5 0.125 x b\n"),
 		  k_read_ok);
 	EXPECT_EQ(current(0).size, INT_MIN);
 	EXPECT_EQ(current(0).os, INT_MAX & 3);
@@ -218,33 +218,34 @@ const std::string k_long_name(PATH_MAX, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
 	Cases, DirectoryRefuses,
-	testing::Values(RefusedCase{"parent", "FILE 0 0 0 0 0 0 0 0 x ../outside\n", 5, "\"..\""},
-			RefusedCase{"deep_parent", "FILE 0 0 0 0 0 0 0 0 x a/../../outside\n", 5, "\"..\""},
-			RefusedCase{"trailing_parent", "FILE 0 0 0 0 0 0 0 0 x a/..\n", 5, "\"..\""},
-			RefusedCase{"absolute", "FILE 0 0 0 0 0 0 0 0 GONE /etc/passwd\n", 5, "absolute"},
-			RefusedCase{"backslash", "FILE 0 0 0 0 0 0 0 0 x a\\..\\b\n", 5, "NUL, '\\' or ':'"},
-			RefusedCase{"colon", "FILE 0 0 0 0 0 0 0 0 x c:name\n", 5, "NUL, '\\' or ':'"},
-			RefusedCase{"folder", "FILE 0 0 0 0 0 0 0 0 x Resources/plugins/\n", 5, "names a folder"},
-			RefusedCase{"no_path", "FILE 0 0 0 0 0 0 0 0 x\n", 5, "empty"},
-			RefusedCase{"no_fields", "FILE\t8\n", 5, "empty"},
-			RefusedCase{"parent_prefix", "DIR ../\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "\"..\""},
-			RefusedCase{"absolute_prefix", "DIR /tmp/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "absolute"},
-			// Components that name no folder of their own: the folders
-			// made for the file would not be where it is written.
-			RefusedCase{"dot", "FILE 0 0 0 0 0 0 0 0 x a/./b\n", 5, "\".\" component"},
-			RefusedCase{"leading_dot", "FILE 0 0 0 0 0 0 0 0 x ./a\n", 5, "\".\" component"},
-			RefusedCase{"empty_component", "FILE 0 0 0 0 0 0 0 0 x a//b\n", 5, "empty component"},
-			RefusedCase{"empty_by_prefix", "DIR a/\nFILE 0 0 0 0 0 0 0 0 x /b\n", 6, "empty component"},
-			// Longer than the system's limit: refused before it is built,
-			// however long a DIR prefix would make it.
-			RefusedCase{"long_path", "FILE 0 0 0 0 0 0 0 0 x " + k_long_name + "\n", 5, "longer than the system"},
-			RefusedCase{"long_prefix", "DIR " + std::string(1 << 20, 'd') + "/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6,
-				    "longer than the system"},
-			RefusedCase{"tile_lon", "FILE 8 0 36 0 36 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"tile_lat", "FILE 8 0 0 -1 0 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"tile_lat_end", "FILE 8 0 0 0 0 18 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"tile_huge", "FILE 8 0 0 0 0 99999999999 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-			RefusedCase{"folder_pack_no_folder", "FILE 192 0 0 0 0 0 0 0 x file.txt\n", 5, "no folder"}),
+	testing::Values(
+		RefusedCase{"parent", "FILE 0 0 0 0 0 0 0 0 x ../outside\n", 5, "\"..\""},
+		RefusedCase{"deep_parent", "FILE 0 0 0 0 0 0 0 0 x a/../../outside\n", 5, "\"..\""},
+		RefusedCase{"trailing_parent", "FILE 0 0 0 0 0 0 0 0 x a/..\n", 5, "\"..\""},
+		RefusedCase{"absolute", "FILE 0 0 0 0 0 0 0 0 GONE /etc/passwd\n", 5, "absolute"},
+		RefusedCase{"backslash", "FILE 0 0 0 0 0 0 0 0 x a\\..\\b\n", 5, "NUL, '\\' or ':'"},
+		RefusedCase{"colon", "FILE 0 0 0 0 0 0 0 0 x c:name\n", 5, "NUL, '\\' or ':'"},
+		RefusedCase{"folder", "FILE 0 0 0 0 0 0 0 0 x Resources/plugins/\n", 5, "names a folder"},
+		RefusedCase{"no_path", "FILE 0 0 0 0 0 0 0 0 x\n", 5, "empty"},
+		RefusedCase{"no_fields", "FILE\t8\n", 5, "empty"},
+		RefusedCase{"parent_prefix", "DIR ../\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "\"..\""},
+		RefusedCase{"absolute_prefix", "DIR /tmp/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "absolute"},
+		// Components that name no folder of their own: the folders
+		// made for the file would not be where it is written.
+		RefusedCase{"dot", "FILE 0 0 0 0 0 0 0 0 x a/./b\n", 5, "\".\" component"},
+		RefusedCase{"leading_dot", "FILE 0 0 0 0 0 0 0 0 x ./a\n", 5, "\".\" component"},
+		RefusedCase{"empty_component", "FILE 0 0 0 0 0 0 0 0 x a//b\n", 5, "empty component"},
+		RefusedCase{"empty_by_prefix", "DIR a/\nFILE 0 0 0 0 0 0 0 0 x /b\n", 6, "empty component"},
+		// Longer than the system's limit: refused before it is built,
+		// however long a DIR prefix would make it.
+		RefusedCase{"long_path", "FILE 0 0 0 0 0 0 0 0 x " + k_long_name + "\n", 5, "longer than the system"},
+		RefusedCase{"long_prefix", "DIR " + std::string(1 << 20, 'd') + "/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6,
+			    "longer than the system"},
+		RefusedCase{"tile_lon", "FILE 8 0 36 0 36 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+		RefusedCase{"tile_lat", "FILE 8 0 0 -1 0 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+		RefusedCase{"tile_lat_end", "FILE 8 0 0 0 0 18 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+		RefusedCase{"tile_huge", "FILE 8 0 0 0 0 99999999999 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
+		RefusedCase{"folder_pack_no_folder", "FILE 192 0 0 0 0 0 0 0 x file.txt\n", 5, "no folder"}),
 	[](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Directory, AcceptsUnusualButSafePaths)
@@ -266,7 +267,7 @@ TEST(FindSector, Table)
 		     {"a/b/+47-122.dsf", true, 5, 13},
 		     {"-90-180.dsf", true, 0, 0},
 		     {"+89+179.dsf", true, 35, 17},
-		     {"-95-185", true, 0, 0}, // division truncates toward zero
+		     {"-95-185", true, 0, 0},	  // division truncates toward zero
 		     {"x/+47-122/", true, 5, 13}, // the final '/' belongs to the last component
 		     {"a/b/+47-12.dsf", false, 0, 0},
 		     {"+90+000.dsf", false, 0, 0},
@@ -288,9 +289,18 @@ TEST(FindSector, Table)
 
 TEST(StrToInt, Table)
 {
-	const std::pair<const char*, int> cases[] = {
-		{"", -1},	   {"-", -1},	      {"+5", 5},	{"-47", -47},	   {"4a", -1}, {"1234567890", -1},
-		{"123456789", 123456789}, {"-123456789", -123456789}, {"+-1", -1}, {"1-", -1}, {" 1", -1}, {"007", 7}};
+	const std::pair<const char*, int> cases[] = {{"", -1},
+						     {"-", -1},
+						     {"+5", 5},
+						     {"-47", -47},
+						     {"4a", -1},
+						     {"1234567890", -1},
+						     {"123456789", 123456789},
+						     {"-123456789", -123456789},
+						     {"+-1", -1},
+						     {"1-", -1},
+						     {" 1", -1},
+						     {"007", 7}};
 	for (auto [text, value] : cases)
 		EXPECT_EQ(str_to_int(text), value) << text;
 }

@@ -99,9 +99,10 @@ protected:
 		fs::create_directories(root + "/" + release);
 		const std::string name = directory ? "directory.txt" : "other.txt";
 		write_file(stage + name, directory ? directory : "not a directory");
-		const CommandResult r = run_command("cd " + shell_quote(stage) + " && zip -q -X " +
-							    shell_quote(root + "/" + release + "/directory.txt.zip") + " " + name,
-						    true);
+		const CommandResult r =
+			run_command("cd " + shell_quote(stage) + " && zip -q -X " +
+					    shell_quote(root + "/" + release + "/directory.txt.zip") + " " + name,
+				    true);
 		ASSERT_EQ(r.status, 0) << r.out;
 	}
 	std::string log()
@@ -199,8 +200,8 @@ TEST_F(Dvd, ResultsOfTheVersionFileAndTheDirectory)
 	const std::string v = version_head;
 	struct row {
 		const char* what;
-		std::string version; // the version file; empty: none
-		std::string release; // the folder made on the disc with the archive
+		std::string version;   // the version file; empty: none
+		std::string release;   // the folder made on the disc with the archive
 		std::string directory; // "-": an archive without "directory.txt"
 		int result;
 		std::string release_read;
@@ -247,8 +248,7 @@ TEST_F(Dvd, ResultsOfTheVersionFileAndTheDirectory)
 		}
 	}
 	const std::string text = log();
-	EXPECT_NE(text.find("release folder \"/etc\" of dvd_version.txt is refused: it is absolute"),
-		  std::string::npos)
+	EXPECT_NE(text.find("release folder \"/etc\" of dvd_version.txt is refused: it is absolute"), std::string::npos)
 		<< text;
 	EXPECT_NE(text.find("\"a/../../r\" of dvd_version.txt is refused: it climbs out"), std::string::npos);
 }
@@ -316,7 +316,8 @@ TEST_F(Dvd, AnArchiveThatCannotBeUnpackedIsAFatalTranslatedAlert)
 		else
 			write_file(archive, r.zip_content);
 		mount({root});
-		const err_code_t code = r.no_temp_folder ? err_from_errno(ENOENT) : zip_to_file(archive, scratch, nullptr, 0);
+		const err_code_t code =
+			r.no_temp_folder ? err_from_errno(ENOENT) : zip_to_file(archive, scratch, nullptr, 0);
 		ASSERT_FALSE(err_is_ok(code));
 		const std::string dest = r.no_temp_folder ? "" : temp_path;
 
@@ -341,7 +342,8 @@ TEST_F(Dvd, AnArchiveThatCannotBeUnpackedIsAFatalTranslatedAlert)
 		// Mode 2: the orderly shut-down, exit status 0.
 		EXPECT_EQ(status, 0);
 		EXPECT_EQ(read_file(g_alert_file), "DVD : extraction impossible.\nErreur : " + error_str(code) +
-							   ".\nArchive : " + archive + ".\nDestination : " + dest + ".");
+							   ".\nArchive : " + archive + ".\nDestination : " + dest +
+							   ".");
 		EXPECT_NE(read_file(child_log).find("E/SYS: | Erreur : " + error_str(code) + ".\n"), std::string::npos);
 	}
 }

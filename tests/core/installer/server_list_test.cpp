@@ -14,23 +14,22 @@ namespace {
 
 const std::string head = "I\n1000 version\nSERVERS\n";
 
-const std::string two_servers = head +
-				"BETA 10.40b5  \n"
-				"FINAL\t10.36\n"
-				"DEMO 10.36d\n"
-				"BETA_INSTALLER_MAC 331 Installer 3.31 beta\n"
-				"FINAL_INSTALLER_MAC\n"
-				"BETA_VERSION 1040 ignored\n"
-				"FINAL_VERSION 1036\n"
-				"DEMO_VERSION -+7\n"
-				"SERVER dl1.example.net\n"
-				"/aviorel/\n"
-				"Mirror One\n"
-				"  SERVER   dl2.example.net  \n"
-				"\n\r\n"
-				"/base/\n"
-				"\n"
-				"Mirror Two\n";
+const std::string two_servers = head + "BETA 10.40b5  \n"
+				       "FINAL\t10.36\n"
+				       "DEMO 10.36d\n"
+				       "BETA_INSTALLER_MAC 331 Installer 3.31 beta\n"
+				       "FINAL_INSTALLER_MAC\n"
+				       "BETA_VERSION 1040 ignored\n"
+				       "FINAL_VERSION 1036\n"
+				       "DEMO_VERSION -+7\n"
+				       "SERVER dl1.example.net\n"
+				       "/aviorel/\n"
+				       "Mirror One\n"
+				       "  SERVER   dl2.example.net  \n"
+				       "\n\r\n"
+				       "/base/\n"
+				       "\n"
+				       "Mirror Two\n";
 
 class ServerList : public testing::Test {
 protected:
@@ -78,8 +77,8 @@ TEST_F(ServerList, ReadsEveryKeyword)
 TEST_F(ServerList, EdgeLines)
 {
 	list.beta_folder = "kept";
-	ASSERT_EQ(read(head + "BETA\n"		   // no blank after it: skipped
-			      "BETAX y\n"	   // another word
+	ASSERT_EQ(read(head + "BETA\n"	  // no blank after it: skipped
+			      "BETAX y\n" // another word
 			      "UNKNOWN stuff\n"
 			      "FINAL_VERSION 99999999999999\n" // clamped, never wrapped
 			      "SERVER h1\n/p1/\nName 1\n"
@@ -154,7 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
 			OptionCase{{"--server_clone=-4"}, {one, two}, nullptr},
 			OptionCase{{"--server=h/p/", "--server_clone=1"}, {"h|/p/|h/p/", "h|/p/|h/p/"}, nullptr},
 			OptionCase{{"--install_name=x"}, {one, two}, "x"}),
-	[](const testing::TestParamInfo<OptionCase>& info) { return test_support::param_name(info.param.options.empty() ? std::string("no_options") : std::string(info.param.options[0]), info.index); });
+	[](const testing::TestParamInfo<OptionCase>& info) {
+		return test_support::param_name(info.param.options.empty() ? std::string("no_options")
+									   : std::string(info.param.options[0]),
+						info.index);
+	});
 
 TEST_F(ServerList, CloneCountIsBounded)
 {

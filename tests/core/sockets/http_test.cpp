@@ -43,7 +43,8 @@ protected:
 	static void SetUpTestSuite()
 	{
 		// The tests' servers are reached directly, whatever the environment says.
-		for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+		for (const char* v :
+		     {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
 			unsetenv(v);
 		PCSBSocket::StartupNetworking();
 		curl_global_init(CURL_GLOBAL_ALL);
@@ -101,9 +102,10 @@ TEST_F(HttpTest, MemoryFileAndUnzippedForms)
 	fs::create_directories(files / "pack/sub");
 	write_file(files / "pack/directory.txt", "I\n1000 Version\n");
 	write_file(files / "pack/sub/readme.txt", "inside a folder\n");
-	ASSERT_EQ(run_command("cd " + shell_quote(files / "pack") + " && zip -qr ../directory.txt.zip directory.txt sub")
-			  .status,
-		  0);
+	ASSERT_EQ(
+		run_command("cd " + shell_quote(files / "pack") + " && zip -qr ../directory.txt.zip directory.txt sub")
+			.status,
+		0);
 	NginxServer server(files.path());
 
 	UTL_http_get_file mem(server.base_url() + "data.bin", nullptr, "", nullptr);
@@ -256,7 +258,6 @@ TEST_F(HttpTest, ProgressWithAndWithoutALength)
 	EXPECT_TRUE(n.is_ok());
 	EXPECT_EQ(n.get_progress(), -1.0f);
 	EXPECT_EQ(bytes_of(body_of(n)), data);
-
 }
 
 // Bodies stay in memory: one larger than any file fetched this way (128 MiB)
@@ -282,7 +283,8 @@ TEST_F(HttpTest, ABodyBeyondTheCapIsRefused)
 		std::vector<char> v;
 		h.swap_data(v);
 		EXPECT_LE(v.capacity(), size_t(cap));
-		EXPECT_TRUE(log.contains("Download failed with error: 63 for URL " + server.base_url() + path)) << log.text();
+		EXPECT_TRUE(log.contains("Download failed with error: 63 for URL " + server.base_url() + path))
+			<< log.text();
 	}
 	// A body of the cap itself is kept whole.
 	UTL_http_get_file whole(server.base_url() + "ok/cap.bin", nullptr, "", nullptr);
@@ -313,8 +315,9 @@ TEST_F(HttpTest, UnpackingLeavesNoStaleFileAndIsBounded)
 	TempDir files;
 	write_file(files / "other.txt", "not the directory");
 	ASSERT_EQ(run_command("cd " + shell_quote(files.path()) + " && zip -q wrong.zip other.txt").status, 0);
-	const std::string bomb = "import zipfile\nz = zipfile.ZipFile('" + files / "bomb.zip" +
-				 "', 'w', zipfile.ZIP_DEFLATED)\nz.writestr('directory.txt', bytes(300 << 20))\nz.close()\n";
+	const std::string bomb =
+		"import zipfile\nz = zipfile.ZipFile('" + files / "bomb.zip" +
+		"', 'w', zipfile.ZIP_DEFLATED)\nz.writestr('directory.txt', bytes(300 << 20))\nz.close()\n";
 	write_file(files / "bomb.py", bomb);
 	ASSERT_EQ(run_command(shell_quote(python_path()) + " " + shell_quote(files / "bomb.py")).status, 0);
 	NginxServer server(files.path());
@@ -394,7 +397,9 @@ TEST(HttpUrls, EncodingOfPathsAndWholeUrls)
 	};
 	const url_case cases[] = {
 		{"a/b c.txt", "a/b%20c.txt", "a/b%20c.txt"},
-		{"Fr\xC3\xA9" "d\xC3\xA9ric/x", "Fr%C3%A9d%C3%A9ric/x", "Fr%C3%A9d%C3%A9ric/x"},
+		{"Fr\xC3\xA9"
+		 "d\xC3\xA9ric/x",
+		 "Fr%C3%A9d%C3%A9ric/x", "Fr%C3%A9d%C3%A9ric/x"},
 		{"100% #1?a=b&c", "100%25%20%231%3Fa%3Db%26c", "100%25%20#1?a=b&c"},
 		{"http://h/%41 x", "http%3A//h/%2541%20x", "http://h/%41%20x"},
 		{"a-b_c.d~e/", "a-b_c.d~e/", "a-b_c.d~e/"},
@@ -410,7 +415,10 @@ TEST_F(HttpTest, ProductPathsReachNginxAsTheSameNames)
 	TempDir files;
 	// Blanks and non-ASCII letters, as product paths hold them; and a name
 	// with URL punctuation, which only the path encoding carries intact.
-	const std::string plain = "Aircraft/Cessna 172SP/\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 \xC3\xB1" "ame.txt";
+	const std::string plain = "Aircraft/Cessna 172SP/\xC3\x9Cn\xC3\xAF"
+				  "c\xC3\xB6"
+				  "d\xC3\xA9 \xC3\xB1"
+				  "ame.txt";
 	const std::string punct = "Resources/100% #1 (a+b)&c;=?.txt";
 	fs::create_directories(files / "Aircraft/Cessna 172SP");
 	fs::create_directories(files / "Resources");
@@ -454,7 +462,8 @@ TEST_F(HttpTest, ProxyIsUsedWithItsCredentialsWhichNeverReachTheLog)
 	const auto seen = proxy.requests();
 	ASSERT_EQ(seen.size(), 1u);
 	EXPECT_EQ(seen[0].target, "http://downloads.aviorel.invalid/status/404/x");
-	EXPECT_EQ(seen[0].headers.at("proxy-authorization"), "Basic " + base64_encode(reinterpret_cast<const unsigned char*>("aviorel:s3cr3t-pw"), 17));
+	EXPECT_EQ(seen[0].headers.at("proxy-authorization"),
+		  "Basic " + base64_encode(reinterpret_cast<const unsigned char*>("aviorel:s3cr3t-pw"), 17));
 	EXPECT_TRUE(log.contains("Download failed with http error: 404")) << log.text();
 	EXPECT_FALSE(log.contains("s3cr3t")) << log.text();
 
@@ -476,22 +485,23 @@ TEST_F(HttpTest, CertificatesAreCheckedAlsoAfterARedirect)
 	const std::string cert = dir / "cert.pem", key = dir / "key.pem";
 	ASSERT_EQ(run_command("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
 			      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-				      shell_quote(key) + " -out " + shell_quote(cert) + " 2>/dev/null")
+			      shell_quote(key) + " -out " + shell_quote(cert) + " 2>/dev/null")
 			  .status,
 		  0);
 	NginxServer tls(files.path(), "ssl_certificate " + cert + "; ssl_certificate_key " + key + ";", true);
 	NginxServer plain(files.path(), "location = /moved { return 302 /a.bin; }\n"
-					"location = /secure { return 302 " + tls.base_url() + "a.bin; }");
+					"location = /secure { return 302 " +
+						tls.base_url() + "a.bin; }");
 
 	struct tls_case {
 		std::string url, ca_file;
 		uint32_t error;
 	};
 	const tls_case cases[] = {
-		{tls.base_url() + "a.bin", "", 0x1000003C},	 // CURLE_PEER_FAILED_VERIFICATION
+		{tls.base_url() + "a.bin", "", 0x1000003C},    // CURLE_PEER_FAILED_VERIFICATION
 		{plain.base_url() + "secure", "", 0x1000003C}, // the same through a redirect
-		{tls.base_url() + "a.bin", cert, 0},		 // trusted when its certificate is given
-		{plain.base_url() + "moved", "", 0},		 // a plain redirect is followed
+		{tls.base_url() + "a.bin", cert, 0},	       // trusted when its certificate is given
+		{plain.base_url() + "moved", "", 0},	       // a plain redirect is followed
 	};
 	for (const tls_case& c : cases) {
 		SCOPED_TRACE(c.url);

@@ -31,7 +31,7 @@ std::atomic<int> g_deleted{0};
 class counting_task : public UTL_pool_task {
 public:
 	counting_task(std::atomic<int>* runs, int result, int pool_size)
-		: runs_(runs), result_(result), pool_size_(pool_size)
+	    : runs_(runs), result_(result), pool_size_(pool_size)
 	{
 	}
 	~counting_task() override { g_deleted.fetch_add(1); }

@@ -64,10 +64,25 @@ TEST(BarGeometry, Rows)
 		float y0;
 	} cases[] = {
 		// E - 2L = 64 = 2K: two whole tiles and a zero-width one.
-		{"exact multiple", 3, 100, 50, 84, {{58, 68, 304, 314}, {68, 100, 314, 346}, {100, 132, 314, 346},
-						    {132, 132, 314, 314}, {132, 142, 346, 356}}, 37},
+		{"exact multiple",
+		 3,
+		 100,
+		 50,
+		 84,
+		 {{58, 68, 304, 314},
+		  {68, 100, 314, 346},
+		  {100, 132, 314, 346},
+		  {132, 132, 314, 314},
+		  {132, 142, 346, 356}},
+		 37},
 		// Types 1 and 2 sit 3 lower; the cut of 1 reaches t 513.
-		{"menu bar", 1, 50, 100, 100, {{0, 10, 1, 11}, {10, 90, 11, 91}, {90, 90, 11, 11}, {90, 100, 91, 101}}, 84},
+		{"menu bar",
+		 1,
+		 50,
+		 100,
+		 100,
+		 {{0, 10, 1, 11}, {10, 90, 11, 91}, {90, 90, 11, 11}, {90, 100, 91, 101}},
+		 84},
 		{"title strip", 2, 50, 100, 40, {{30, 50, 102, 122}, {50, 50, 122, 122}, {50, 70, 182, 202}}, 84},
 		// Types 9 and 10 are 4 wider: E = 2 * 10 + 4 = 24.
 		{"text field", 9, 0, 0, 20, {{-12, -2, 262, 272}, {-2, 2, 272, 276}, {2, 12, 303, 313}}, -13},
@@ -77,8 +92,13 @@ TEST(BarGeometry, Rows)
 		{"n is -3", 10, 0, 0, 0, {}, 0},
 		{"negative width", 5, 0, 0, -60, {}, 0},
 		// The label-art faces cut from slot 990.
-		{"bottom-bar face", 11, 100, 20, 48, {{76, 92, 926, 942}, {92, 108, 942, 958}, {108, 108, 942, 942},
-						    {108, 124, 958, 974}}, 4.5f},
+		{"bottom-bar face",
+		 11,
+		 100,
+		 20,
+		 48,
+		 {{76, 92, 926, 942}, {92, 108, 942, 958}, {108, 108, 942, 942}, {108, 124, 958, 974}},
+		 4.5f},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -182,7 +202,8 @@ TEST(Labels, SplitIntoMainSecondAndHelp)
 		 "Operating System to download Aviorel for:",
 		 "(Install and copy the entire Aviorel folder to another computer if you like)", ""},
 		{"Contact Support { Click here to go to a web page with contact information for Customer Support.",
-		 "Contact Support", "", "Click here to go to a web page with contact information for Customer Support."},
+		 "Contact Support", "",
+		 "Click here to go to a web page with contact information for Customer Support."},
 		{"|-I agree to the terms of the EULA.", "", "-I agree to the terms of the EULA.", ""},
 		{"plain", "plain", "", ""},
 		{"a | b { c", "a", "b", "c"},
@@ -432,7 +453,7 @@ TEST_F(Widgets, CheckBoxTogglesOnThePressOnly)
 		const char* what;
 		int input; // 0 rest, 1 press, 2 held, 3 release
 		int result, value;
-	} frames[] = {{"rest", 0, 0, 0}, {"press", 1, 1, 1}, {"held", 2, 0, 1},  {"held", 2, 0, 1},
+	} frames[] = {{"rest", 0, 0, 0},    {"press", 1, 1, 1}, {"held", 2, 0, 1},   {"held", 2, 0, 1},
 		      {"release", 3, 0, 1}, {"press", 1, 1, 0}, {"release", 3, 0, 0}};
 	for (const auto& f : frames) {
 		SCOPED_TRACE(f.what);

@@ -272,14 +272,14 @@ TEST_F(Fields, EditingKeysMoveAndDeleteAndControlBytesWithoutACommandAreNotTyped
 	frame();
 	tab();
 	frame();
-	key(4, 35);  // End
-	key(28, 37); // Left
-	key(8, 8);   // Backspace: "ac"
-	key(1, 36);  // Home
+	key(4, 35);   // End
+	key(28, 37);  // Left
+	key(8, 8);    // Backspace: "ac"
+	key(1, 36);   // Home
 	key(127, 46); // Forward Delete: "c"
-	key(11, 33); // Page Up
-	key(12, 34); // Page Down
-	key(29, 39); // Right
+	key(11, 33);  // Page Up
+	key(12, 34);  // Page Down
+	key(29, 39);  // Right
 	type("-1");
 	frame();
 	EXPECT_EQ(a, "c-1");
@@ -318,10 +318,10 @@ TEST_F(Fields, TheCutAtMaxBytesDropsAWholeCharacter)
 		std::string after;
 	};
 	const Case cases[] = {
-		{"abcdefg", 0xE9, "abcdefg"},	// "é" would end at byte 9
+		{"abcdefg", 0xE9, "abcdefg"},	    // "é" would end at byte 9
 		{"abcdef", 0xE9, "abcdef\xC3\xA9"}, // fits exactly
-		{"abcdef", 0x20AC, "abcdef"},	// a 3-byte character cut whole
-		{"abcde", 0x1F600, "abcde"},	// a 4-byte one
+		{"abcdef", 0x20AC, "abcdef"},	    // a 3-byte character cut whole
+		{"abcde", 0x1F600, "abcde"},	    // a 4-byte one
 		{"abcd", 0x1F600, "abcd\xF0\x9F\x98\x80"},
 	};
 	for (const Case& c : cases) {
@@ -413,10 +413,12 @@ TEST_F(Fields, APasteArrivesAsOneLineOfValidText)
 	};
 	const Case cases[] = {
 		{"line one\nline two\r\n", "line oneline two"},
-		{"a\tb\x01\x7f" "c", "abc"},
+		{"a\tb\x01\x7f"
+		 "c",
+		 "abc"},
 		{"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
 		{"x\xFFy\xC3z\xC0\xAF\xED\xA0\x80w\xC2\x85", "xyzw"}, // bad bytes, over-long, surrogate, C1
-		{"\r\n\t", "proxy.example.com"},		       // nothing left: nothing pasted
+		{"\r\n\t", "proxy.example.com"},		      // nothing left: nothing pasted
 	};
 	for (const Case& c : cases) {
 		a = "proxy.example.com";
@@ -447,7 +449,8 @@ TEST_F(Fields, TwoHundredKeysWithoutADrawFillTheQueueAndTheFieldStillTakesKeys)
 		const char c = char('a' + i % 26);
 		typed += c;
 		// Key-downs only, as text typed without keys comes.
-		EXPECT_EQ(keys.handle_key(c, vkey_of(c), 8), 1) << "a key offered to a full queue still counts as taken";
+		EXPECT_EQ(keys.handle_key(c, vkey_of(c), 8), 1)
+			<< "a key offered to a full queue still counts as taken";
 	}
 	EXPECT_EQ(mnw.typed_char, 0);
 	frame();
@@ -544,12 +547,12 @@ TEST_F(CharField, TheCycleTable)
 		int next_cell;
 	};
 	const Case cases[] = {
-		{0, 30, 38, 'A', '9', 0},  // Up on A: the digit 9
-		{1, 31, 40, '-', ' ', 1},  // Down on the minus sign: a blank
-		{2, 30, 38, ' ', '-', 2},  // Up on a blank: the minus sign
-		{3, 31, 40, 'a', 'B', 3},  // a lower-case a steps from A
-		{3, 31, 40, '#', '1', 3},  // not in the cycle: counts as 0
-		{0, 31, 40, '9', 'A', 0},  // Down on 9: A
+		{0, 30, 38, 'A', '9', 0},   // Up on A: the digit 9
+		{1, 31, 40, '-', ' ', 1},   // Down on the minus sign: a blank
+		{2, 30, 38, ' ', '-', 2},   // Up on a blank: the minus sign
+		{3, 31, 40, 'a', 'B', 3},   // a lower-case a steps from A
+		{3, 31, 40, '#', '1', 3},   // not in the cycle: counts as 0
+		{0, 31, 40, '9', 'A', 0},   // Down on 9: A
 		{2, 'x', 'X', ' ', 'X', 3}, // typing writes upper-case and moves right
 		{3, '7', '7', 'a', '7', 0}, // from the last cell back to the first
 		{1, '+', 0, '-', '-', 1},   // other characters write nothing

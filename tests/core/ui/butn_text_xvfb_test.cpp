@@ -198,7 +198,7 @@ TEST_F(RealField, RealKeyAndTextEventsEditTheFocusedField)
 	EXPECT_EQ(selection(), std::make_pair(0, int(g_a.size())));
 
 	type("cache.Local"); // over the whole text
-	text("\xC3\xA9");     // é, from an input method
+	text("\xC3\xA9");    // é, from an input method
 	EXPECT_EQ(g_a, "cache.Local\xC3\xA9");
 	key("Backspace");
 	key("Home");

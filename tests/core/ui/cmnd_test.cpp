@@ -44,7 +44,7 @@ TEST(Commands, LookupByPath)
 		{"sim/operation/screenshot", 1},
 		{"sim/operation/quit", 4},
 		{"sim/general/rot_right_slow", 40},
-		{"sim/general/lef", 0},	 // a prefix is not the path
+		{"sim/general/lef", 0}, // a prefix is not the path
 		{"sim/general/left/", 0},
 		{"sim/general/left ", 0},
 		{"sim/", 0},
@@ -144,9 +144,9 @@ TEST(Commands, ListenerSeesPressesRepeatsAndReleases)
 	c.release_one(1);
 	c.refresh_all_HACK();
 	const std::vector<std::pair<cmnd_event_t, int>> want = {{cmnd_event_press_one, 1},
-								 {cmnd_event_press_always, 1},
-								 {cmnd_event_press_always, 1},
-								 {cmnd_event_release_one, 1}};
+								{cmnd_event_press_always, 1},
+								{cmnd_event_press_always, 1},
+								{cmnd_event_release_one, 1}};
 	EXPECT_EQ(seen, want);
 }
 

@@ -37,7 +37,8 @@ using namespace test_support;
 namespace {
 
 // Waits on the X server, turning the event loop meanwhile.
-template <typename F> bool wait_for(F done)
+template <typename F>
+bool wait_for(F done)
 {
 	return wait_until(done, 60, [] {
 		WIN_event_loop_once(nullptr, nullptr);
@@ -373,10 +374,11 @@ TEST(StartUpDeathTest, ThePanelShowsItsFrameWebAddressAndAWholeProgressBar)
 	TempDir dir;
 	const std::string log_option = "--log_path=" + (dir / "log.txt");
 	const auto start_up = [&] {
-		static const WIN_backend reading = headless_backend({.swap = reading_swap, .message_box = [](const std::string& t) {
-			fprintf(stderr, "%s\n", t.c_str());
-			_exit(20);
-		}});
+		static const WIN_backend reading =
+			headless_backend({.swap = reading_swap, .message_box = [](const std::string& t) {
+						  fprintf(stderr, "%s\n", t.c_str());
+						  _exit(20);
+					  }});
 		WIN_use_backend(&reading);
 		const char* argv[] = {"aviorel", log_option.c_str(), "--lang=en"};
 		UTL_set_resource_folder(resource_folder());

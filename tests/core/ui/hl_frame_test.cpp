@@ -205,7 +205,8 @@ protected:
 		mnw.wheel_steps = 5;
 		for (int i = 0; i < 3; ++i)
 			turn();
-		fprintf(stderr, "later: wheel %d presented each %d\n", mnw.wheel_steps, g_presents - first_presents >= 3);
+		fprintf(stderr, "later: wheel %d presented each %d\n", mnw.wheel_steps,
+			g_presents - first_presents >= 3);
 		fflush(stderr);
 		_exit(0);
 	}
@@ -267,8 +268,8 @@ TEST_F(Frame, CloseBoxesCloseGeneralPreferencesButNotTheAlert)
 	const struct {
 		float x, y; // interface units in the sub-window
 		bool closes;
-	} cases[] = {{0, 380, true},	 {25, 360, true},   {26, 370, false}, {0, 359, false},
-		     {675, 360, true},	 {700, 380, true},  {674, 370, false}, {350, 380, false}};
+	} cases[] = {{0, 380, true},   {25, 360, true},	 {26, 370, false},  {0, 359, false},
+		     {675, 360, true}, {700, 380, true}, {674, 370, false}, {350, 380, false}};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
 		wins.start_win(998);
@@ -674,8 +675,11 @@ TEST_F(Delegate, ReleaseChoosesUnlessTheClickWasQuick)
 		uint64_t after_us;
 		int dx, dy;
 		bool chooses;
-	} cases[] = {{"quick", 500000, 0, 0, false},  {"2 units", 999000, 2, -2, false}, {"1 s", 1000000, 0, 0, true},
-		     {"3 units", 500000, 3, 0, true}, {"3 units down", 500000, 0, 3, true}};
+	} cases[] = {{"quick", 500000, 0, 0, false},
+		     {"2 units", 999000, 2, -2, false},
+		     {"1 s", 1000000, 0, 0, true},
+		     {"3 units", 500000, 3, 0, true},
+		     {"3 units down", 500000, 0, 3, true}};
 	uint64_t t = 100 * 1000000ull;
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);

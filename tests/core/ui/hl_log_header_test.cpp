@@ -145,7 +145,8 @@ TEST_F(Facts, FromSystemFiles)
 {
 	write_file(dir_ / "cpuinfo", k_cpuinfo);
 	write_file(dir_ / "cpuinfo_max_freq", "3900000\n");
-	write_file(dir_ / "etc-os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+	write_file(dir_ / "etc-os-release",
+		   "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
 	const MACIBM_header_facts f = MACIBM_read_header_facts(sources());
 	EXPECT_EQ(f.cpu_brand, "Intel(R) Core(TM) i7-4770 CPU @ 3.40GHz");
 	EXPECT_EQ(f.cpu_mhz, 3900); // cpufreq's top speed, in kHz
@@ -174,8 +175,8 @@ TEST_F(Facts, FallBacks)
 		{"unreadable cpufreq", k_cpuinfo, "unknown\n", "ID=debian\n", "PRETTY_NAME=Plain\n",
 		 "Intel(R) Core(TM) i7-4770 CPU @ 3.40GHz", 3392, "Plain (6.1.0-18-amd64)"},
 		{"nothing to read", nullptr, nullptr, nullptr, nullptr, "", 0, "(6.1.0-18-amd64)"},
-		{"no model name", "processor\t: 0\nHardware\t: BCM2835\n", "1500000", "PRETTY_NAME=\"A \\\"quoted\\\" one\"\n",
-		 nullptr, "", 1500, "A \"quoted\" one (6.1.0-18-amd64)"},
+		{"no model name", "processor\t: 0\nHardware\t: BCM2835\n", "1500000",
+		 "PRETTY_NAME=\"A \\\"quoted\\\" one\"\n", nullptr, "", 1500, "A \"quoted\" one (6.1.0-18-amd64)"},
 		{"no speed at all", "model name\t:   Brand  \ncpu MHz\t: \n", nullptr, nullptr, nullptr, "Brand", 0,
 		 "(6.1.0-18-amd64)"},
 	};
@@ -251,10 +252,10 @@ TEST(MachineFacts, ProcessorDescription)
 TEST(MachineFacts, MemoryClass)
 {
 	const std::pair<int64_t, int> cases[] = {
-		{0, 1},	       {1, 1},	       {1024, 1},     {1025, 2},     {2048, 2},	    {2049, 3},
-		{3072, 3},     {3073, 4},      {4096, 4},     {4097, 6},     {6144, 6},	    {6145, 8},
-		{8192, 8},     {8193, 16},     {15995, 16},   {16384, 16},   {16385, 32},   {32768, 32},
-		{32769, 64},   {65536, 64},    {65537, 128},  {131072, 128},
+		{0, 1},	     {1, 1},	  {1024, 1},	{1025, 2},     {2048, 2},   {2049, 3},
+		{3072, 3},   {3073, 4},	  {4096, 4},	{4097, 6},     {6144, 6},   {6145, 8},
+		{8192, 8},   {8193, 16},  {15995, 16},	{16384, 16},   {16385, 32}, {32768, 32},
+		{32769, 64}, {65536, 64}, {65537, 128}, {131072, 128},
 	};
 	for (const auto& [mb, gb] : cases) {
 		mnw.ram_gb = -5;
@@ -296,8 +297,10 @@ TEST(MachineFacts, StartUpStepWritesAndStores)
 	MACIBM_log_header(out);
 	const std::string text = out.str();
 	EXPECT_EQ(text.rfind("Installer log.txt for Aviorel Installer 3.30r2 compiled on ", 0), 0u);
-	EXPECT_NE(text.find("\n\n" + k_rule + "\nApplication was launched with the following command line options...\n"
-			    "\t'--lang'='fr'\n\t'--script'\n" + k_rule + "\n\n"),
+	EXPECT_NE(text.find("\n\n" + k_rule +
+			    "\nApplication was launched with the following command line options...\n"
+			    "\t'--lang'='fr'\n\t'--script'\n" +
+			    k_rule + "\n\n"),
 		  std::string::npos)
 		<< text;
 	EXPECT_NE(std::string(mnw.cpu_desc).find(" GHz - Cores: "), std::string::npos);

@@ -137,7 +137,8 @@ TEST_F(ThreadDeathTest, WorkerFatalAlertEndsTheWorkerAndIsShownOnTheMainThread)
 		{"alert mode 3", alerts_fatal_3, false, 1, "Disk went away\nwhile writing\n"},
 		{"alert in a catch-all", alerts_inside_catch_all, true, 1, "Caught but fatal\n"},
 		{"thrown payload made fatal", throws_payload, true, 1, "Payload thrown\nby a worker\n"},
-		{"standard exception", throws_standard, true, 1, "Caught an unhandled C\\+\\+ exception\nboom in worker\n"},
+		{"standard exception", throws_standard, true, 1,
+		 "Caught an unhandled C\\+\\+ exception\nboom in worker\n"},
 		{"unknown exception", throws_int, true, 1, "Caught an unhandled unknown exception\n"},
 		{"allocation failure", throws_bad_alloc, true, 0, "Aviorel is totally out of memory.\n"},
 	};
@@ -242,10 +243,8 @@ struct pool_case {
 TEST(ThreadBootstrap, PoolSizeFollowsTheThreadedGLFlagAndTheProcessorCount)
 {
 	const pool_case cases[] = {
-		{"no threaded GL", 0, false, "63", 0},
-		{"one processor", 1, true, nullptr, 1},
-		{"8 processors", 1, false, "7", 7},
-		{"64 processors", 1, false, "63", 32},
+		{"no threaded GL", 0, false, "63", 0}, {"one processor", 1, true, nullptr, 1},
+		{"8 processors", 1, false, "7", 7},    {"64 processors", 1, false, "63", 32},
 		{"--num_workers=3", 1, false, "3", 3},
 	};
 	const std::string cpus = run_command("nproc").out;

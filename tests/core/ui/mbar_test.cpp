@@ -182,7 +182,7 @@ TEST_F(Menus, HoverExcludesTheTopEdgeChoosingIncludesItAndEqualsRowsAreText)
 	mouse(200, 303);
 	EXPECT_EQ(mbar.mbar_hover_row(), -1);
 	EXPECT_EQ(mbar.mbar_select_an_item(), 0); // "=" is never chosen
-	mouse(200, 297); // Windows' top edge
+	mouse(200, 297);			  // Windows' top edge
 	EXPECT_EQ(mbar.mbar_hover_row(), -1);
 	mouse(200, 296);
 	EXPECT_EQ(mbar.mbar_hover_row(), 1);
@@ -217,7 +217,10 @@ TEST_F(Menus, APressOffThePopupClosesIt)
 // on the title dragged to the item; a separator, a press elsewhere and the
 // popup's rows hand nothing to it.
 std::vector<int> g_commands;
-void record_command(int command) { g_commands.push_back(command); }
+void record_command(int command)
+{
+	g_commands.push_back(command);
+}
 
 TEST_F(Menus, AChosenItemOfABarMenuReachesTheMenuHook)
 {

@@ -147,38 +147,66 @@ TEST_F(Prefs, FileTextsToVariables)
 		installer_values start, want;
 	} cases[] = {
 		{"no file: start values", none, {}, {}, {}},
-		{"no file: others untouched", none, {}, {{"a", "b", "c", "d"}, 3, "p:1"}, {{"a", "b", "c", "d"}, 3, "p:1"}},
+		{"no file: others untouched",
+		 none,
+		 {},
+		 {{"a", "b", "c", "d"}, 3, "p:1"},
+		 {{"a", "b", "c", "d"}, 3, "p:1"}},
 		{"every key",
 		 "I\n10 version\n_message_1 one\n_message_2 two words\n_message_3 3\n_message_4 four\n_get_beta 1\n"
 		 "_proxy_host user:pw@proxy.example:3128\n",
 		 {},
 		 {},
 		 {{"one", "two words", "3", "four"}, 1, "user:pw@proxy.example:3128"}},
-		{"keys absent keep their values", "I\n10 version\n_message_3 new\n", {}, {{"a", "b", "c", "d"}, 1, "p"},
+		{"keys absent keep their values",
+		 "I\n10 version\n_message_3 new\n",
+		 {},
+		 {{"a", "b", "c", "d"}, 1, "p"},
 		 {{"a", "b", "new", "d"}, 1, "p"}},
 		{"command line wins", "I\n10 version\n_get_beta 0\n", {"--pref:_get_beta=1"}, {}, {{}, 1, ""}},
-		{"command line without a file", none, {"--pref:_message_1=from the command line"}, {},
+		{"command line without a file",
+		 none,
+		 {"--pref:_message_1=from the command line"},
+		 {},
 		 {{"from the command line", "", "", ""}, 0, ""}},
-		{"command line without '=' empties", "I\n10 version\n_proxy_host proxy.example\n", {"--pref:_proxy_host"},
-		 {{}, 0, "old"}, {{}, 0, ""}},
+		{"command line without '=' empties",
+		 "I\n10 version\n_proxy_host proxy.example\n",
+		 {"--pref:_proxy_host"},
+		 {{}, 0, "old"},
+		 {{}, 0, ""}},
 		{"blanks around a value", "I\n10 version\n_proxy_host   a b  \n", {}, {}, {{}, 0, "a b  "}},
 		{"tab after the key", "I\n10 version\n_proxy_host\t\thost:8080\n", {}, {}, {{}, 0, "host:8080"}},
-		{"key alone: empty text", "I\n10 version\n_message_2\n_message_3 x\n", {}, {{"a", "b", "c", "d"}, 0, ""},
+		{"key alone: empty text",
+		 "I\n10 version\n_message_2\n_message_3 x\n",
+		 {},
+		 {{"a", "b", "c", "d"}, 0, ""},
 		 {{"a", "", "x", "d"}, 0, ""}},
 		{"key alone: int 0", "I\n10 version\n_get_beta\n", {}, {{}, 5, ""}, {}},
 		{"word for an int: 0", "I\n10 version\n_get_beta yes\n", {}, {{}, 5, ""}, {}},
 		{"int with sign and tail", "I\n10 version\n_get_beta -12abc\n", {}, {}, {{}, -12, ""}},
 		{"int with plus", "I\n10 version\n_get_beta +7\n", {}, {}, {{}, 7, ""}},
-		{"int too large stops at the limit", "I\n10 version\n_get_beta 99999999999999999999\n", {}, {},
+		{"int too large stops at the limit",
+		 "I\n10 version\n_get_beta 99999999999999999999\n",
+		 {},
+		 {},
 		 {{}, INT_MAX, ""}},
 		{"later line counts", "I\n10 version\n_get_beta 1\n_get_beta 0\n_get_beta 4\n", {}, {}, {{}, 4, ""}},
 		{"keys are case-sensitive", "I\n10 version\n_GET_BETA 1\n_Proxy_Host x\n", {}, {}, {}},
-		{"CR LF and blank lines", "I\r\n10 version\r\n\r\n_message_1 crlf\r\n\r\n\r\n_get_beta 1\r\n", {}, {},
+		{"CR LF and blank lines",
+		 "I\r\n10 version\r\n\r\n_message_1 crlf\r\n\r\n\r\n_get_beta 1\r\n",
+		 {},
+		 {},
 		 {{"crlf", "", "", ""}, 1, ""}},
-		{"indented keys", "I\n10 version\n   _get_beta 2\n\t_message_4 m\n", {}, {}, {{"", "", "", "m"}, 2, ""}},
+		{"indented keys",
+		 "I\n10 version\n   _get_beta 2\n\t_message_4 m\n",
+		 {},
+		 {},
+		 {{"", "", "", "m"}, 2, ""}},
 		{"no line feed at the end", "I\n10 version\n_proxy_host last", {}, {}, {{}, 0, "last"}},
 		{"UNSAFE and AUTO_UPDATE lines dropped whole",
-		 "I\n10 version\nUNSAFE _get_beta 7\nAUTO_UPDATE 1 _proxy_host x\n_message_1 kept\n", {}, {},
+		 "I\n10 version\nUNSAFE _get_beta 7\nAUTO_UPDATE 1 _proxy_host x\n_message_1 kept\n",
+		 {},
+		 {},
 		 {{"kept", "", "", ""}, 0, ""}},
 		{"first line A", "A\n10 version\n_get_beta 1\n", {}, {}, {{}, 1, ""}},
 		{"byte-order mark", "\xEF\xBB\xBFI\n10 version\n_get_beta 1\n", {}, {}, {{}, 1, ""}},
@@ -409,14 +437,15 @@ protected:
 // Every key in its order, the "PLN" and "WRL" sizes as read, the "ALL" ones
 // from the window's record; the second-monitor flag in the file has no
 // lasting effect, and no GL window is open here, so 0 is written back.
-const char* const k_screen_res_file = "I\n10 version\n"
-				      "_x_res_wind_PLN 801\n_y_res_wind_PLN 602\n_x_res_full_PLN 1281\n_y_res_full_PLN 1025\n"
-				      "_x_res_wind_WRL 803\n_y_res_wind_WRL 604\n_x_res_full_WRL 1283\n_y_res_full_WRL 1027\n"
-				      "_x_res_wind_ALL 1100\n_y_res_wind_ALL 700\n_x_res_full_ALL 1920\n_y_res_full_ALL 1080\n"
-				      "_is_full_PLN 1\n_hz_full_PLN 75\n_is_full_WRL 1\n_hz_full_WRL 85\n"
-				      "_is_full_ALL 0\n_hz_full_ALL 60\n"
-				      "_use_vsync1 1\n_alias_req 2\n_lang 7\n_keylist_up 0\n_prefs_found 1\n"
-				      "_dump_untran_strings 0\n_sec_mon_inuse 0\n";
+const char* const k_screen_res_file =
+	"I\n10 version\n"
+	"_x_res_wind_PLN 801\n_y_res_wind_PLN 602\n_x_res_full_PLN 1281\n_y_res_full_PLN 1025\n"
+	"_x_res_wind_WRL 803\n_y_res_wind_WRL 604\n_x_res_full_WRL 1283\n_y_res_full_WRL 1027\n"
+	"_x_res_wind_ALL 1100\n_y_res_wind_ALL 700\n_x_res_full_ALL 1920\n_y_res_full_ALL 1080\n"
+	"_is_full_PLN 1\n_hz_full_PLN 75\n_is_full_WRL 1\n_hz_full_WRL 85\n"
+	"_is_full_ALL 0\n_hz_full_ALL 60\n"
+	"_use_vsync1 1\n_alias_req 2\n_lang 7\n_keylist_up 0\n_prefs_found 1\n"
+	"_dump_untran_strings 0\n_sec_mon_inuse 0\n";
 
 TEST_F(ScreenResPrefs, ReadIntoItsRecordsAndWrittenBackWhole)
 {
@@ -462,8 +491,8 @@ TEST_F(ScreenResPrefs, AWindowedSizeOutside600To9999BecomesTheDefault)
 	for (const Row& r : rows) {
 		SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
 		// Read,
-		write_file(screen_file_, "I\n10 version\n_x_res_wind_ALL " + std::to_string(r.w) + "\n_y_res_wind_ALL " +
-						 std::to_string(r.h) + "\n");
+		write_file(screen_file_, "I\n10 version\n_x_res_wind_ALL " + std::to_string(r.w) +
+						 "\n_y_res_wind_ALL " + std::to_string(r.h) + "\n");
 		pref.IO_set(10, 0, false, false);
 		EXPECT_EQ(wins.x_res_wind, r.want_w);
 		EXPECT_EQ(wins.y_res_wind, r.want_h);
@@ -473,14 +502,16 @@ TEST_F(ScreenResPrefs, AWindowedSizeOutside600To9999BecomesTheDefault)
 		pref.IO_set(10, 1, false, false);
 		EXPECT_EQ(wins.x_res_wind, r.want_w);
 		EXPECT_EQ(wins.y_res_wind, r.want_h);
-		EXPECT_NE(read_file(screen_file_).find("\n_x_res_wind_ALL " + std::to_string(r.w) + "\n"), std::string::npos);
+		EXPECT_NE(read_file(screen_file_).find("\n_x_res_wind_ALL " + std::to_string(r.w) + "\n"),
+			  std::string::npos);
 	}
 }
 
 TEST_F(ScreenResPrefs, UnsafeOnRequestInAnAttendedRunOnly)
 {
 	pref.IO_set(10, 1, true, false);
-	EXPECT_EQ(read_file(screen_file_).rfind("I\n10 version\nUNSAFE\n_x_res_wind_PLN ", 0), 0u) << read_file(screen_file_);
+	EXPECT_EQ(read_file(screen_file_).rfind("I\n10 version\nUNSAFE\n_x_res_wind_PLN ", 0), 0u)
+		<< read_file(screen_file_);
 	mnw.lang = -1;
 	pref.IO_set(10, 0, false, false); // the "UNSAFE" line is skipped
 	EXPECT_EQ(mnw.lang, saved_mnw_.lang);

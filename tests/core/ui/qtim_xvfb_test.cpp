@@ -56,7 +56,6 @@ public:
 	std::atomic<int> last_index{-1};
 };
 
-
 class MovieCapture : public testing::Test {
 protected:
 	void SetUp() override

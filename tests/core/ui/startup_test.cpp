@@ -180,7 +180,7 @@ TEST(Startup, OnlyAVolumeThatAnswersMarksTheCaseSensitivity)
 	} rows[] = {
 		{dir / "no such folder/x", 0}, // cannot be asked: says nothing
 		{"", 0},
-		{dir.path(), 1}, // ext4, overlay or tmpfs tell case apart
+		{dir.path(), 1},	 // ext4, overlay or tmpfs tell case apart
 		{dir / "gone again", 1}, // never set back to 0
 	};
 	g_case_sensitive = 0;
@@ -249,10 +249,8 @@ TEST(Screenshot, BuffersAndCrops)
 		bool can_allocate;
 		qtim_shot_plan want;
 	} rows[] = {
-		{1024, 768, true, {0, 0, 1024, 768, 0}},
-		{5000, 3000, true, {452, 0, 4096, 3000, 36864000}},
-		{5000, 3000, false, {1476, 476, 2048, 2048, 0}},
-		{0, 600, true, {0, 0, 0, 600, 0}},
+		{1024, 768, true, {0, 0, 1024, 768, 0}},	 {5000, 3000, true, {452, 0, 4096, 3000, 36864000}},
+		{5000, 3000, false, {1476, 476, 2048, 2048, 0}}, {0, 600, true, {0, 0, 0, 600, 0}},
 		{2365, 2365, true, {0, 0, 2365, 2365, 0}}, // 16,779,675 bytes: over the shared buffer
 	};
 	rows[4].want.alloc_bytes = size_t(2365) * 2365 * 3;

@@ -90,7 +90,8 @@ void click(float x, float y)
 void shoot(const std::string& name)
 {
 	if (!g_shot.empty())
-		write_png_screenshot(g_shot + name, wins.pix_w, wins.pix_h, gl_read_pixels(0, 0, wins.pix_w, wins.pix_h));
+		write_png_screenshot(g_shot + name, wins.pix_w, wins.pix_h,
+				     gl_read_pixels(0, 0, wins.pix_w, wins.pix_h));
 }
 
 void answering_swap(WIN_ogl_window* window)
@@ -197,15 +198,16 @@ std::string resources_with_interface(const TempDir& dir, const std::string& imag
 std::string small_png(const TempDir& dir)
 {
 	const std::string path = dir / "small.png";
-	run_command("python3 -c " +
-		    shell_quote("import struct, zlib, sys\n"
-				"def chunk(t, d): return struct.pack('>I', len(d)) + t + d + "
-				"struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)\n"
-				"raw = b''.join(b'\\0' + b'\\x80\\x80\\x80\\xff' * 16 for _ in range(16))\n"
-				"open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', "
-				"struct.pack('>IIBBBBB', 16, 16, 8, 6, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(raw)) + "
-				"chunk(b'IEND', b''))\n") +
-		    " " + shell_quote(path));
+	run_command(
+		"python3 -c " +
+		shell_quote("import struct, zlib, sys\n"
+			    "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + "
+			    "struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)\n"
+			    "raw = b''.join(b'\\0' + b'\\x80\\x80\\x80\\xff' * 16 for _ in range(16))\n"
+			    "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', "
+			    "struct.pack('>IIBBBBB', 16, 16, 8, 6, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(raw)) + "
+			    "chunk(b'IEND', b''))\n") +
+		" " + shell_quote(path));
 	return read_file(path);
 }
 
@@ -231,8 +233,10 @@ TEST(StartUpInterfaceImage, MissingOrUnusableEndsStartUpWithItsAlert)
 			const std::string log = "--log_path=" + (home / "log.txt");
 			argv[2] = log.c_str();
 			// The box is shown and closed; the alert then ends the run.
-			static const WIN_backend box_to_stderr = headless_backend(
-				{.message_box = [](const std::string& t) { fprintf(stderr, "native box: %s\n", t.c_str()); }});
+			static const WIN_backend box_to_stderr =
+				headless_backend({.message_box = [](const std::string& t) {
+					fprintf(stderr, "native box: %s\n", t.c_str());
+				}});
 			WIN_use_backend(&box_to_stderr);
 			UTL_set_resource_folder(resources);
 			MACIBM_init(3, argv);

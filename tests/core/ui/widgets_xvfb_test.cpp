@@ -246,8 +246,8 @@ TEST_F(Widgets, ButtonsNormalHoveredPressedAndItsLabel)
 	const float l = 200 - w / 2, r = 200 + w / 2;
 	// The light face on the light panel: its rim and shadow show it.
 	EXPECT_GT(differing(none, normal, l, 187, r, 213), int(2 * w)); // the button is there
-	EXPECT_EQ(differing(none, normal, r + 2, 187, r + 30, 213), 0);	  // and no wider
-	EXPECT_EQ(differing(normal, hovered, l, 187, r, 213), 0);	  // no look of its own
+	EXPECT_EQ(differing(none, normal, r + 2, 187, r + 30, 213), 0); // and no wider
+	EXPECT_EQ(differing(normal, hovered, l, 187, r, 213), 0);	// no look of its own
 	EXPECT_GT(differing(normal, pressed, l, 187, r, 213), int(w * 10));
 	// The label in colour 52 (not pulsing red: mode 1), centred on the button.
 	EXPECT_GT(near_colour(normal, 52, l + 8, 190, 200, 210), 5);
@@ -381,8 +381,8 @@ protected:
 		if (wins.cur_win != 998)
 			return;
 		BTN_fillwin(1, 24);
-		s_result += BTN_textlist(350, 200, &s_index, "Macintosh-Windows-Linux", "Operating System:{Pick one",
-					 '-');
+		s_result +=
+			BTN_textlist(350, 200, &s_index, "Macintosh-Windows-Linux", "Operating System:{Pick one", '-');
 		// A button under the popup: it must not take the popup's presses.
 		if (BTN_action(350, 180, 0, 0, 1, "Under", "-"))
 			ADD_FAILURE() << "the button under the popup fired";
@@ -650,8 +650,14 @@ TEST_F(Alert, LanguagePickerSetsLangAndOnlyReturnOrAcceptLeaves)
 	ASSERT_GE(langs.size(), 3u);
 	// Escape does nothing here; a click on the third radio picks it; Accept.
 	const int n = int(langs.size());
-	g_script = {nullptr, [] { push_key("Escape"); }, nullptr, nullptr,
-		    [n] { push_click(210 - 25, MACIBM_picker_row_y(2, n) + 3); }, nullptr, nullptr, nullptr,
+	g_script = {nullptr,
+		    [] { push_key("Escape"); },
+		    nullptr,
+		    nullptr,
+		    [n] { push_click(210 - 25, MACIBM_picker_row_y(2, n) + 3); },
+		    nullptr,
+		    nullptr,
+		    nullptr,
 		    [] { push_click(210, 18); }};
 	__MACIBM_alert(0, "-", "-", "-", "-", 0, __FILE__, __LINE__);
 	EXPECT_EQ(mnw.lang, langs[2]);
@@ -694,22 +700,25 @@ protected:
 TEST_F(AlertDeathTest, Mode2EndsWithStatus0AfterReturn)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_EXIT(fatal_after(2, "alert_mode2", [] {
-			    fprintf(stderr, "drawn\n");
-			    push_key("Return");
-		    }),
+	EXPECT_EXIT(fatal_after(2, "alert_mode2",
+				[] {
+					fprintf(stderr, "drawn\n");
+					push_key("Return");
+				}),
 		    testing::ExitedWithCode(0), "drawn");
 }
 
 TEST_F(AlertDeathTest, Mode3ShowsTheLocationAndEndsWithStatus1AfterAClick)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_EXIT(fatal_after(3, "alert_mode3", [] {
-			    const Shot s = snap("");
-			    // The location text at y 55.
-			    fprintf(stderr, "location pixels %d\n", near_colour(s, 52, 100, 50, 320, 68) > 10);
-			    push_click(210, 18);
-		    }),
+	EXPECT_EXIT(fatal_after(3, "alert_mode3",
+				[] {
+					const Shot s = snap("");
+					// The location text at y 55.
+					fprintf(stderr, "location pixels %d\n",
+						near_colour(s, 52, 100, 50, 320, 68) > 10);
+					push_click(210, 18);
+				}),
 		    testing::ExitedWithCode(1), "location pixels 1");
 }
 

@@ -29,10 +29,10 @@ TEST(Base64, EncodesWithPadding)
 TEST(Base64, DecodesAndStopsQuietlyAtBadInput)
 {
 	const std::pair<const char*, const char*> cases[] = {
-		{"YWJj", "abc"}, {"YWI=", "ab"}, {"YQ", "a"},	   {"Y", ""},
-		{"YWJj\nYWJj", "abc"}, // stops at the line break
-		{"YW Jj", "a"},	       // stops at the blank; "YW" gives one byte
-		{"", ""},		{"@@@@", ""},	   {"YWJj=YWJj", "abc"},
+		{"YWJj", "abc"}, {"YWI=", "ab"},	{"YQ", "a"},
+		{"Y", ""},	 {"YWJj\nYWJj", "abc"}, // stops at the line break
+		{"YW Jj", "a"},				// stops at the blank; "YW" gives one byte
+		{"", ""},	 {"@@@@", ""},		{"YWJj=YWJj", "abc"},
 	};
 	for (auto [in, want] : cases)
 		EXPECT_EQ(dec(in), want) << in;
@@ -49,7 +49,8 @@ TEST(Base64, RoundTripsRandomData)
 {
 	for (size_t n : {size_t(0), size_t(1), size_t(2), size_t(3), size_t(1000), size_t(65537)}) {
 		std::vector<char> data = test_support::random_bytes(n, unsigned(n) + 1);
-		const std::string text = base64_encode(reinterpret_cast<const unsigned char*>(data.data()), unsigned(n));
+		const std::string text =
+			base64_encode(reinterpret_cast<const unsigned char*>(data.data()), unsigned(n));
 		std::vector<char> back;
 		base64_decode(text, back);
 		EXPECT_EQ(back, data) << n;

@@ -35,18 +35,21 @@ TEST_P(CmdlineParse, KeyAndValue)
 INSTANTIATE_TEST_SUITE_P(
 	Cases, CmdlineParse,
 	testing::Values(ParseCase{{"--log_path=/tmp/x y"}, "--log_path", true, "/tmp/x y"},
-			ParseCase{{"--a=b=c"}, "--a", true, "b=c"},
-			ParseCase{{"--lang=\"de\""}, "--lang", true, "de"},
-			ParseCase{{"--q=\""}, "--q", true, ""},		  // a lone quote becomes empty
-			ParseCase{{"--q=a\"b"}, "--q", true, "a\"b"},	  // quotes inside stay
-			ParseCase{{"--q=\"ab"}, "--q", true, "\"ab"},	  // only a matching pair is removed
+			ParseCase{{"--a=b=c"}, "--a", true, "b=c"}, ParseCase{{"--lang=\"de\""}, "--lang", true, "de"},
+			ParseCase{{"--q=\""}, "--q", true, ""},	      // a lone quote becomes empty
+			ParseCase{{"--q=a\"b"}, "--q", true, "a\"b"}, // quotes inside stay
+			ParseCase{{"--q=\"ab"}, "--q", true, "\"ab"}, // only a matching pair is removed
 			ParseCase{{"--x="}, "--x", true, ""},
-			ParseCase{{"--x=1", "--x=2"}, "--x", true, "2"},	  // a later duplicate wins
-			ParseCase{{"=ignored"}, "", false, ""},		  // an empty key is ignored
+			ParseCase{{"--x=1", "--x=2"}, "--x", true, "2"}, // a later duplicate wins
+			ParseCase{{"=ignored"}, "", false, ""},		 // an empty key is ignored
 			ParseCase{{""}, "", false, ""},
 			ParseCase{{"-path", "/some/folder/"}, "/some/folder/", true, ""},
 			ParseCase{{}, "--absent", false, ""}),
-	[](const testing::TestParamInfo<ParseCase>& info) { return test_support::param_name(info.param.args.empty() ? std::string("no_arguments") : std::string(info.param.args[0]), info.index); });
+	[](const testing::TestParamInfo<ParseCase>& info) {
+		return test_support::param_name(info.param.args.empty() ? std::string("no_arguments")
+									: std::string(info.param.args[0]),
+						info.index);
+	});
 
 TEST(Cmdline, GetOptionsCopiesAll)
 {

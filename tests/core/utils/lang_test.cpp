@@ -34,36 +34,48 @@ TEST_P(LangSub, Fills)
 	const std::vector<std::string>& a = c.args;
 	std::string out;
 	switch (a.size()) {
-	case 1: out = UTL_string_sub(c.text, a[0]); break;
-	case 2: out = UTL_string_sub(c.text, a[0], a[1]); break;
-	case 3: out = UTL_string_sub(c.text, a[0], a[1], a[2]); break;
-	case 4: out = UTL_string_sub(c.text, a[0], a[1], a[2], a[3]); break;
-	case 6: out = UTL_string_sub(c.text, a[0], a[1], a[2], a[3], a[4], a[5]); break;
-	default: FAIL() << "no overload with " << a.size() << " arguments";
+	case 1:
+		out = UTL_string_sub(c.text, a[0]);
+		break;
+	case 2:
+		out = UTL_string_sub(c.text, a[0], a[1]);
+		break;
+	case 3:
+		out = UTL_string_sub(c.text, a[0], a[1], a[2]);
+		break;
+	case 4:
+		out = UTL_string_sub(c.text, a[0], a[1], a[2], a[3]);
+		break;
+	case 6:
+		out = UTL_string_sub(c.text, a[0], a[1], a[2], a[3], a[4], a[5]);
+		break;
+	default:
+		FAIL() << "no overload with " << a.size() << " arguments";
 	}
 	EXPECT_EQ(out, c.expect);
 }
 
 INSTANTIATE_TEST_SUITE_P(
 	Cases, LangSub,
-	testing::Values(
-		SubCase{"Scanning %1:number% of %2:total% files.", {"12", "40"}, "Scanning 12 of 40 files."},
-		SubCase{"I am downloading product information and I am %1:progress%% done checking.",
-			{"50"},
-			"I am downloading product information and I am 50% done checking."},
-		SubCase{"%3:third% stays, %1:a% goes", {"A", "B"}, "%3:third% stays, A goes"},
-		SubCase{"%1:x% and %2:y%", {"%2:y%", "Z"}, "%2:y% and Z"}, // inserted text is not scanned again
-		SubCase{"100% sure", {"x"}, "100% sure"},			// no ':' after the '%'
-		SubCase{"50% off: today", {"x"}, "50% off: today"},	// no closing '%'
-		SubCase{"%0:zero% %-1:neg%", {"x"}, "%0:zero% %-1:neg%"},	// not positive: plain text
-		SubCase{"% 2:blank%", {"a", "b"}, "b"},			// read as atoi reads it
-		SubCase{"%99999999999999:huge%", {"a"}, "%99999999999999:huge%"},
-		SubCase{"%2:b%%1:a%", {"A", "B"}, "BA"},
-		SubCase{"%1:a% %2:b% %3:c% %4:d%", {"1", "2", "3", "4"}, "1 2 3 4"},
-		SubCase{"%6:f%%5:e%%4:d%%3:c%%2:b%%1:a%", {"1", "2", "3", "4", "5", "6"}, "654321"},
-		SubCase{"%%%%%%%%%%%%%%%%%%%%", {"x"}, "%%%%%%%%%%%%%%%%%%%%"},
-		SubCase{"", {"x", "y", "z"}, ""}),
-	[](const testing::TestParamInfo<SubCase>& info) { return test_support::param_name(info.param.text, info.index); });
+	testing::Values(SubCase{"Scanning %1:number% of %2:total% files.", {"12", "40"}, "Scanning 12 of 40 files."},
+			SubCase{"I am downloading product information and I am %1:progress%% done checking.",
+				{"50"},
+				"I am downloading product information and I am 50% done checking."},
+			SubCase{"%3:third% stays, %1:a% goes", {"A", "B"}, "%3:third% stays, A goes"},
+			SubCase{"%1:x% and %2:y%", {"%2:y%", "Z"}, "%2:y% and Z"}, // inserted text is not scanned again
+			SubCase{"100% sure", {"x"}, "100% sure"},		   // no ':' after the '%'
+			SubCase{"50% off: today", {"x"}, "50% off: today"},	   // no closing '%'
+			SubCase{"%0:zero% %-1:neg%", {"x"}, "%0:zero% %-1:neg%"},  // not positive: plain text
+			SubCase{"% 2:blank%", {"a", "b"}, "b"},			   // read as atoi reads it
+			SubCase{"%99999999999999:huge%", {"a"}, "%99999999999999:huge%"},
+			SubCase{"%2:b%%1:a%", {"A", "B"}, "BA"},
+			SubCase{"%1:a% %2:b% %3:c% %4:d%", {"1", "2", "3", "4"}, "1 2 3 4"},
+			SubCase{"%6:f%%5:e%%4:d%%3:c%%2:b%%1:a%", {"1", "2", "3", "4", "5", "6"}, "654321"},
+			SubCase{"%%%%%%%%%%%%%%%%%%%%", {"x"}, "%%%%%%%%%%%%%%%%%%%%"},
+			SubCase{"", {"x", "y", "z"}, ""}),
+	[](const testing::TestParamInfo<SubCase>& info) {
+		return test_support::param_name(info.param.text, info.index);
+	});
 
 TEST(Lang, CheckListsPlaceholderNumbersInOrder)
 {
@@ -148,23 +160,27 @@ const std::vector<int> all8{};
 
 INSTANTIATE_TEST_SUITE_P(
 	Cases, LangDefault,
-	testing::Values(
-		DefaultCase{"fr", nullptr, nullptr, "es_ES.UTF-8", "--lang=de", all8, 2}, // the option wins
-		DefaultCase{"fr", nullptr, nullptr, nullptr, "--lang=xx", all8, 1},	   // no such code
-		DefaultCase{"pt_BR:de", nullptr, nullptr, nullptr, nullptr, all8, 6},	   // first match wins
-		DefaultCase{"xx:de_AT:fr", nullptr, nullptr, nullptr, nullptr, all8, 2},
-		DefaultCase{nullptr, nullptr, nullptr, "ru_RU.UTF-8", nullptr, all8, 3},
-		DefaultCase{nullptr, "it_IT", "es_ES", "ru_RU", nullptr, all8, 4},	   // LC_ALL over the rest
-		DefaultCase{nullptr, nullptr, "es_ES", "ru_RU", nullptr, all8, 5},
-		DefaultCase{"", "", "", "ja_JP.UTF-8", nullptr, all8, 7},		   // empty values are unset
-		DefaultCase{"xx", nullptr, nullptr, "ja", nullptr, all8, 7},		   // then the locale
-		DefaultCase{nullptr, nullptr, nullptr, "C.UTF-8", nullptr, all8, -1},
-		DefaultCase{nullptr, nullptr, nullptr, nullptr, nullptr, all8, -1},
-		DefaultCase{"d", nullptr, nullptr, nullptr, nullptr, all8, -1},	   // too short to match
-		DefaultCase{"de:fr", nullptr, nullptr, nullptr, nullptr, {1, 2}, 2},	   // the user's order
-		DefaultCase{"pt", nullptr, nullptr, nullptr, nullptr, {1, 2}, -1},	   // not available
-		DefaultCase{"de", nullptr, nullptr, nullptr, "--lang=fr", {7}, 7}),
-	[](const testing::TestParamInfo<DefaultCase>& info) { return test_support::param_name(std::string(info.param.language ? info.param.language : "none") + " " + (info.param.lang ? info.param.lang : "") + " " + (info.param.option ? info.param.option : ""), info.index); });	   // the only one
+	testing::Values(DefaultCase{"fr", nullptr, nullptr, "es_ES.UTF-8", "--lang=de", all8, 2}, // the option wins
+			DefaultCase{"fr", nullptr, nullptr, nullptr, "--lang=xx", all8, 1},	  // no such code
+			DefaultCase{"pt_BR:de", nullptr, nullptr, nullptr, nullptr, all8, 6},	  // first match wins
+			DefaultCase{"xx:de_AT:fr", nullptr, nullptr, nullptr, nullptr, all8, 2},
+			DefaultCase{nullptr, nullptr, nullptr, "ru_RU.UTF-8", nullptr, all8, 3},
+			DefaultCase{nullptr, "it_IT", "es_ES", "ru_RU", nullptr, all8, 4}, // LC_ALL over the rest
+			DefaultCase{nullptr, nullptr, "es_ES", "ru_RU", nullptr, all8, 5},
+			DefaultCase{"", "", "", "ja_JP.UTF-8", nullptr, all8, 7},    // empty values are unset
+			DefaultCase{"xx", nullptr, nullptr, "ja", nullptr, all8, 7}, // then the locale
+			DefaultCase{nullptr, nullptr, nullptr, "C.UTF-8", nullptr, all8, -1},
+			DefaultCase{nullptr, nullptr, nullptr, nullptr, nullptr, all8, -1},
+			DefaultCase{"d", nullptr, nullptr, nullptr, nullptr, all8, -1},	     // too short to match
+			DefaultCase{"de:fr", nullptr, nullptr, nullptr, nullptr, {1, 2}, 2}, // the user's order
+			DefaultCase{"pt", nullptr, nullptr, nullptr, nullptr, {1, 2}, -1},   // not available
+			DefaultCase{"de", nullptr, nullptr, nullptr, "--lang=fr", {7}, 7}),
+	[](const testing::TestParamInfo<DefaultCase>& info) {
+		return test_support::param_name(std::string(info.param.language ? info.param.language : "none") + " " +
+							(info.param.lang ? info.param.lang : "") + " " +
+							(info.param.option ? info.param.option : ""),
+						info.index);
+	}); // the only one
 
 TEST(Lang, AvailableLanguages)
 {

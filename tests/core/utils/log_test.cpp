@@ -81,9 +81,9 @@ TEST(Log, LongLinesAreCutTo4095BytesPlusNewline)
 		size_t line;
 	};
 	const Case cases[] = {
-		{4095 - 19, "x\n", 4096},	      // exactly 4095: newline added in the last byte
-		{5000, "x\n", 4096},		      // longer: cut, then the newline
-		{4095 - 19 - 1, "x\n", 4095},	      // room to spare
+		{4095 - 19, "x\n", 4096},     // exactly 4095: newline added in the last byte
+		{5000, "x\n", 4096},	      // longer: cut, then the newline
+		{4095 - 19 - 1, "x\n", 4095}, // room to spare
 	};
 	for (const Case& c : cases) {
 		ASSERT_EQ(in_child(log,
@@ -155,7 +155,8 @@ TEST(Log, LinesReachTheFileWithinASecondAndBeforeAnAbort)
 					   return 10; // the ring still holds it
 				   // A frame loop's call lets it out once the second is up.
 				   const auto t0 = std::chrono::steady_clock::now();
-				   while (file_size(log) == 0 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
+				   while (file_size(log) == 0 &&
+					  std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
 					   aviorel_log_flush_if_due();
 					   std::this_thread::sleep_for(std::chrono::milliseconds(5));
 				   }
@@ -210,7 +211,8 @@ TEST(Log, LinesFromEightThreadsArriveWholeAndInOrder)
 						   const std::string tag = std::string("T").append(std::to_string(t));
 						   const std::string pad(size_t(t * 13), '.');
 						   for (int i = 0; i < lines; ++i) {
-							   aviorel_log_write(t % 4, tag.c_str(), "%d %s|", i, pad.c_str());
+							   aviorel_log_write(t % 4, tag.c_str(), "%d %s|", i,
+									     pad.c_str());
 							   if (t < 2 && i % 10 == 0)
 								   xer_printf("raw %d %d\n", t, i);
 						   }
@@ -233,8 +235,8 @@ TEST(Log, LinesFromEightThreadsArriveWholeAndInOrder)
 		    t < threads) {
 			// The rest is the thread's padding and the closing bar.
 			const std::string expected_prio = aviorel_log_priority_text[t % 4];
-			bad += prio != expected_prio || line.substr(size_t(end)) != std::string(size_t(t * 13), '.') + "|" ||
-			       i != next[t];
+			bad += prio != expected_prio ||
+			       line.substr(size_t(end)) != std::string(size_t(t * 13), '.') + "|" || i != next[t];
 			next[t] = i + 1;
 		} else if (sscanf(line.c_str(), "raw %d %d%n", &t, &i, &end) == 2 && size_t(end) == line.size() &&
 			   t >= 0 && t < 2) {

@@ -21,8 +21,8 @@ struct PlainAlertCase {
 	const char* name;
 	int mode;
 	bool unattended;
-	int status;	 // the child's exit status; 10 when the alert returned
-	bool logged;	 // the log box was written
+	int status;	// the child's exit status; 10 when the alert returned
+	bool logged;	// the log box was written
 	bool on_stderr; // the texts went to standard error
 };
 

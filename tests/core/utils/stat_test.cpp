@@ -191,9 +191,9 @@ TEST(StatDump, TheValuesOfARecord)
 		"    xint n = -3;" + at(offsetof(dump_rec, n)) + "    xflt f = 2.500000;" + at(offsetof(dump_rec, f)) +
 		"    xchr s = \"abc\";" + at(offsetof(dump_rec, s)) + "    enum colour e = green;" +
 		at(offsetof(dump_rec, e)) + "    struct inner_rec { // sizeof(inner_rec) == 4\n" + "      xint a = 9;" +
-		at(0) + "    } in;" + at(offsetof(dump_rec, in)) + "    xint arr[0] = 4;" + at(offsetof(dump_rec, arr)) +
-		"    xint arr[1] = 5;" + at(offsetof(dump_rec, arr) + sizeof(int)) + "    struct inner_rec* p = (nil);" +
-		at(offsetof(dump_rec, p)) + "  };\n";
+		at(0) + "    } in;" + at(offsetof(dump_rec, in)) + "    xint arr[0] = 4;" +
+		at(offsetof(dump_rec, arr)) + "    xint arr[1] = 5;" + at(offsetof(dump_rec, arr) + sizeof(int)) +
+		"    struct inner_rec* p = (nil);" + at(offsetof(dump_rec, p)) + "  };\n";
 	EXPECT_EQ(out, want);
 
 	// An unnamed enumeration value prints as its number; a full string

@@ -9,8 +9,8 @@ namespace {
 TEST(StlPrintf, ShortAndLongResults)
 {
 	EXPECT_EQ(stl_printf("%d", 5), "5");
-	EXPECT_EQ(stl_printf("%s", "123456789"), "123456789");	  // 9: fits the stack buffer
-	EXPECT_EQ(stl_printf("%s", "1234567890"), "1234567890");  // 10: formatted twice
+	EXPECT_EQ(stl_printf("%s", "123456789"), "123456789");	 // 9: fits the stack buffer
+	EXPECT_EQ(stl_printf("%s", "1234567890"), "1234567890"); // 10: formatted twice
 	const std::string big(100000, 'q');
 	EXPECT_EQ(stl_printf("<%s>%d", big.c_str(), 42), "<" + big + ">42");
 	EXPECT_EQ(stl_printf("%s", ""), "");

@@ -47,7 +47,10 @@ protected:
 	TempDir dir;
 };
 
-std::string tr(const char* english, int dictionary = 0) { return UTL_translate_string(english, dictionary); }
+std::string tr(const char* english, int dictionary = 0)
+{
+	return UTL_translate_string(english, dictionary);
+}
 
 TEST_F(TranslateFile, LoadsEntries)
 {
@@ -77,18 +80,17 @@ TEST_F(TranslateFile, LoadsEntries)
 
 TEST_F(TranslateFile, ReportsEachFaultOnceAndKeepsGoodLines)
 {
-	write_file(dir / "German.txt", header +
-					       "STRING No splitter\n"
-					       "STRING Empty right====\n"
-					       "STRING Copy %1:a% to %2:b%====Kopiere %1:a%\n"
-					       "STRING Twice %1:a%====%1:a% und %1:a%\n"
-					       "STRING Bad \xC3 byte====Schlecht\n"
-					       "STRING Main|Second{Help====Haupt|Zweite\n"
-					       "STRING  Lead====Voran\n"
-					       "STRING Trail ====Hinten\n"
-					       "STRING Good====Gut\n"
-					       "STRING Good====Besser\n"
-					       "STRING Fine====Fein\n");
+	write_file(dir / "German.txt", header + "STRING No splitter\n"
+						"STRING Empty right====\n"
+						"STRING Copy %1:a% to %2:b%====Kopiere %1:a%\n"
+						"STRING Twice %1:a%====%1:a% und %1:a%\n"
+						"STRING Bad \xC3 byte====Schlecht\n"
+						"STRING Main|Second{Help====Haupt|Zweite\n"
+						"STRING  Lead====Voran\n"
+						"STRING Trail ====Hinten\n"
+						"STRING Good====Gut\n"
+						"STRING Good====Besser\n"
+						"STRING Fine====Fein\n");
 	UTL_translate_load(2);
 	const std::string expect =
 		" ==== CHANGING LANGUAGE TO: Deutsch. ====\n"
@@ -123,10 +125,10 @@ TEST_F(TranslateFile, Utf8Validity)
 		bool valid;
 	} cases[] = {{"caf\xC3\xA9====x", true},
 		     {"\xE6\x97\xA5\xF0\x9F\x98\x80====x", true},
-		     {"\x80====x", false},		 // a lone continuation byte
+		     {"\x80====x", false},		   // a lone continuation byte
 		     {"\xF8\x80\x80\x80\x80====x", false}, // no such lead byte
-		     {"\xE6\x97====x", false},		 // cut short by the splitter
-		     {"x====\xE6\x97", false}};		 // cut short by the end of the entry
+		     {"\xE6\x97====x", false},		   // cut short by the splitter
+		     {"x====\xE6\x97", false}};		   // cut short by the end of the entry
 	std::string body = header;
 	for (const auto& c : cases)
 		body += std::string("STRING ") + c.entry + "\n";
@@ -229,8 +231,8 @@ TEST_F(TranslateFile, LimitLanguages)
 TEST(StrUnescape, Table)
 {
 	const std::pair<const char*, const char*> cases[] = {
-		{"a\\nb", "a\nb"}, {"a\\rb", "a\rb"}, {"\\r\\n", "\r\n"}, {"\\t\\\\", "\\t\\\\"},
-		{"\\", "\\"},	   {"end\\", "end\\"}, {"\\\\n", "\\\n"}, {"", ""}};
+		{"a\\nb", "a\nb"}, {"a\\rb", "a\rb"},  {"\\r\\n", "\r\n"}, {"\\t\\\\", "\\t\\\\"},
+		{"\\", "\\"},	   {"end\\", "end\\"}, {"\\\\n", "\\\n"},  {"", ""}};
 	for (auto [in, out] : cases) {
 		std::string s = in;
 		str_unescape(s);
@@ -251,7 +253,7 @@ TEST(ExpandLabel, Table)
 		     {"Install | Now { Starts it", "Install", "Now", "Starts it"},
 		     {"a  |  b", "a ", " b", ""}, // one blank goes at each place
 		     {"a|b|c", "a|b", "c", ""},	  // the last '|' splits
-		     {"a{b|c", "a{b", "", "b|c"},  // a '{' before the '|'
+		     {"a{b|c", "a{b", "", "b|c"}, // a '{' before the '|'
 		     {"|", "", "", ""},
 		     {"", "", "", ""}};
 	for (const auto& c : cases) {

@@ -62,7 +62,7 @@ TEST_F(Launch, StartsAnExecutableWithItsArgumentsInItsOwnSession)
 	long pid = 0, sid = 0;
 	ASSERT_EQ(sscanf(seen.c_str() + seen.find('\n') + 1, "%ld %ld", &pid, &sid), 2) << seen;
 	EXPECT_EQ(seen.substr(0, seen.find('\n')), "-path /a folder/");
-	EXPECT_EQ(sid, pid); // the leader of a session of its own
+	EXPECT_EQ(sid, pid);					       // the leader of a session of its own
 	EXPECT_NE(seen.find("\ninput:\n"), std::string::npos) << seen; // nothing to read
 }
 
@@ -149,22 +149,21 @@ const char* const k_unmount = "udisksctl unmount --no-user-interaction -b /dev/a
 const char* const k_power_off = "udisksctl power-off --no-user-interaction -b /dev/aviorel-test\n";
 const char* const k_eject = "eject /dev/aviorel-test\n";
 
-INSTANTIATE_TEST_SUITE_P(
-	Tools, Eject,
-	testing::Values(
-		EjectCase{"UdisksUnmountsAndPowersOff", "exit 0", nullptr, 0, "",
-			  (std::string(k_unmount) + k_power_off)},
-		EjectCase{"EjectWhereUdisksRefuses", "exit 1", "exit 0", 0, "",
-			  (std::string(k_unmount) + k_eject)},
-		EjectCase{"EjectWhereUdisksIsMissing", nullptr, "exit 0", 0, "", k_eject},
-		EjectCase{"UnmountRefused", "exit 1", "exit 1", 1, "Unmount failed.\n",
-			  (std::string(k_unmount) + k_eject)},
-		EjectCase{"NoToolsAtAll", nullptr, nullptr, 1, "Unmount failed.\n", ""},
-		EjectCase{"EjectRefused", "case $1 in unmount) exit 0;; *) exit 1;; esac", "exit 1", 2,
-			  "Eject failed.\n", (std::string(k_unmount) + k_power_off + k_eject)},
-		EjectCase{"HangingToolIsStoppedInTime", "exec /bin/sleep 60", "exit 0", 1, "Unmount failed.\n",
-			  k_unmount, 2000}),
-	[](const testing::TestParamInfo<EjectCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, Eject,
+			 testing::Values(EjectCase{"UdisksUnmountsAndPowersOff", "exit 0", nullptr, 0, "",
+						   (std::string(k_unmount) + k_power_off)},
+					 EjectCase{"EjectWhereUdisksRefuses", "exit 1", "exit 0", 0, "",
+						   (std::string(k_unmount) + k_eject)},
+					 EjectCase{"EjectWhereUdisksIsMissing", nullptr, "exit 0", 0, "", k_eject},
+					 EjectCase{"UnmountRefused", "exit 1", "exit 1", 1, "Unmount failed.\n",
+						   (std::string(k_unmount) + k_eject)},
+					 EjectCase{"NoToolsAtAll", nullptr, nullptr, 1, "Unmount failed.\n", ""},
+					 EjectCase{"EjectRefused", "case $1 in unmount) exit 0;; *) exit 1;; esac",
+						   "exit 1", 2, "Eject failed.\n",
+						   (std::string(k_unmount) + k_power_off + k_eject)},
+					 EjectCase{"HangingToolIsStoppedInTime", "exec /bin/sleep 60", "exit 0", 1,
+						   "Unmount failed.\n", k_unmount, 2000}),
+			 [](const testing::TestParamInfo<EjectCase>& i) { return std::string(i.param.name); });
 
 TEST(MountSource, LongestMountPointOverThePathOnItsDevice)
 {

@@ -36,9 +36,9 @@ TEST_F(Volumes, MountPointsAreReadAndDecoded)
 	write_file(dir / "mountinfo", table);
 	WIN_set_mountinfo_path(dir / "mountinfo");
 	EXPECT_EQ(WIN_mountinfo_path(), dir / "mountinfo");
-	EXPECT_EQ(WIN_mounted_volumes(), (std::vector<std::string>{"/", "/media/AVIOREL10",
-								   "/media/my disc\ttab\\back\nline", "/odd\\9\\04",
-								   "/last"}));
+	EXPECT_EQ(WIN_mounted_volumes(),
+		  (std::vector<std::string>{"/", "/media/AVIOREL10", "/media/my disc\ttab\\back\nline", "/odd\\9\\04",
+					    "/last"}));
 
 	WIN_set_mountinfo_path(dir / "missing");
 	EXPECT_TRUE(WIN_mounted_volumes().empty());

@@ -35,11 +35,23 @@ text_view get_text(OGLE_Rec* rec)
 	return {b, static_cast<int>(e - b)};
 }
 
-bool is_blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-bool is_line_break(unsigned char c) { return c == '\n' || c == '\r'; }
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_blank(unsigned char c)
+{
+	return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+bool is_line_break(unsigned char c)
+{
+	return c == '\n' || c == '\r';
+}
+bool is_continuation(unsigned char c)
+{
+	return (c & 0xC0) == 0x80;
+}
 
-int clamp_offset(const text_view& t, int off) { return std::clamp(off, 0, t.len); }
+int clamp_offset(const text_view& t, int off)
+{
+	return std::clamp(off, 0, t.len);
+}
 
 // The character start at or before off. Stepping goes through the host; this
 // only keeps offsets out of the middle of a character, whatever the host's
@@ -98,7 +110,10 @@ float width(OGLE_Rec* rec, const text_view& t, int from, int to)
 	return rec->callbacks.MeasureString(rec, t.b + from, t.b + to);
 }
 
-int line_count(const OGLE_Rec* rec) { return static_cast<int>(rec->line_starts.size()); }
+int line_count(const OGLE_Rec* rec)
+{
+	return static_cast<int>(rec->line_starts.size());
+}
 
 // Line k starts at 0 for negative k, at its entry below the line count, else
 // at the text's end. A table the host has not had re-broken may point past
@@ -144,7 +159,10 @@ void order(OGLE_Rec* rec)
 	}
 }
 
-int& active_pos(OGLE_Rec* rec) { return rec->active_end ? rec->sel_end : rec->sel_start; }
+int& active_pos(OGLE_Rec* rec)
+{
+	return rec->active_end ? rec->sel_end : rec->sel_start;
+}
 
 // ---------------------------------------------------------------------------
 // 2. Breaking into lines
@@ -362,7 +380,10 @@ void OGLE_Repaginate(OGLE_Rec* rec)
 	sync_selection(rec);
 }
 
-void OGLE_RevealSelection(OGLE_Rec* rec) { reveal(rec, get_text(rec)); }
+void OGLE_RevealSelection(OGLE_Rec* rec)
+{
+	reveal(rec, get_text(rec));
+}
 
 void OGLE_GetSelection(OGLE_Rec* rec, int* start, int* end)
 {
@@ -418,7 +439,8 @@ void OGLE_Draw(OGLE_Rec* rec, int show_caret)
 	}
 
 	for (int i = first; i < last; ++i)
-		rec->callbacks.DrawString(rec, t.b + line_start(rec, t, i), t.b + line_end(rec, t, i), log[0], bottom(i));
+		rec->callbacks.DrawString(rec, t.b + line_start(rec, t, i), t.b + line_end(rec, t, i), log[0],
+					  bottom(i));
 
 	if (show_caret && ss == se) {
 		for (int i = first; i < last; ++i) {

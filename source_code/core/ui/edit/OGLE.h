@@ -67,10 +67,10 @@ struct OGLE_Callbacks {
 };
 
 struct OGLE_Rec {
-	OGLE_Callbacks callbacks; // copied from the host's table
-	void* user_data;	  // the host's, as given to OGLE_Create
+	OGLE_Callbacks callbacks;     // copied from the host's table
+	void* user_data;	      // the host's, as given to OGLE_Create
 	std::vector<int> line_starts; // first entry 0; empty until the first breaking
-	int sel_start;		  // sel_start <= sel_end; equal: a caret
+	int sel_start;		      // sel_start <= sel_end; equal: a caret
 	int sel_end;
 	int active_end;	   // 1: the end moves (caret side); 0: the start
 	float preferred_x; // the caret's x from its line's start across up and down; -1 unset

@@ -102,8 +102,8 @@ void add_path_option(DBusMessageIter* dict, const char* key, const std::string& 
 DBusMessage* open_file_call(const std::string& parent_window, const std::string& title, const std::string& prompt,
 			    const char* initial, const std::string& token)
 {
-	DBusMessage* call =
-		dbus_message_new_method_call(k_portal_name, k_portal_path, "org.freedesktop.portal.FileChooser", "OpenFile");
+	DBusMessage* call = dbus_message_new_method_call(k_portal_name, k_portal_path,
+							 "org.freedesktop.portal.FileChooser", "OpenFile");
 	if (!call)
 		return nullptr;
 	DBusMessageIter args, options;
@@ -216,7 +216,8 @@ std::string local_path_of(const std::string& uri)
 		return std::string();
 	std::string path;
 	for (size_t i = 0; i < rest.size(); ++i) {
-		if (rest[i] == '%' && i + 2 < rest.size() && hex_digit(rest[i + 1]) >= 0 && hex_digit(rest[i + 2]) >= 0) {
+		if (rest[i] == '%' && i + 2 < rest.size() && hex_digit(rest[i + 1]) >= 0 &&
+		    hex_digit(rest[i + 2]) >= 0) {
 			path += char(hex_digit(rest[i + 1]) * 16 + hex_digit(rest[i + 2]));
 			i += 2;
 		} else {
@@ -260,7 +261,8 @@ WIN_chooser_outcome WIN_portal_pick_folder(const std::string& parent_window, con
 	std::string handle = std::string(k_portal_path) + "/request/" + sender + "/" + token;
 	portal_watch watch;
 	dbus_connection_add_filter(bus.c, watch_filter, &watch, nullptr);
-	dbus_bus_add_match(bus.c, "type='signal',interface='org.freedesktop.portal.Request',member='Response'", nullptr);
+	dbus_bus_add_match(bus.c, "type='signal',interface='org.freedesktop.portal.Request',member='Response'",
+			   nullptr);
 	dbus_bus_add_match(bus.c,
 			   "type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',arg0='"
 			   "org.freedesktop.portal.Desktop'",

@@ -247,8 +247,8 @@ void take_head(SDL_Event& out, Uint32 type)
 
 void sample_modifiers(const SDL_Event& ev)
 {
-	const SDL_Keymod mod = (ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) ? SDL_Keymod(ev.key.keysym.mod)
-										  : SDL_GetModState();
+	const SDL_Keymod mod =
+		(ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) ? SDL_Keymod(ev.key.keysym.mod) : SDL_GetModState();
 	option_key = (mod & KMOD_ALT) != 0;
 	shift_key = (mod & KMOD_SHIFT) != 0;
 	control_key = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;

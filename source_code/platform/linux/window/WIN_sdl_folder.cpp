@@ -51,8 +51,7 @@ unsigned long parent_x11_window()
 	return static_cast<unsigned long>(info.info.x11.window);
 }
 
-std::vector<std::vector<std::string>> tool_commands(const std::string& title, const char* initial,
-						    unsigned long parent)
+std::vector<std::vector<std::string>> tool_commands(const std::string& title, const char* initial, unsigned long parent)
 {
 	// Only an absolute folder goes on the command line, so it cannot pass
 	// for an option.
@@ -63,7 +62,8 @@ std::vector<std::vector<std::string>> tool_commands(const std::string& title, co
 		zenity.push_back("--attach=" + std::to_string(parent));
 	}
 	if (start)
-		zenity.push_back(std::string("--filename=") + initial + (initial[strlen(initial) - 1] == '/' ? "" : "/"));
+		zenity.push_back(std::string("--filename=") + initial +
+				 (initial[strlen(initial) - 1] == '/' ? "" : "/"));
 	std::vector<std::string> kdialog{"kdialog", "--title=" + title, "--getexistingdirectory"};
 	if (start)
 		kdialog.push_back(initial);

@@ -39,7 +39,7 @@ void WIN_sdl_post_input(WIN_ogl_window* w, const WIN_input& in)
 	case WIN_input_kind::mouse_button:
 		ev.type = in.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
 		ev.button.windowID = id;
-		ev.button.button = in.button == 0	? SDL_BUTTON_LEFT
+		ev.button.button = in.button == 0   ? SDL_BUTTON_LEFT
 				   : in.button == 1 ? SDL_BUTTON_RIGHT
 						    : SDL_BUTTON_MIDDLE;
 		ev.button.state = in.down ? SDL_PRESSED : SDL_RELEASED;

@@ -26,8 +26,8 @@ void WIN_sdl_message_box(const std::string& text)
 	const char* wayland = getenv("WAYLAND_DISPLAY");
 	const bool display = (x11 && *x11) || (wayland && *wayland);
 	WIN_ogl_window* parent = WIN_sdl_first_window();
-	if (display && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, program_invocation_short_name,
-						text.c_str(), parent ? parent->window : nullptr) == 0)
+	if (display && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, program_invocation_short_name, text.c_str(),
+						parent ? parent->window : nullptr) == 0)
 		return;
 	fprintf(stderr, "%s\n", text.c_str());
 	fflush(stderr);

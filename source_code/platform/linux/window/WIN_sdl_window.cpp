@@ -60,8 +60,9 @@ Uint64 now_ns()
 
 Uint32 style_flags(int style)
 {
-	return style == WIN_style_titled ? 0 : style == WIN_style_resizable ? SDL_WINDOW_RESIZABLE
-									    : SDL_WINDOW_BORDERLESS;
+	return style == WIN_style_titled      ? 0
+	       : style == WIN_style_resizable ? SDL_WINDOW_RESIZABLE
+					      : SDL_WINDOW_BORDERLESS;
 }
 
 } // namespace

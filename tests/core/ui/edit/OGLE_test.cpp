@@ -38,21 +38,60 @@ step make(step::kind_t kind, int a = 0, int b = 0, float x = 0, float y = 0, std
 	return s;
 }
 
-step K(int key) { return make(step::key, key, 0); }
-step SK(int key) { return make(step::key, key, 1); }
-step T(const std::string& s) { return make(step::type, 0, 0, 0, 0, s); }
+step K(int key)
+{
+	return make(step::key, key, 0);
+}
+step SK(int key)
+{
+	return make(step::key, key, 1);
+}
+step T(const std::string& s)
+{
+	return make(step::type, 0, 0, 0, 0, s);
+}
 // A point on a column and line of the unscrolled view: 2 units right of the
 // column's left edge, in the middle of the line.
-float col_x(int col) { return static_cast<float>(col * 10 + 2); }
-float line_y(int line) { return static_cast<float>(25 - 10 * line); }
-step Click(float x, float y) { return make(step::click, 0, 0, x, y); }
-step ShiftClick(float x, float y) { return make(step::click, 1, 0, x, y); }
-step Drag(float x, float y) { return make(step::drag, 0, 0, x, y); }
-step Outside(int s, int e, const std::string& bytes) { return make(step::outside, s, e, 0, 0, bytes); }
-step Select(int s, int e) { return make(step::select, s, e); }
-step Width(int w) { return make(step::width, w); }
-step Repaginate() { return make(step::repaginate); }
-step CarelessFit() { return make(step::careless_fit); }
+float col_x(int col)
+{
+	return static_cast<float>(col * 10 + 2);
+}
+float line_y(int line)
+{
+	return static_cast<float>(25 - 10 * line);
+}
+step Click(float x, float y)
+{
+	return make(step::click, 0, 0, x, y);
+}
+step ShiftClick(float x, float y)
+{
+	return make(step::click, 1, 0, x, y);
+}
+step Drag(float x, float y)
+{
+	return make(step::drag, 0, 0, x, y);
+}
+step Outside(int s, int e, const std::string& bytes)
+{
+	return make(step::outside, s, e, 0, 0, bytes);
+}
+step Select(int s, int e)
+{
+	return make(step::select, s, e);
+}
+step Width(int w)
+{
+	return make(step::width, w);
+}
+step Repaginate()
+{
+	return make(step::repaginate);
+}
+step CarelessFit()
+{
+	return make(step::careless_fit);
+}
 
 constexpr int any = -1;
 

@@ -170,7 +170,8 @@ struct mono_host {
 					const double n = std::floor(static_cast<double>(w) / h.advance);
 					if (!(n > 0))
 						return 0;
-					return n < static_cast<double>(to - from) ? static_cast<int>(n) : static_cast<int>(to - from);
+					return n < static_cast<double>(to - from) ? static_cast<int>(n)
+										  : static_cast<int>(to - from);
 				}
 				const char* p = from;
 				float used = 0;
@@ -194,7 +195,9 @@ struct mono_host {
 				h.drawn.push_back({'S', std::string(from, to), {x, y, 0, 0}});
 			},
 			// DrawSelection
-			[](OGLE_Rec* rec, float r[4]) { of(rec).drawn.push_back({'R', "", {r[0], r[1], r[2], r[3]}}); },
+			[](OGLE_Rec* rec, float r[4]) {
+				of(rec).drawn.push_back({'R', "", {r[0], r[1], r[2], r[3]}});
+			},
 			// WordBreak: skip blanks, then the word
 			[](OGLE_Rec* rec, const char* from, const char* to) {
 				mono_host& h = of(rec);

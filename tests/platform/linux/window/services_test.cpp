@@ -31,8 +31,14 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string g_trace;
-void pre_hook() { g_trace += "pre "; }
-void post_hook() { g_trace += "post "; }
+void pre_hook()
+{
+	g_trace += "pre ";
+}
+void post_hook()
+{
+	g_trace += "post ";
+}
 
 TEST(Turn, WithNoEventBothHooksRunInOrderAndNullHooksAreSkipped)
 {
@@ -47,8 +53,15 @@ TEST(Turn, WithNoEventBothHooksRunInOrderAndNullHooksAreSkipped)
 
 // The quit flag is never cleared: each case runs in a process of its own.
 int g_turns = 0;
-void count_turn() { ++g_turns; }
-void quit_on_third() { if (++g_turns == 3) WIN_quit_app(); }
+void count_turn()
+{
+	++g_turns;
+}
+void quit_on_third()
+{
+	if (++g_turns == 3)
+		WIN_quit_app();
+}
 
 TEST(Turn, QuitInThePostHookEndsTheLoopAfterThatTurn)
 {
@@ -78,7 +91,10 @@ TEST(Turn, QuitBeforeTheLoopRunsNoTurnButSingleTurnsStillRun)
 // Volumes
 
 int g_new_dvds = 0;
-void got_new_dvd(void*) { ++g_new_dvds; }
+void got_new_dvd(void*)
+{
+	++g_new_dvds;
+}
 
 TEST(Volumes, EachNewMountPointGivesOneNewDiscCall)
 {
@@ -126,7 +142,10 @@ TEST(Volumes, EachNewMountPointGivesOneNewDiscCall)
 // Input devices
 
 int g_new_joys = 0;
-void got_new_joy(void*) { ++g_new_joys; }
+void got_new_joy(void*)
+{
+	++g_new_joys;
+}
 
 // A game pad present before the layer starts gives no call; each one plugged
 // in or out afterwards gives one.
@@ -186,11 +205,20 @@ protected:
 	void stub(const std::string& name, const std::string& answer, int status)
 	{
 		const std::string script = "#!/bin/sh\n"
-					   ": > '" + dir.path() + name + ".args'\n"
-					   "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + dir.path() + name + ".args'; done\n"
-					   "printf '%s' '" + answer + "'\n"
-					   "echo $$ > '" + dir.path() + name + ".pid'\n"
-					   "exit " + std::to_string(status) + "\n";
+					   ": > '" +
+					   dir.path() + name +
+					   ".args'\n"
+					   "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+					   dir.path() + name +
+					   ".args'; done\n"
+					   "printf '%s' '" +
+					   answer +
+					   "'\n"
+					   "echo $$ > '" +
+					   dir.path() + name +
+					   ".pid'\n"
+					   "exit " +
+					   std::to_string(status) + "\n";
 		write_file(bin + "/" + name, script);
 		chmod((bin + "/" + name).c_str(), 0755);
 	}
@@ -204,8 +232,8 @@ protected:
 
 struct ChooserCase {
 	const char* name;
-	const char* tool;     // the one stub present, or null
-	const char* answer;   // what it prints; "@" stands for the test's folder
+	const char* tool;   // the one stub present, or null
+	const char* answer; // what it prints; "@" stands for the test's folder
 	int status;
 	const char* expected; // the result, "@" the test's folder; null for none
 };
@@ -251,36 +279,38 @@ TEST_P(Chooser, OnlyAnExistingAbsoluteFolderCounts)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(
-	Cases, Chooser,
-	testing::Values(ChooserCase{"zenity_picks", "zenity", "@My Folder\n", 0, "@My Folder"},
-			ChooserCase{"slash_cut", "zenity", "@My Folder//\n", 0, "@My Folder"},
-			ChooserCase{"root_stays", "zenity", "/\n", 0, "/"},
-			ChooserCase{"cancel", "zenity", "", 1, nullptr},
-			ChooserCase{"cancel_with_text", "zenity", "@My Folder\n", 1, nullptr},
-			ChooserCase{"a_file", "zenity", "@a file\n", 0, nullptr},
-			ChooserCase{"missing", "zenity", "@gone\n", 0, nullptr},
-			ChooserCase{"relative", "zenity", "My Folder\n", 0, nullptr},
-			ChooserCase{"kdialog_when_no_zenity", "kdialog", "@My Folder/\n", 0, "@My Folder"},
-			ChooserCase{"no_tool", nullptr, "", 0, nullptr}),
-	[](const testing::TestParamInfo<ChooserCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Chooser,
+			 testing::Values(ChooserCase{"zenity_picks", "zenity", "@My Folder\n", 0, "@My Folder"},
+					 ChooserCase{"slash_cut", "zenity", "@My Folder//\n", 0, "@My Folder"},
+					 ChooserCase{"root_stays", "zenity", "/\n", 0, "/"},
+					 ChooserCase{"cancel", "zenity", "", 1, nullptr},
+					 ChooserCase{"cancel_with_text", "zenity", "@My Folder\n", 1, nullptr},
+					 ChooserCase{"a_file", "zenity", "@a file\n", 0, nullptr},
+					 ChooserCase{"missing", "zenity", "@gone\n", 0, nullptr},
+					 ChooserCase{"relative", "zenity", "My Folder\n", 0, nullptr},
+					 ChooserCase{"kdialog_when_no_zenity", "kdialog", "@My Folder/\n", 0,
+						     "@My Folder"},
+					 ChooserCase{"no_tool", nullptr, "", 0, nullptr}),
+			 [](const testing::TestParamInfo<ChooserCase>& info) { return std::string(info.param.name); });
 
 // A session bus on which no portal lives (its own configuration names no
 // services to start): the bus's answer is taken as "no portal", and the tool
 // shows the chooser.
 TEST_F(StubTools, ABusWithoutAPortalLeavesTheChooserToTheTools)
 {
-	write_file(dir / "bus.conf", "<busconfig><type>session</type><listen>unix:dir=" + dir.path() +
-					     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-					     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-					     "<allow own=\"*\"/></policy></busconfig>\n");
+	write_file(dir / "bus.conf",
+		   "<busconfig><type>session</type><listen>unix:dir=" + dir.path() +
+			   "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+			   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+			   "<allow own=\"*\"/></policy></busconfig>\n");
 	TestBus bus("--config-file=" + dir / "bus.conf");
 	ASSERT_FALSE(bus.address().empty()) << "no dbus-daemon";
 	env.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
 	fs::create_directories(dir / "Picked");
 	stub("zenity", dir / "Picked\n", 0);
 	std::string why_not = "untouched";
-	char* got = WIN_pick_folder("Select Aviorel 10", "Select Your Copy of Aviorel 10.", "Select", nullptr, &why_not);
+	char* got =
+		WIN_pick_folder("Select Aviorel 10", "Select Your Copy of Aviorel 10.", "Select", nullptr, &why_not);
 	ASSERT_NE(got, nullptr);
 	EXPECT_EQ(std::string(got), dir / "Picked");
 	free(got);

@@ -46,12 +46,22 @@ std::ostream& operator<<(std::ostream& os, const Call& c)
 struct Recorder {
 	std::vector<Call> calls;
 	WIN_ogl_window_delegate d{this,
-				  [](void* r, int x, int y, int b) { rec(r, {"down", x, y, b}); },
-				  [](void* r, int x, int y, int b) { rec(r, {"up", x, y, b}); },
-				  [](void* r, int x, int y) { rec(r, {"move", x, y}); },
-				  [](void* r, int x, int y, int axis, int delta) { rec(r, {"wheel", x, y, axis, delta}); },
+				  [](void* r, int x, int y, int b) {
+					  rec(r, {"down", x, y, b});
+				  },
+				  [](void* r, int x, int y, int b) {
+					  rec(r, {"up", x, y, b});
+				  },
+				  [](void* r, int x, int y) {
+					  rec(r, {"move", x, y});
+				  },
+				  [](void* r, int x, int y, int axis, int delta) {
+					  rec(r, {"wheel", x, y, axis, delta});
+				  },
 				  [](void* r) { rec(r, {"repaint"}); },
-				  [](void* r, int w, int h) { rec(r, {"resized", w, h}); },
+				  [](void* r, int w, int h) {
+					  rec(r, {"resized", w, h});
+				  },
 				  [](void* r, int ch, int vkey, int flags) {
 					  rec(r, {"key_down", ch, vkey, flags});
 					  return 1;
@@ -187,8 +197,7 @@ TEST_F(Window, WheelResizeAndEventsOfNoWindow)
 	WIN_test_push_wheel(window, 5, 6, 0.0f); // a horizontal scroll
 	WIN_test_push_resize(window, 800, 600);
 	WIN_test_push_mouse_button(nullptr, 1, 1, 0, 1); // no window: dropped
-	EXPECT_EQ(turn_all(),
-		  (std::vector<Call>{{"wheel", 5, 6, 0, 3}, {"wheel", 5, 6, 0, 0}, {"resized", 800, 600}}));
+	EXPECT_EQ(turn_all(), (std::vector<Call>{{"wheel", 5, 6, 0, 3}, {"wheel", 5, 6, 0, 0}, {"resized", 800, 600}}));
 }
 
 TEST_F(Window, WithoutADelegateEventsAreDropped)
@@ -232,8 +241,8 @@ TEST_F(Window, ThePumpIsReentrant)
 // Keys
 
 struct KeyStep {
-	const char* key;  // scancode name, or "#n" for scancode n
-	int keycode;	  // -1: the layout's own
+	const char* key; // scancode name, or "#n" for scancode n
+	int keycode;	 // -1: the layout's own
 	int mods;
 	int down;
 	int repeat;
@@ -250,8 +259,8 @@ void push_steps(WIN_ogl_window* window, const std::vector<KeyStep>& steps)
 	for (const KeyStep& s : steps) {
 		if (s.key) {
 			const int sc = s.key[0] == '#' ? atoi(s.key + 1) : WIN_test_scancode(s.key);
-			WIN_test_push_key(window, sc, s.keycode >= 0 ? s.keycode : WIN_test_keycode(sc), s.mods,
-					  s.down, s.repeat);
+			WIN_test_push_key(window, sc, s.keycode >= 0 ? s.keycode : WIN_test_keycode(sc), s.mods, s.down,
+					  s.repeat);
 		}
 		if (s.text)
 			WIN_test_push_text(window, s.text);
@@ -267,20 +276,29 @@ TEST_P(Keys, TranslateAsTheTableSays)
 }
 
 const int S = WIN_test_shift, C = WIN_test_ctrl;
-std::vector<Call> down(int ch, int vkey, int flags = 8) { return {{"key_down", ch, vkey, flags}}; }
+std::vector<Call> down(int ch, int vkey, int flags = 8)
+{
+	return {{"key_down", ch, vkey, flags}};
+}
 
 INSTANTIATE_TEST_SUITE_P(
 	Table, Keys,
 	testing::Values(
 		KeyCase{"shift_a_and_release",
-			{{"A", 'a', S, 1, 0, "A"}, {"A", 'a', S, 0, 0, nullptr}, {"A", 'a', 0, 1, 0, "a"},
+			{{"A", 'a', S, 1, 0, "A"},
+			 {"A", 'a', S, 0, 0, nullptr},
+			 {"A", 'a', 0, 1, 0, "a"},
 			 {"A", 'a', 0, 0, 0, nullptr}},
-			{{"key_down", 'A', 65, 9}, {"key_up", 'A', 65, 17}, {"key_down", 'a', 65, 8},
+			{{"key_down", 'A', 65, 9},
+			 {"key_up", 'A', 65, 17},
+			 {"key_down", 'a', 65, 8},
 			 {"key_up", 'a', 65, 16}}},
-		KeyCase{"release_after_shift_recalls", {{"A", 'a', S, 1, 0, "A"}, {"A", 'a', 0, 0, 0, nullptr}},
+		KeyCase{"release_after_shift_recalls",
+			{{"A", 'a', S, 1, 0, "A"}, {"A", 'a', 0, 0, 0, nullptr}},
 			{{"key_down", 'A', 65, 9}, {"key_up", 'A', 65, 16}}},
 		KeyCase{"left", {{"Left", -1, 0, 1, 0, nullptr}}, down(28, 37)},
-		KeyCase{"arrows", {{"Up", -1, 0, 1, 0, nullptr}, {"Right", -1, 0, 1, 0, nullptr}, {"Down", -1, 0, 1, 0, nullptr}},
+		KeyCase{"arrows",
+			{{"Up", -1, 0, 1, 0, nullptr}, {"Right", -1, 0, 1, 0, nullptr}, {"Down", -1, 0, 1, 0, nullptr}},
 			{{"key_down", 30, 38, 8}, {"key_down", 29, 39, 8}, {"key_down", 31, 40, 8}}},
 		KeyCase{"keypad_5", {{"Keypad 5", -1, 0, 1, 0, "5"}}, down('5', 101)},
 		KeyCase{"keypad_5_without_num_lock", {{"Keypad 5", -1, 0, 1, 0, nullptr}}, down('5', 101)},
@@ -301,21 +319,31 @@ INSTANTIATE_TEST_SUITE_P(
 		KeyCase{"space", {{"Space", -1, 0, 1, 0, " "}}, down(' ', 32)},
 		KeyCase{"insert_is_help", {{"Insert", -1, 0, 1, 0, nullptr}}, down(0, 47)},
 		KeyCase{"f1", {{"F1", -1, 0, 1, 0, nullptr}}, down(0, 112)},
-		KeyCase{"punctuation", {{"=", '=', 0, 1, 0, "="}, {"/", '/', 0, 1, 0, "/"}}, 
+		KeyCase{"punctuation",
+			{{"=", '=', 0, 1, 0, "="}, {"/", '/', 0, 1, 0, "/"}},
 			{{"key_down", '=', 176, 8}, {"key_down", '/', 184, 8}}},
 		KeyCase{"ctrl_c", {{"C", 'c', C, 1, 0, nullptr}}, down('c', 67, 12)},
-		KeyCase{"alt_and_gui", {{"X", 'x', WIN_test_alt, 1, 0, nullptr}, {"X", 'x', WIN_test_gui, 1, 0, nullptr}},
+		KeyCase{"alt_and_gui",
+			{{"X", 'x', WIN_test_alt, 1, 0, nullptr}, {"X", 'x', WIN_test_gui, 1, 0, nullptr}},
 			{{"key_down", 'x', 88, 10}, {"key_down", 'x', 88, 12}}},
 		KeyCase{"repeat",
-			{{"B", 'b', 0, 1, 0, "b"}, {"B", 'b', 0, 1, 1, "b"}, {"B", 'b', 0, 1, 1, "b"},
+			{{"B", 'b', 0, 1, 0, "b"},
+			 {"B", 'b', 0, 1, 1, "b"},
+			 {"B", 'b', 0, 1, 1, "b"},
 			 {"B", 'b', 0, 0, 0, nullptr}},
-			{{"key_down", 'b', 66, 8}, {"key_down", 'b', 66, 0}, {"key_down", 'b', 66, 0},
+			{{"key_down", 'b', 66, 8},
+			 {"key_down", 'b', 66, 0},
+			 {"key_down", 'b', 66, 0},
 			 {"key_up", 'b', 66, 16}}},
-		KeyCase{"lone_modifier", {{"Left Shift", -1, S, 1, 0, nullptr}, {"Left Shift", -1, 0, 0, 0, nullptr},
-					  {"Left Ctrl", -1, C, 1, 0, nullptr}, {"CapsLock", -1, 0, 1, 0, nullptr}},
+		KeyCase{"lone_modifier",
+			{{"Left Shift", -1, S, 1, 0, nullptr},
+			 {"Left Shift", -1, 0, 0, 0, nullptr},
+			 {"Left Ctrl", -1, C, 1, 0, nullptr},
+			 {"CapsLock", -1, 0, 1, 0, nullptr}},
 			{}},
 		KeyCase{"text_without_a_key", {{nullptr, 0, 0, 0, 0, "\xC3\xA9"}}, down(0xE9, 0)},
-		KeyCase{"text_of_an_input_method", {{nullptr, 0, 0, 0, 0, "\xE6\x97\xA5\xE6\x9C\xAC"}},
+		KeyCase{"text_of_an_input_method",
+			{{nullptr, 0, 0, 0, 0, "\xE6\x97\xA5\xE6\x9C\xAC"}},
 			{{"key_down", 0x65E5, 0, 8}, {"key_down", 0x672C, 0, 8}}}),
 	[](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
@@ -432,7 +460,8 @@ void take_text(const char* text, void* ref)
 
 TEST_F(Window, ClipboardRoundTrip)
 {
-	const std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93 /path with blanks/";
+	const std::string text = "Gr\xC3\xBC\xC3\x9F"
+				 "e \xE2\x9C\x93 /path with blanks/";
 	WIN_clipboard_put_text(text.c_str());
 	std::string got;
 	WIN_clipboard_get_text(take_text, &got);
@@ -580,7 +609,8 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 	std::thread helper([&] {
 		box = wait_for_dialog(60000);
 		for (int tries = 0; box && tries < 30; ++tries) {
-			dismissed = run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
+			dismissed =
+				run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
 			if (wait_until([] { return wait_for_dialog(0) == 0; }, 2))
 				break;
 		}
