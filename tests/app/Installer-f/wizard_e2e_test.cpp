@@ -82,6 +82,15 @@ TEST(WizardE2E, EachStartShowsItsWizardsFirstPage)
 	}
 }
 
+// Keeps a run's first `count` screenshots as <name>_<n>.png among the tests'
+// screenshots.
+void keep_shots(const ProgramRun& r, const std::string& name, int count)
+{
+	for (int i = 1; i <= count; ++i)
+		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
+			    shell_quote(test_screens_folder() + name + "_" + std::to_string(i) + ".png"));
+}
+
 // The first page ready, its state, then Preferences and the window up; and
 // Escape, the page ready again, its state.
 const char* const k_open_prefs = "99 0 10 3 wait( 0 0 60 )\n"
@@ -128,9 +137,7 @@ TEST(WizardE2E, GeneralPreferences)
 	EXPECT_EQ(field(s[3], "os"), "1") << s[3];
 	EXPECT_NE(read_file(r.prefs_path()).find("_proxy_host proxy.test:1\n"), std::string::npos)
 		<< read_file(r.prefs_path());
-	for (int i = 1; i <= 3; ++i)
-		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
-			    shell_quote(test_screens_folder() + "wizard_prefs_" + std::to_string(i) + ".png"));
+	keep_shots(r, "wizard_prefs", 3);
 }
 
 // The operating system picked in General Preferences: a click on the list
@@ -161,9 +168,7 @@ TEST(WizardE2E, GeneralPreferencesPicksTheOperatingSystem)
 	EXPECT_EQ(field(s[2], "os"), "2") << s[2];
 	EXPECT_EQ(field(s[3], "win"), "0") << s[3];
 	EXPECT_EQ(field(s[3], "os"), "2") << s[3];
-	for (int i = 1; i <= 2; ++i)
-		run_command("cp " + shell_quote(r.work / ("Aerocase_" + std::to_string(i) + ".png")) + " " +
-			    shell_quote(test_screens_folder() + "wizard_prefs_os_" + std::to_string(i) + ".png"));
+	keep_shots(r, "wizard_prefs_os", 2);
 }
 
 // The support page of the result page cannot be opened: xdg-open finds no
