@@ -50,9 +50,7 @@ void log_raw_zip_err(const std::string& name, const std::vector<char>& blob)
 
 void local_now(int date[6])
 {
-	const time_t now = time(nullptr);
-	struct tm t;
-	localtime_r(&now, &t);
+	const tm t = UTL_local_time(time(nullptr));
 	const int fields[6] = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year + 1900};
 	for (int i = 0; i < 6; ++i)
 		date[i] = fields[i];
@@ -331,7 +329,7 @@ err_code_t ins_hd_writer::stage_one(const one_decoded_file& f, const std::string
 	t.tm_mon = f.date[4];
 	t.tm_year = f.date[5] - 1900;
 	t.tm_isdst = -1;
-	const time_t when = mktime(&t);
+	const time_t when = UTL_time_from_local(t);
 	const struct timespec times[2] = {{when, 0}, {when, 0}};
 
 	if ((f.mode & 0xA000) == 0xA000) {

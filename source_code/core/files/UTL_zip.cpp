@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "core/files/UTL_path_safety.h"
 #include "core/files/UTL_paths.h"
 #include "core/memory/UTL_memory.h"
+#include "core/thread/UTL_time.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_string.h"
 
@@ -187,13 +187,7 @@ err_code_t unpack_entry(unzFile zip, const unz_file_info64& info, Take&& take, i
 // The entry's date read as local time, daylight saving found by mktime.
 time_t entry_time(const tm_unz& d)
 {
-	// The C library guards its time-zone state with locks of its own that
-	// thread checkers cannot see; one lock of ours keeps them quiet.
-	static std::mutex s_time_lock;
-	std::lock_guard<std::mutex> guard(s_time_lock);
-	const time_t now = time(nullptr);
-	struct tm t;
-	localtime_r(&now, &t);
+	tm t = UTL_local_time(time(nullptr));
 	t.tm_sec = int(d.tm_sec);
 	t.tm_min = int(d.tm_min);
 	t.tm_hour = int(d.tm_hour);
@@ -201,7 +195,7 @@ time_t entry_time(const tm_unz& d)
 	t.tm_mon = int(d.tm_mon);
 	t.tm_year = int(d.tm_year) - 1900;
 	t.tm_isdst = -1;
-	return mktime(&t);
+	return UTL_time_from_local(t);
 }
 
 // The stored Unix mode; archives that keep none (made on Windows, say) get

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/thread/UTL_thread.h"
+#include "core/thread/UTL_time.h"
 #include "core/utils/UTL_cmdline.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_string.h"
@@ -115,9 +116,9 @@ MACIBM_header_facts MACIBM_read_header_facts(const MACIBM_fact_sources& sources)
 	facts.build_time = __DATE__ " " __TIME__;
 
 	const time_t now = time(nullptr);
-	tm local{};
+	const tm local = UTL_local_time(now);
 	char when[64] = {};
-	if (localtime_r(&now, &local) && asctime_r(&local, when))
+	if (asctime_r(&local, when))
 		facts.start_time = when;
 	else
 		facts.start_time.assign(1, '\n'); // not "=": GCC 12 misreads that as an overlapping copy

@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "core/OGL/OGL_colr.h"
+#include "core/thread/UTL_time.h"
 #include "core/ui/butn.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_wins.h"
@@ -165,8 +166,7 @@ void pulse_colours(float now)
 // from the date.
 void follow_real_clock(xtim_class& t, time_t now)
 {
-	tm utc{};
-	gmtime_r(&now, &utc);
+	const tm utc = UTL_utc_time(now);
 	const float secs = float(utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec);
 	if (std::fabs(secs - t.zulu_time) > 2.0f)
 		t.zulu_time = secs;
@@ -199,8 +199,7 @@ void advance_clocks(xtim_class& t)
 		t.hour_time = wrap(t.hour_time + t.dt, 3600.0f);
 
 	const time_t now = time(nullptr);
-	tm local{};
-	localtime_r(&now, &local);
+	const tm local = UTL_local_time(now);
 	t.year = local.tm_year - 100;
 	t.month = local.tm_mon + 1;
 	t.day = local.tm_mday;

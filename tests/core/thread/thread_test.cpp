@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/thread/UTL_thread.h"
+#include "core/thread/UTL_time.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
 
@@ -329,6 +330,39 @@ TEST(Thread, ProcessorCountFollowsTheAffinityMask)
 		_exit(UTL_count_processors());
 	});
 	EXPECT_EQ(status, 1);
+}
+
+// The install's workers turn archive dates into times and back while other
+// threads read the clock. With TZ unset the C library reads the zone again on
+// every mktime; under the thread checker, the conversions must still be
+// ordered, and each must give the same answer as alone.
+TEST(Calendar, ConversionsOnManyThreadsAgreeAndAreOrdered)
+{
+	const char* tz = getenv("TZ");
+	const std::string saved = tz ? tz : "";
+	unsetenv("TZ");
+
+	const time_t start = 1700000000; // a year of hours on each side of a few zone changes
+	std::atomic<int> wrong{0};
+	std::vector<std::thread> threads;
+	for (int n = 0; n < 4; ++n)
+		threads.emplace_back([&, n] {
+			for (int i = 0; i < 300; ++i) {
+				const time_t when = start + time_t(i * 4 + n) * 7919;
+				const tm local = UTL_local_time(when);
+				if (UTL_time_from_local(local) != when)
+					++wrong;
+				const tm utc = UTL_utc_time(when);
+				if (utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec != int(when % 86400))
+					++wrong;
+			}
+		});
+	for (std::thread& t : threads)
+		t.join();
+	EXPECT_EQ(wrong.load(), 0);
+
+	if (tz)
+		setenv("TZ", saved.c_str(), 1);
 }
 
 } // namespace
