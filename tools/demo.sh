@@ -9,7 +9,10 @@
 # (three of them in the default regions a new copy takes) and a stub
 # launcher, so that "Run Aviorel Now" works on any copy made from it.
 #
-# FOLDER (default ./demo/) receives:
+# FOLDER (default ./demo/) is the demo's own: made when missing, or an empty
+# folder; one that holds anything else the demo did not make (it carries no
+# ".aviorel-demo" file) is refused, since a run replaces its folders. It
+# receives:
 #   Aviorel 10/   an installed copy of an older release (the copy the update
 #                 and scenery wizards work on; the full install offers to add
 #                 a second copy beside it), without scenery
@@ -56,10 +59,26 @@ case $wizard in update | full | scenery) ;; *)
 esac
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
 
-demo=$(realpath -m "$folder")
+demo=$(realpath -m -- "$folder")
+# A run replaces the folders it lays out inside FOLDER: only in a folder the
+# demo made (its marker file says so) or an empty one, never in a folder of
+# the user's.
+marker=.aviorel-demo
+refuse() {
+	echo "demo: $folder $1; the demo works only in a folder of its own (new, empty, or made by an earlier demo). Give another folder." >&2
+	exit 2
+}
+if [ -e "$demo" ] || [ -L "$demo" ]; then
+	[ -d "$demo" ] || refuse "is not a folder"
+	entries=$(ls -A -- "$demo" 2>/dev/null) || refuse "cannot be read"
+	if [ -n "$entries" ] && { [ ! -f "$demo/$marker" ] || [ -L "$demo/$marker" ]; }; then
+		refuse "holds files the demo did not make (it has no $marker)"
+	fi
+fi
 build=$root/build/demo
 copy="$demo/Aviorel 10"
 mkdir -p "$demo"
+[ -f "$demo/$marker" ] || echo "Made by tools/demo.sh, which replaces what it made here on every run." >"$demo/$marker"
 work=$(mktemp -d "${TMPDIR:-/tmp}/aviorel-demo-XXXXXX")
 pids=()
 cleanup() {

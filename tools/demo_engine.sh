@@ -8,10 +8,11 @@
 #   tools/demo_engine.sh [FOLDER]      (default: ./demo-install/)
 #   tools/demo_engine.sh --help
 #
-# FOLDER is made when missing; an existing one must be a folder the demo may
-# write into (an earlier demo's copy is updated). Exits with the engine
-# driver's status when an install fails, and then changes nothing more. The
-# copy takes about 11 MB.
+# FOLDER is the demo's own: made when missing, or an empty folder (an earlier
+# demo's copy, which carries a ".aviorel-demo-engine" file, is updated); one
+# that holds anything else is refused, since the demo installs into it and
+# damages files of its copy. Exits with the engine driver's status when an
+# install fails, and then changes nothing more. The copy takes about 11 MB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,6 +41,20 @@ if [ -e "$dest" ] && [ ! -d "$dest" ]; then
 	echo "demo_engine: $arg is not a folder; give a folder to install into (it is made when missing)." >&2
 	exit 2
 fi
+# The demo installs into FOLDER and damages files of its copy there: only in
+# a folder it made (its marker file says so) or an empty one, never in a
+# folder of the user's.
+marker=.aviorel-demo-engine
+if [ -d "$dest" ]; then
+	if ! entries=$(ls -A -- "$dest" 2>/dev/null); then
+		echo "demo_engine: $arg cannot be read; give a folder of the demo's own." >&2
+		exit 2
+	fi
+	if [ -n "$entries" ] && { [ ! -f "$dest/$marker" ] || [ -L "$dest/$marker" ]; }; then
+		echo "demo_engine: $arg holds files the demo did not make (it has no $marker); the demo works only in a folder of its own (new, empty, or made by an earlier demo). Give another folder." >&2
+		exit 2
+	fi
+fi
 parent=$dest
 while [ ! -e "$parent" ]; do parent=$(dirname "$parent"); done
 if [ ! -d "$parent" ] || [ ! -w "$parent" ]; then
@@ -52,6 +67,8 @@ case "$dest/" in
 	exit 2
 	;;
 esac
+mkdir -p "$dest"
+[ -f "$dest/$marker" ] || echo "Made by tools/demo_engine.sh, which installs and damages a copy here on every run." >"$dest/$marker"
 
 build=$root/build/demo
 work=$(mktemp -d "${TMPDIR:-/tmp}/aviorel-demo-XXXXXX")
@@ -111,8 +128,15 @@ drive() {
 echo "== Installing into $dest from two servers on 127.0.0.1:$port1 and 127.0.0.1:$port2"
 drive
 echo "== Damaging the copy (one file changed, one deleted), then updating it"
+# Files of the release alone (manifest: path, md5, old md5, link, disc),
+# never anything else the folder holds.
 files=()
-while IFS= read -r -d '' f; do files+=("$f"); done < <(find "$dest/Resources" -type f -print0 | sort -z)
+while IFS=$'\t' read -r path md5 _ link _; do
+	if [ "$md5" != GONE ] && [ "$link" = 0 ] && [ "${path#Resources/}" != "$path" ] && [ -f "$dest/$path" ] &&
+		[ ! -L "$dest/$path" ]; then
+		files+=("$dest/$path")
+	fi
+done <"$work/release/manifest.tsv"
 echo "changed" >"${files[0]}"
 rm -f "${files[-1]}"
 drive

@@ -9,8 +9,9 @@
 // Starts an application, detached, without a shell: `path` is an executable
 // file, or a program folder ("bundle") holding an executable named like this
 // program's own. `args` is a null-terminated list or null. Prints the reason to
-// standard output and returns 0 when it cannot be started; 1 once started.
-int WIN_launch_app(const std::string& path, const char* const* args);
+// standard output and returns 0 when it cannot be started (and puts the
+// reason's errno value in *error unless `error` is null); 1 once started.
+int WIN_launch_app(const std::string& path, const char* const* args, int* error = nullptr);
 
 // Opens a web page with the user's default handler (xdg-open, of Debian's
 // xdg-utils), without waiting for it; when that fails (no xdg-open, or it

@@ -369,6 +369,8 @@ int main(int argc, const char** argv)
 		return 3;
 	}
 	get_OS_abs_path(os_dir_temp, temp_path);
+	// The program's entry names the simulator's application the same way.
+	launch_app_name = app_name;
 	stg.os = 3;
 	set_install_filter(1, 1, 1);
 	const int reply = answer == "overwrite" ? 1 : answer == "cancel" ? 3 : 2;

@@ -3,13 +3,17 @@
 // one non-blocking call per frame; the reading and hashing run on the stages
 // of the checksum chain.
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Installer-f/ins_common.h"
 #include "app/Installer-f/ins_tasks.h"
 #include "app/Installer-f/UTL_main_wait.h"
 #include "core/files/UTL_file.h"
 #include "core/installer/UTL_installer.h"
+#include "core/utils/UTL_log.h"
 
 namespace {
 
@@ -57,6 +61,45 @@ void tear_down_pass()
 	checksum_chain* chain = s_checksum;
 	s_checksum = nullptr;
 	delete chain;
+}
+
+// The simulator's application comes executable in its archive; a copy that
+// lost the permission (carried on a FAT stick, say) cannot be started, and
+// since its contents are current no download would bring the permission
+// back. After a full pass has found it current, whoever may read it may
+// execute it again. It is the one file of the release known to be
+// executable without its archive.
+void restore_launcher_permission()
+{
+	if (launch_app_name.empty())
+		return;
+	for (const file_history_struct& h : sim_info.files) {
+		if (h.versions.empty())
+			continue;
+		const file_version_struct& v = h.versions.back();
+		if (v.path != launch_app_name || !v.match || v.sig_want == "GONE" || !ins_passes_filter(v) ||
+		    !ins_inside_dest(v.path))
+			continue;
+		const std::string path = dest_dir_path + v.path;
+		// Through the file itself, never a link put in its place.
+		const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+		if (fd < 0)
+			continue;
+		struct stat st;
+		if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+			const mode_t had = st.st_mode & 07777;
+			const mode_t missing = ((had & 0444) >> 2) & ~had;
+			// Never a set-id program made here: those bits go.
+			const mode_t wanted = (had & 0777) | missing;
+			if (missing != 0 && fchmod(fd, wanted) == 0)
+				aviorel_log_write(1, "INS", "Restored the execute permission of %s (mode %04o to %04o)",
+						  path.c_str(), unsigned(had), unsigned(wanted));
+			else if (missing != 0)
+				aviorel_log_write(3, "INS", "Could not restore the execute permission of %s: %s",
+						  path.c_str(), error_str(err_last_errno()).c_str());
+		}
+		close(fd);
+	}
 }
 
 } // namespace
@@ -113,6 +156,8 @@ int checksum_directory(int& next_index, int exists_only, float& progress)
 	if (next_index < count || s_checksum_in != s_checksum_out)
 		return k_checksum_working;
 	tear_down_pass();
+	if (!exists_only)
+		restore_launcher_permission();
 	return k_checksum_done;
 }
 

@@ -573,8 +573,15 @@ int launch_app(const std::string& app, const std::string& arg, int clean_exit, i
 	xer_printf("Launching: %s with %s\n", path.c_str(), arg.c_str());
 	xer_flush();
 	const char* args[] = {"-path", arg.c_str(), nullptr};
-	if (!WIN_launch_app(path, arg.empty() ? nullptr : args))
+	int error = 0;
+	if (!WIN_launch_app(path, arg.empty() ? nullptr : args, &error)) {
+		// The reason (a launcher that lost its execute permission, say)
+		// belongs in the log the user sends, not only on a terminal.
+		aviorel_log_write(3, "SYS", "Could not launch %s: %s", path.c_str(),
+				  error_str(err_from_errno(error)).c_str());
+		aviorel_log_flush();
 		return -1;
+	}
 	if (clean_exit == 0)
 		_exit(1);
 	MACIBM_finishup(1);

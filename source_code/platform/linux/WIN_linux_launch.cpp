@@ -67,10 +67,12 @@ std::string executable_for(const std::string& path)
 
 } // namespace
 
-int WIN_launch_app(const std::string& path, const char* const* args)
+int WIN_launch_app(const std::string& path, const char* const* args, int* error)
 {
 	if (path.empty()) {
 		printf("Could not launch an application without a path.\n");
+		if (error)
+			*error = EINVAL;
 		return 0;
 	}
 	const std::string exe = executable_for(path);
@@ -87,6 +89,8 @@ int WIN_launch_app(const std::string& path, const char* const* args)
 	if (rc != 0) {
 		printf("Could not launch %s: %s\n", exe.c_str(), strerror(rc));
 		fflush(stdout);
+		if (error)
+			*error = rc;
 		return 0;
 	}
 	// Collect the child's exit status whenever it comes, so a caller that

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/Installer-f/engine_fixture.h"
+#include "support/log_capture.h"
 
 using namespace test_support;
 
@@ -220,6 +221,67 @@ TEST_F(ChecksumPass, KillMidwayLeavesNoThreadAndAFreshPassWorks)
 	ASSERT_EQ(drive(next, 0, progress), 1);
 	EXPECT_EQ(current(399).sig_have, md5sum(dest / "399"));
 	EXPECT_EQ(thread_count(), threads);
+}
+
+// The simulator's application that lost its execute permission (a copy
+// carried on a FAT stick) while its contents are current: a full pass gives
+// the permission back to whoever may read it, and logs it, so that no update
+// is needed to start the copy again. Nothing else is touched.
+TEST_F(ChecksumPass, TheCurrentLauncherGetsItsExecutePermissionBack)
+{
+	const std::string launcher = "#!/bin/sh\necho started\n";
+	struct row {
+		const char* what;
+		const char* launch_name;
+		mode_t before;
+		int exists_only;
+		bool changed; // the file differs from the release's
+		bool link;    // a link named like the launcher, to a file beside the copy
+		mode_t after; // of the file (the link's target for a link)
+	} rows[] = {
+		{"read by all", "Aviorel", 0644, 0, false, false, 0755},
+		{"read by its owner", "Aviorel", 0600, 0, false, false, 0700},
+		{"executable already", "Aviorel", 0755, 0, false, false, 0755},
+		{"an existence-only pass", "Aviorel", 0644, 1, false, false, 0644},
+		{"contents changed", "Aviorel", 0644, 0, true, false, 0644},
+		{"another application launched", "Other", 0644, 0, false, false, 0644},
+		{"a link in its place", "Aviorel", 0644, 0, false, true, 0644},
+	};
+	for (const row& r : rows) {
+		SCOPED_TRACE(r.what);
+		TearDown();
+		TempDir copy, beside;
+		dest_dir_path = copy.path();
+		const std::string file = r.link ? beside / "Aviorel" : copy / "Aviorel";
+		write_file(file, r.changed ? "mine" : launcher);
+		ASSERT_EQ(chmod(file.c_str(), r.before), 0);
+		if (r.link) {
+			ASSERT_EQ(symlink(file.c_str(), (copy / "Aviorel").c_str()), 0);
+			add_file("Aviorel", UTL_md5_hex(file.data(), file.size()));
+		} else {
+			add_file_holding("Aviorel", launcher);
+		}
+		add_file_holding("Resources/readme.txt", "x");
+		run_command("mkdir -p " + shell_quote(copy / "Resources"));
+		write_file(copy / "Resources/readme.txt", "x");
+		chmod((copy / "Resources/readme.txt").c_str(), 0644);
+		launch_app_name = r.launch_name;
+		LogCapture log;
+		int next = 0;
+		float progress = 0;
+		EXPECT_EQ(drive(next, r.exists_only, progress), 1);
+		launch_app_name.clear();
+		struct stat st;
+		ASSERT_EQ(stat(file.c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 07777, r.after);
+		ASSERT_EQ(stat((copy / "Resources/readme.txt").c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 07777, 0644u);
+		char line[160];
+		snprintf(line, sizeof line, "I/INS: Restored the execute permission of %s (mode %04o to %04o)",
+			 (copy / "Aviorel").c_str(), unsigned(r.before), unsigned(r.after));
+		EXPECT_EQ(log.contains(line), r.after != r.before) << log.text();
+		EXPECT_EQ(log.contains("execute permission"), r.after != r.before) << log.text();
+	}
 }
 
 // A stop ends the pass within a second, however much it still had to read

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -397,6 +398,29 @@ TEST_F(EngineEndToEnd, AnUpdateNeedingOneFileOfABigFolderArchive)
 	CommandResult r = drive(server_args({a.base_url()}));
 	ASSERT_EQ(r.status, 0) << r.out;
 	EXPECT_NE(r.out.find("result=OK files=1 bytes=3145728 "), std::string::npos) << r.out;
+	expect_exactly_the_release(rel, dest);
+}
+
+// A current copy whose launcher lost its execute permission (carried on a
+// FAT stick): the update downloads nothing, makes the launcher executable
+// again, says so in the log, and the copy starts.
+TEST_F(EngineEndToEnd, AnUpdateRestoresTheLaunchersExecutePermission)
+{
+	Release rel("--files 20 --total-mb 1 --launcher");
+	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.tree()) + ". " +
+		    shell_quote(dest));
+	const std::string launcher = dest + "Aviorel";
+	ASSERT_EQ(chmod(launcher.c_str(), 0644), 0);
+	NginxServer a(rel.www());
+	CommandResult r = drive(server_args({a.base_url()}));
+	ASSERT_EQ(r.status, 0) << r.out;
+	EXPECT_NE(r.out.find("result=OK files=0 bytes=0 "), std::string::npos) << r.out;
+	EXPECT_EQ(fs::status(launcher).permissions(), fs::perms(0755));
+	EXPECT_NE(read_file(home / "log.txt")
+			  .find("I/INS: Restored the execute permission of " + launcher + " (mode 0644 to 0755)"),
+		  std::string::npos)
+		<< read_file(home / "log.txt");
+	EXPECT_EQ(run_command(shell_quote(launcher)).out, "Aviorel started from " + launcher + "\n");
 	expect_exactly_the_release(rel, dest);
 }
 

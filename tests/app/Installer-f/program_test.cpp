@@ -127,4 +127,48 @@ TEST(Program, TheDemoScriptsExplainThemselvesAndRefuseUnknownOptions)
 	}
 }
 
+// A demo works only in a folder of its own: one holding a user's file and
+// no marker of that demo (none, or the other demo's) is refused before
+// anything is built, made, changed or deleted, the default folder too.
+TEST(Program, TheDemoScriptsRefuseAFolderTheyDidNotMake)
+{
+	struct row {
+		const char* script;
+		const char* args;
+		const char* folder; // as given; the default folder when no argument names it
+		bool given;
+		const char* user_file;
+		const char* marker; // planted beside the user's file, or null
+	} rows[] = {
+		{"demo.sh", "--headless --wizard=full", "x", true, "Desktop/thesis.txt", nullptr},
+		{"demo.sh", "--headless", "demo", false, "Desktop/thesis.txt", nullptr},
+		{"demo.sh", "--headless", "x", true, "release/notes.txt", ".aviorel-demo-engine"},
+		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", nullptr},
+		{"demo_engine.sh", "", "demo-install", false, "Resources/mine.txt", nullptr},
+		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", ".aviorel-demo"},
+	};
+	for (const row& r : rows) {
+		SCOPED_TRACE(std::string(r.script) + " " + r.folder + (r.marker ? std::string(" ") + r.marker : ""));
+		TempDir work;
+		const std::string folder = work / r.folder;
+		const std::string file = folder + "/" + r.user_file;
+		ASSERT_EQ(run_command("mkdir -p " + shell_quote(file.substr(0, file.rfind('/')))).status, 0);
+		write_file(file, "precious\n");
+		if (r.marker)
+			write_file(folder + "/" + r.marker, "");
+		const std::string listing = "cd " + shell_quote(work.path()) + " && find . | sort";
+		const std::string before = run_command(listing).out;
+		CommandResult out =
+			run_command("cd " + shell_quote(work.path()) + " && bash " +
+					    shell_quote(source_dir() + "/tools/" + r.script) + " " + r.args +
+					    (r.given ? std::string(" ") + r.folder : std::string()),
+				    true);
+		EXPECT_EQ(out.status, 2) << out.out;
+		EXPECT_NE(out.out.find(std::string(r.folder) + " holds files the demo did not make"), std::string::npos)
+			<< out.out;
+		EXPECT_EQ(read_file(file), "precious\n");
+		EXPECT_EQ(run_command(listing).out, before) << "made or removed something";
+	}
+}
+
 } // namespace

@@ -343,6 +343,39 @@ TEST_F(UpdateWalk, EmptyFolderGetsEveryFileThenUpToDateFetchesNone)
 	finish();
 }
 
+// A copy that is the release but for the files the release no longer has:
+// nothing to download, something to delete. The update goes through the
+// install page, which deletes them, and says the copy was updated.
+TEST_F(UpdateWalk, OnlyObsoleteFilesToDeleteIsAnUpdate)
+{
+	Release rel;
+	NginxServer a(rel.www());
+	use_servers({a.base_url()});
+	run_command("cp -a " + shell_quote(rel.dir / "tree/.") + " " + shell_quote(dest.path()));
+	size_t obsolete = 0;
+	for (const auto& [path, f] : rel.files) {
+		if (f.first != "GONE")
+			continue;
+		fs::create_directories(fs::path(dest / path).parent_path());
+		fs::copy_file(rel.dir / ("old/" + path), dest / path);
+		++obsolete;
+	}
+	ASSERT_GT(obsolete, 0u);
+	const size_t lists = 2; // the server list and the directory
+
+	net_update_wizard w(dest.path(), nullptr);
+	const wizard_screen s = walk(w, "walk_update_obsolete_only");
+	EXPECT_EQ(s.body, "I have finished updating " + dest.path() + ".");
+	EXPECT_TRUE(err_is_ok(w.error)) << w.error_text;
+	EXPECT_EQ(stg.files_to_get, 0);
+	EXPECT_EQ(stg.files_to_delete, int(obsolete));
+	EXPECT_EQ(items_below(dest.path()), wanted(rel));
+	for (int k = 0; k < 3; ++k)
+		EXPECT_FALSE(fs::exists(dest / ("Resources/obsolete " + std::to_string(k)))) << k;
+	EXPECT_EQ(a.access_log().size(), lists) << "nothing is downloaded";
+	finish();
+}
+
 // A copy of the older release: every file as the new release has it but
 // the changed ones (older contents) and the obsolete ones; one file missing
 // and two files changed by the user.

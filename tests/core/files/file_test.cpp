@@ -19,6 +19,7 @@
 #include "core/files/UTL_file_replace.h"
 #include "core/utils/UTL_shell.h"
 #include "support/alert_hook.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -642,15 +643,20 @@ TEST_F(LaunchApp, CleanExitShutsDownAndEndsWithStatusZero)
 	EXPECT_EQ(wait_for_marker(), "\n");
 }
 
-TEST_F(LaunchApp, FailureReturnsMinusOne)
+TEST_F(LaunchApp, FailureReturnsMinusOneAndLogsWhy)
 {
 	chmod(app.c_str(), 0644);
+	LogCapture log;
 	const int status = run_in_child([&] {
 		const bool both_failed = launch_app(app, "", 0, 0) == -1 && launch_app(t / "none", "", 1, 0) == -1;
 		_exit(both_failed ? 3 : 4);
 	});
 	EXPECT_EQ(status, 3);
 	EXPECT_FALSE(exists(marker));
+	// The reason reaches the log, not only the terminal.
+	EXPECT_TRUE(log.contains("E/SYS: Could not launch " + app + ": Permission denied")) << log.text();
+	EXPECT_TRUE(log.contains("E/SYS: Could not launch " + t / "none" + ": No such file or directory"))
+		<< log.text();
 }
 
 TEST(EjectDvd, UnreadableVolumeIsAnError)
