@@ -286,7 +286,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
 			     UTL_byte_budget* budget)
-    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), budget_(budget)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), budget_(budget), umask_(FILE_umask())
 {
 	start();
 }
@@ -351,9 +351,9 @@ err_code_t ins_hd_writer::stage_one(const one_decoded_file& f, const std::string
 		return k_no_err;
 	}
 
-	// No permissions in the archive: keep those of the file being replaced,
-	// or give a new file ordinary ones.
-	mode_t mode = f.mode & 0777;
+	// The archive's permissions less the umask. None in the archive: keep
+	// those of the file being replaced, or give a new file ordinary ones.
+	mode_t mode = f.mode & 0777 & ~umask_;
 	if (!has_permissions(f.mode))
 		mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0644;
 	auto* file = new FILE_replacement;
