@@ -3,6 +3,7 @@
 // directory; the writer puts the files (or links) in place under
 // dest_dir_path and marks them installed.
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -58,9 +59,20 @@ void local_now(int date[6])
 		date[i] = fields[i];
 }
 
+// Bytes of a size in kilobytes from the directory: each may be as large as
+// any file, and together they add up past any integer. Capped where two of
+// them still add up without wrapping (and the conversion is defined).
+constexpr uint64_t k_expected_bytes_cap = UINT64_MAX / 2;
+
+uint64_t bytes_of_kb(double kb)
+{
+	const double bytes = std::max(kb, 0.0) * 1000.0 + double(k_size_slack_bytes);
+	return bytes >= double(k_expected_bytes_cap) ? k_expected_bytes_cap : uint64_t(bytes);
+}
+
 uint64_t expected_install_bytes(int ticket)
 {
-	return uint64_t(std::max(current_version(ticket).install_kb, 0.0f) * 1000.0) + k_size_slack_bytes;
+	return bytes_of_kb(current_version(ticket).install_kb);
 }
 
 // Unpacks the entries of the archive that belong to the item's tickets.
@@ -177,14 +189,14 @@ uint64_t ins_expected_download_bytes(const std::vector<int>& tickets)
 		for (int t : tickets)
 			kb += std::max(current_version(t).download_kb, 0.0f);
 	}
-	return uint64_t(kb * 1000.0) + k_size_slack_bytes;
+	return bytes_of_kb(kb);
 }
 
 uint64_t ins_expected_install_bytes(const std::vector<int>& tickets)
 {
 	uint64_t bytes = 0;
 	for (int t : tickets)
-		bytes += expected_install_bytes(t);
+		bytes = std::min(bytes + expected_install_bytes(t), k_expected_bytes_cap);
 	return bytes;
 }
 
