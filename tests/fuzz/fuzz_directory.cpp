@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	sim_info_struct info;
 	const ins_data_src src = size % 2 ? ins_src_dvd : ins_src_servers;
 	const int result = UTL_read_directory(path, info, src);
-	fuzz_check(result == k_read_ok || result == k_read_bad_header || result == k_read_bad_entry, "result code");
+	fuzz_check(result == k_read_ok || result == k_read_bad_header || result == k_read_bad_entry ||
+			   result == k_read_path_outside || result == k_read_bad_path ||
+			   result == k_read_path_too_long || result == k_read_too_large,
+		   "result code");
 	fuzz_check(result == k_read_ok || info.files.empty(), "a failed read leaves no files");
 	for (const file_history_struct& h : info.files) {
 		fuzz_check(!h.versions.empty(), "no empty history");
@@ -45,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 				   "tiles in the grid");
 			fuzz_check(v.os >= 0 && v.os <= 3, "os 0..3");
 			fuzz_check(src == ins_src_dvd || v.disk == -1, "disc -1 off a DVD");
+			fuzz_check(src != ins_src_dvd || (v.disk >= 0 && v.disk <= k_dir_max_disk), "discs of a set");
+			fuzz_check(v.download_kb >= 0 && v.download_kb <= k_dir_max_kb && v.install_kb >= 0 &&
+					   v.install_kb <= k_dir_max_kb,
+				   "sizes of real files");
 		}
 	}
 	return 0;

@@ -58,7 +58,7 @@ MECHANISM = ("core/utils/UTL_translate.cpp", "core/utils/UTL_translate.h")
 INDIRECT = {
     ("core/utils/UTL_errors.cpp", "text"): [
         ("array", "k_macos_texts"), ("array", "k_errno_texts"), ("array", "k_zip_texts"),
-        ("array", "k_7zip_texts"), ("array", "k_installer_texts")],
+        ("array", "k_7zip_texts"), ("array", "k_installer_texts"), ("array", "k_reader_texts")],
     ("core/ui/hl_wins.cpp", "row.title"): [("array", "k_rows")],
     ("core/OGL/OGL_extensions.cpp", "need"): [("assigned", "msg")],
     ("core/utils/UTL_cmdline.cpp", "desc"): [

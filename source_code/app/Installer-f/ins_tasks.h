@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "core/utils/UTL_errors.h"
@@ -286,6 +287,7 @@ private:
 	err_code_t stage_one(const one_decoded_file& f, const std::string& rel, bool& created, staged& s);
 	void commit_batch();
 	UTL_byte_budget* budget_;
+	const mode_t umask_; // read where the chain is built, on the main thread
 	std::vector<staged> staged_;
 	std::vector<ins_file_result*> held_; // results waiting for their files
 	uint64_t staged_bytes_ = 0;

@@ -3,6 +3,7 @@
 // directory; the writer puts the files (or links) in place under
 // dest_dir_path and marks them installed.
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -56,9 +57,20 @@ void local_now(int date[6])
 		date[i] = fields[i];
 }
 
+// Bytes of a size in kilobytes from the directory: each may be as large as
+// any file, and together they add up past any integer. Capped where two of
+// them still add up without wrapping (and the conversion is defined).
+constexpr uint64_t k_expected_bytes_cap = UINT64_MAX / 2;
+
+uint64_t bytes_of_kb(double kb)
+{
+	const double bytes = std::max(kb, 0.0) * 1000.0 + double(k_size_slack_bytes);
+	return bytes >= double(k_expected_bytes_cap) ? k_expected_bytes_cap : uint64_t(bytes);
+}
+
 uint64_t expected_install_bytes(int ticket)
 {
-	return uint64_t(std::max(current_version(ticket).install_kb, 0.0f) * 1000.0) + k_size_slack_bytes;
+	return bytes_of_kb(current_version(ticket).install_kb);
 }
 
 // Unpacks the entries of the archive that belong to the item's tickets.
@@ -175,14 +187,14 @@ uint64_t ins_expected_download_bytes(const std::vector<int>& tickets)
 		for (int t : tickets)
 			kb += std::max(current_version(t).download_kb, 0.0f);
 	}
-	return uint64_t(kb * 1000.0) + k_size_slack_bytes;
+	return bytes_of_kb(kb);
 }
 
 uint64_t ins_expected_install_bytes(const std::vector<int>& tickets)
 {
 	uint64_t bytes = 0;
 	for (int t : tickets)
-		bytes += expected_install_bytes(t);
+		bytes = std::min(bytes + expected_install_bytes(t), k_expected_bytes_cap);
 	return bytes;
 }
 
@@ -284,7 +296,7 @@ float ins_decompressor::process(ins_encoded_file* const& in, ins_decoded_file*& 
 
 ins_hd_writer::ins_hd_writer(UTL_atomic_fifo<ins_decoded_file*>* in, UTL_atomic_fifo<ins_file_result*>* out,
 			     UTL_byte_budget* budget)
-    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), budget_(budget)
+    : UTL_fifo_processor(1, in, out, nullptr, "HDD Writer"), budget_(budget), umask_(FILE_umask())
 {
 	start();
 }
@@ -349,9 +361,9 @@ err_code_t ins_hd_writer::stage_one(const one_decoded_file& f, const std::string
 		return k_no_err;
 	}
 
-	// No permissions in the archive: keep those of the file being replaced,
-	// or give a new file ordinary ones.
-	mode_t mode = f.mode & 0777;
+	// The archive's permissions less the umask. None in the archive: keep
+	// those of the file being replaced, or give a new file ordinary ones.
+	mode_t mode = f.mode & 0777 & ~umask_;
 	if (!has_permissions(f.mode))
 		mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0644;
 	auto* file = new FILE_replacement;

@@ -22,7 +22,7 @@ namespace {
 // reader's result as the value.
 err_code_t reader_error(int result)
 {
-	return err_code_t{(uint32_t(result) & 0x0FFFFFFFu) | 0x80000000u};
+	return err_make(err_family_reader, result);
 }
 
 // stg's server index names no server of the list (an empty list, or an index

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +29,34 @@ std::string random_suffix()
 	return s;
 }
 
+// Set and set back during static initialisation, before any thread of ours
+// can be making files.
+mode_t umask_by_setting()
+{
+	const mode_t mask = umask(022);
+	umask(mask);
+	return mask;
+}
+
+const mode_t s_umask_at_start = umask_by_setting();
+
 } // namespace
+
+mode_t FILE_umask()
+{
+	FILE* status = fopen("/proc/self/status", "re");
+	if (!status)
+		return s_umask_at_start;
+	char line[256];
+	mode_t mask = s_umask_at_start;
+	while (fgets(line, sizeof line, status))
+		if (strncmp(line, "Umask:", 6) == 0) {
+			mask = mode_t(strtoul(line + 6, nullptr, 8)) & 0777;
+			break;
+		}
+	fclose(status);
+	return mask;
+}
 
 namespace {
 const char k_temp_prefix[] = ".aviorel-partial-";

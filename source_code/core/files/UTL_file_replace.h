@@ -62,6 +62,14 @@ int FILE_temp_name_owner(const std::string& name);
 // subject to the umask.
 int FILE_open_fresh(const std::string& path, mode_t mode);
 
+// The process's file-mode creation mask. It is read from /proc/self/status,
+// which leaves it as it is: umask() reads it only by setting it, and threads
+// making files meanwhile would get the wrong mask. Without /proc, the mask
+// the process started with. A mode set with chmod bypasses the mask, so a
+// mode that comes from outside (an archive entry's) is masked with this, as
+// unzip and tar do.
+mode_t FILE_umask();
+
 // Writes or reads all `size` bytes, retrying after interruptions and short
 // transfers. A read that meets the end of the file early is a failure too.
 err_code_t FILE_write_all(int fd, const void* data, size_t size);

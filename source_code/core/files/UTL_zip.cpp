@@ -198,13 +198,14 @@ time_t entry_time(const tm_unz& d)
 	return UTL_time_from_local(t);
 }
 
-// The stored Unix mode; archives that keep none (made on Windows, say) get
-// 0644, and a program they replace stays executable.
+// The stored Unix mode less the umask (an archive does not decide that its
+// files are writable by everyone); archives that keep none (made on
+// Windows, say) get 0644, and a program they replace stays executable.
 mode_t entry_mode(const unz_file_info64& info, const std::string& dest)
 {
 	const mode_t stored = mode_t(info.external_fa >> 16) & 0777;
 	if (stored != 0)
-		return stored;
+		return stored & ~FILE_umask();
 	mode_t mode = 0644;
 	struct stat old;
 	if (lstat(dest.c_str(), &old) == 0 && S_ISREG(old.st_mode))

@@ -3,7 +3,7 @@
 
 // Zip extraction through minizip: every entry of an archive, read from a file
 // or from memory, is unpacked into a folder, keeping symbolic links,
-// permission bits and dates.
+// permission bits (less the umask) and dates.
 //
 // Results: 0 when every entry was unpacked, else the first failure, which ends
 // the extraction (entries already written stay): family 5 for minizip's codes

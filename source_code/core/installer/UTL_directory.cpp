@@ -12,9 +12,11 @@
 // A version-1000 FILE line is: <ignored> <os> <size> <download KB>
 // <install KB> <md5|GONE> <path>, and its flags come from the path.
 //
-// Every path is checked as it is read: the engine later joins it to the
-// install folder to checksum, write and delete the file, so a path that could
-// reach outside that folder fails the whole read (k_read_bad_entry).
+// Every entry is checked as it is read: the engine later joins its path to
+// the install folder to checksum, write and delete the file, so a path that
+// could reach outside that folder fails the whole read (k_read_path_outside),
+// and so do sizes and disc numbers no real release has (k_read_bad_entry),
+// which the wizard would show and add up.
 //
 //   1. Tile names and short numbers (find_sector, str_to_int)
 //   2. Checking an entry
@@ -24,6 +26,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
@@ -90,18 +93,38 @@ bool find_sector(int& lon_index, int& lat_index, const std::string& path)
 
 namespace {
 
-// Why a path cannot be installed, or null when it can. The path is relative to
-// the install folder and names a file.
-const char* path_fault(const std::string& path)
+// Why an entry cannot be installed, and the reader's result that says so;
+// no reason when it can.
+struct entry_fault_t {
+	int result = k_read_ok;
+	const char* reason = nullptr;
+	explicit operator bool() const { return reason != nullptr; }
+};
+
+entry_fault_t outside(const char* reason)
+{
+	return {k_read_path_outside, reason};
+}
+entry_fault_t bad_path(const char* reason)
+{
+	return {k_read_bad_path, reason};
+}
+entry_fault_t malformed(const char* reason)
+{
+	return {k_read_bad_entry, reason};
+}
+
+// The path is relative to the install folder and names a file.
+entry_fault_t path_fault(const std::string& path)
 {
 	if (path.empty())
-		return "the path is empty";
+		return bad_path("the path is empty");
 	if (path[0] == '/')
-		return "the path is absolute";
+		return outside("the path is absolute");
 	if (path.back() == '/')
-		return "the path names a folder, not a file";
+		return bad_path("the path names a folder, not a file");
 	if (path.size() >= PATH_MAX)
-		return "the path is longer than the system allows";
+		return {k_read_path_too_long, "the path is longer than the system allows"};
 	// One pass, a component at a time: separators other than '/', and ".",
 	// ".." or nothing as a whole component (such a path names no file the
 	// folders make room for). Every path of the directory comes through
@@ -117,15 +140,15 @@ const char* path_fault(const std::string& path)
 		while (p < end && !k_stop[*p])
 			++p;
 		if (p < end && *p != '/')
-			return "the path holds a NUL, '\\' or ':'";
+			return bad_path("the path holds a NUL, '\\' or ':'");
 		const size_t length = size_t(p - component);
 		if (length == 0)
-			return "the path has an empty component";
+			return bad_path("the path has an empty component");
 		if (component[0] == '.' && (length == 1 || (length == 2 && component[1] == '.')))
-			return length == 1 ? "the path has a \".\" component"
-					   : "the path climbs out of its folder with \"..\"";
+			return length == 1 ? bad_path("the path has a \".\" component")
+					   : outside("the path climbs out of its folder with \"..\"");
 		if (p == end)
-			return nullptr;
+			return {};
 	}
 }
 
@@ -134,16 +157,24 @@ bool tile_in_grid(int lon, int lat)
 	return lon >= 0 && lon < k_tiles_lon && lat >= 0 && lat < k_tiles_lat;
 }
 
-const char* entry_fault(const file_version_struct& v)
+// NaN fails both comparisons.
+bool size_is_real(float kb)
 {
-	if (const char* fault = path_fault(v.path))
+	return kb >= 0 && double(kb) <= k_dir_max_kb;
+}
+
+entry_fault_t entry_fault(const file_version_struct& v)
+{
+	if (const entry_fault_t fault = path_fault(v.path))
 		return fault;
 	if (v.scenery && (!tile_in_grid(v.lon0, v.lat0) || !tile_in_grid(v.lon1, v.lat1)))
-		return "a scenery tile lies outside the 36 by 18 grid";
+		return malformed("a scenery tile lies outside the 36 by 18 grid");
 	// A folder archive is named after the file's folder.
 	if (v.packing == k_pack_folder && v.path.find('/') == std::string::npos)
-		return "a folder-packed file has no folder";
-	return nullptr;
+		return malformed("a folder-packed file has no folder");
+	if (!size_is_real(v.download_kb) || !size_is_real(v.install_kb))
+		return malformed("a size is negative or larger than any file can be");
+	return {};
 }
 
 // The scenery set, packing and tile of a version-1000 file, from its path.
@@ -230,11 +261,22 @@ int UTL_read_directory(const std::string& path, sim_info_struct& info, ins_data_
 		aviorel_log_write(3, "INS", "Directory %s refused: there is not enough memory to read it.",
 				  path.c_str());
 		aviorel_log_flush();
-		return k_read_bad_entry;
+		return k_read_too_large;
 	}
 }
 
 namespace {
+
+// Fails the whole read: the log names the line and the reason.
+int refuse(sim_info_struct& info, const std::string& path, int line, const entry_fault_t& fault,
+	   const std::string& what)
+{
+	aviorel_log_write(3, "INS", "Directory %s, line %d refused: %s: \"%s\".", path.c_str(), line, fault.reason,
+			  what.c_str());
+	info.files.clear();
+	info.dir_version = 0;
+	return fault.result;
+}
 
 int read_directory(const std::string& path, sim_info_struct& info, ins_data_src src)
 {
@@ -281,20 +323,15 @@ int read_directory(const std::string& path, sim_info_struct& info, ins_data_src 
 					path.c_str(), line_number(m, line), prefix.size() + rest_length);
 				info.files.clear();
 				info.dir_version = 0;
-				return k_read_bad_entry;
+				return k_read_path_too_long;
 			}
 			v.path.reserve(prefix.size() + rest_length);
 			v.path.assign(prefix).append(rest, rest_length);
 			v.disk = disk;
 			if (info.dir_version == 1000)
 				derive_v1000_flags(v);
-			if (const char* fault = entry_fault(v)) {
-				aviorel_log_write(3, "INS", "Directory %s, line %d refused: %s: \"%s\".", path.c_str(),
-						  line_number(m, line), fault, v.path.c_str());
-				info.files.clear();
-				info.dir_version = 0;
-				return k_read_bad_entry;
-			}
+			if (const entry_fault_t fault = entry_fault(v))
+				return refuse(info, path, line_number(m, line), fault, v.path);
 			// Consecutive lines of one path are the versions of one entry.
 			if (info.files.empty() || info.files.back().versions.back().path != v.path)
 				info.files.emplace_back();
@@ -303,9 +340,15 @@ int read_directory(const std::string& path, sim_info_struct& info, ins_data_src 
 		} else if (m.TXT_str_scan_match("DIR", 0, 0)) {
 			m.TXT_str_scan_eoln(&prefix);
 		} else if (m.TXT_str_scan_match("DISK", 0, 0)) {
-			// Disc numbers mean something only on a DVD.
-			if (src == ins_src_dvd)
+			// Disc numbers mean something only on a DVD, where -1 would
+			// send the files to the network.
+			if (src == ins_src_dvd) {
 				disk = ins_scan_int(m, clipped);
+				if (disk < 0 || disk > k_dir_max_disk)
+					return refuse(info, path, line_number(m, line),
+						      malformed("the disc number is negative or beyond any set"),
+						      std::to_string(disk));
+			}
 			ins_next_line(m);
 		} else if (m.TXT_str_scan_match("PRODUCT_KEY", 0, 0)) {
 			info.product_kind = ins_scan_int(m, clipped);

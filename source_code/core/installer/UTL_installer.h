@@ -303,19 +303,32 @@ extern std::string dest_dir_path;	       // the copy being installed or updated,
 extern std::string cmd_line_path;	       // the folder given after -path
 extern std::vector<std::string> all_aerocases; // installed copies found on this machine
 
-// Results of the readers of the installer's text files.
+// Results of the readers of the installer's text files. A downloaded list
+// that cannot be read fails with the family-8 code whose value is the
+// result, and each result has its own text for the user (error_str). A
+// directory refused for its entries leaves no files; the log names the line
+// and the reason.
 enum {
 	k_read_ok = 0,
 	k_read_cannot_open = 3,
 	k_read_bad_header = 5, // another type or a version this installer does not know
-	// The directory holds an entry that cannot be installed safely: a path
-	// that is empty, absolute, longer than the system's path limit, has an
-	// empty, "." or ".." component, holds a NUL, '\\' or ':', or names a
-	// folder; a tile outside the grid; or a folder-packed file without a
-	// folder. Or it has more entries than memory holds. The log names the
-	// line and the reason.
-	k_read_bad_entry = 8
+	// An entry no real release has: a size that is negative or larger than
+	// any file can be (k_dir_max_kb), a tile outside the grid, a
+	// folder-packed file without a folder, or (on a DVD) a disc number
+	// outside 0 to k_dir_max_disk.
+	k_read_bad_entry = 8,
+	k_read_path_outside = 9,   // a path that is absolute or climbs out with ".."
+	k_read_bad_path = 10,	   // a path that is empty, names a folder, has an empty or "."
+				   // component, or holds a NUL, '\\' or ':'
+	k_read_path_too_long = 11, // a path longer than the system's path limit
+	k_read_too_large = 12	   // more entries than this machine's memory holds
 };
+
+// The largest size in kilobytes (1000 bytes) a directory may give a file,
+// downloaded or installed: the largest file Linux can hold, 2^63 - 1 bytes.
+constexpr double k_dir_max_kb = 9223372036854775.807;
+// The highest disc number of a DVD set (counted from 0).
+constexpr int k_dir_max_disk = 999;
 
 // Reads a server list into `list`, then applies the command-line options
 // "--install_name", "--server", "--add_server" and "--server_clone".

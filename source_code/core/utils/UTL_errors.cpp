@@ -135,6 +135,17 @@ const err_text k_installer_texts[] = {
 	{20016, "The downloaded file has corrupt contents."},
 };
 
+// The results of the readers of the server list and the file directory
+// (k_read_* of the installer's services), for the lists the wizard downloads.
+const err_text k_reader_texts[] = {
+	{3, "We could not open the list we downloaded from the server"},
+	{8, "The server's file list is malformed"},
+	{9, "The server's file list holds a path that leads outside the copy of Aviorel"},
+	{10, "The server's file list holds a path that is not a valid file name"},
+	{11, "The server's file list holds a path longer than this system allows"},
+	{12, "The server's file list is too large for this computer's memory"},
+};
+
 template <size_t N>
 const char* find_text(const err_text (&table)[N], int value)
 {
@@ -161,6 +172,8 @@ const char* fixed_text(int family, int value)
 		return find_text(k_7zip_texts, value);
 	case err_family_installer:
 		return find_text(k_installer_texts, value);
+	case err_family_reader:
+		return find_text(k_reader_texts, value);
 	default:
 		return nullptr;
 	}

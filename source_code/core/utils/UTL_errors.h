@@ -4,7 +4,8 @@
 // Error codes: a 32-bit value whose top 4 bits name the producer (the family)
 // and whose low 28 bits hold that producer's own number, read sign-extended.
 //   1 libcurl, 2 HTTP status, 3 Mac OS file manager, 4 errno (Linux numbers),
-//   5 minizip, 6 7-Zip, 7 the installer's own numbers.
+//   5 minizip, 6 7-Zip, 7 the installer's own numbers, 8 the result of the
+//   reader of a downloaded list (the server list, the file directory).
 // File, zip, network and install functions return one and never throw.
 
 #include <cstdint>
@@ -19,7 +20,8 @@ enum err_family {
 	err_family_errno = 4,
 	err_family_zip = 5,
 	err_family_7zip = 6,
-	err_family_installer = 7
+	err_family_installer = 7,
+	err_family_reader = 8
 };
 
 constexpr err_code_t k_no_err = err_code_t{0};

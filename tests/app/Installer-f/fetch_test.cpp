@@ -575,6 +575,23 @@ TEST_F(FetchTest, AFolderArchiveIsBoundedByTheWholeFolder)
 	EXPECT_LT(ins_expected_download_bytes({3}), uint64_t(packed_kb * 1000) + (2u << 20));
 }
 
+// Sizes as large as a directory may give (nearly the largest file there can
+// be) add up without wrapping or overflowing: a request never counts fewer
+// bytes than one of its files.
+TEST_F(FetchTest, TheLargestSizesAddUpWithoutWrapping)
+{
+	for (int i = 0; i < 3; ++i) {
+		file_version_struct& v = add_file("huge/f" + std::to_string(i) + ".bin");
+		v.packing = k_pack_folder;
+		v.download_kb = v.install_kb = 9e15f;
+	}
+	const uint64_t one = ins_expected_install_bytes({0});
+	EXPECT_GT(one, uint64_t(1) << 62);
+	EXPECT_GE(ins_expected_install_bytes({0, 1, 2}), one);
+	EXPECT_GE(ins_expected_download_bytes({0}), one); // the whole folder's archive
+	EXPECT_GE(ins_expected_download_bytes({0, 1, 2}) + ins_expected_install_bytes({0, 1, 2}), one);
+}
+
 // ---------------------------------------------------------------------------
 // Sleep inhibitor
 

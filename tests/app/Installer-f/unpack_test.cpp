@@ -166,6 +166,29 @@ TEST_F(UnpackAndWrite, WritesThroughTheUsersLinkButNeverALinkOfItsOwnLeadingOut)
 	EXPECT_EQ(read_file(outside / "tile.dsf"), "tile");
 }
 
+// The archive's modes less the umask the process had when the chain was
+// built: never the set-uid, set-gid or sticky bit, and no file writable by
+// everyone unless the umask allows it.
+TEST_F(UnpackAndWrite, ArchiveModesAreMaskedByTheUmask)
+{
+	const struct {
+		mode_t umask, mode, want;
+	} rows[] = {{022, 07777, 0755}, {027, 06777, 0750}, {022, 0666, 0644}, {0, 06777, 0777}, {077, 0755, 0700}};
+	for (const auto& r : rows) {
+		SCOPED_TRACE(testing::Message() << std::oct << r.umask << " " << r.mode);
+		const int t = add("bin/tool", "tool", k_pack_zip);
+		mkdir((dest / "bin").c_str(), 0755);
+		const std::string bytes = zip_bytes({{"tool", "tool", ZipEntry::file, r.mode}});
+		const mode_t old = umask(r.umask);
+		auto result = unpack_and_write(make_blob({t}, std::vector<char>(bytes.begin(), bytes.end())));
+		umask(old);
+		ASSERT_FALSE(result->files.at(0).err.is_set());
+		struct stat st;
+		ASSERT_EQ(stat((dest / "bin/tool").c_str(), &st), 0);
+		EXPECT_EQ(st.st_mode & 07777, r.want);
+	}
+}
+
 // An archive entry whose mode holds only its type bits has no permissions of
 // its own: the file gets ordinary ones, as with no mode at all.
 TEST_F(UnpackAndWrite, AModeWithOnlyTypeBitsGivesOrdinaryPermissions)

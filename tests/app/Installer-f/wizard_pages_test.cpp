@@ -74,6 +74,7 @@ protected:
 		any_pick_install::set_location_fs({});
 		all_aerocases.clear();
 		UTL_set_proxy_host("");
+		cmdline.clear();
 		unsetenv("XDG_CONFIG_HOME");
 		EngineTest::TearDown();
 	}
@@ -111,6 +112,64 @@ TEST_F(WizardPages, ReleaseFolderBetaWinsOverDemo)
 	EXPECT_EQ(UTIL_release_folder(list, false, true), "demo");
 	EXPECT_EQ(UTIL_release_folder(list, true, false), "beta");
 	EXPECT_EQ(UTIL_release_folder(list, true, true), "beta");
+}
+
+// A list that arrives whole but is refused by its reader ends the page with
+// the family-8 code of the reader's result, and the text the result page
+// shows says what was wrong with it.
+TEST_F(WizardPages, RefusedListsSayWhatWasWrong)
+{
+	curl_global_init(CURL_GLOBAL_ALL);
+	UTL_http_init();
+	TempDir www, tmp;
+	ASSERT_TRUE(err_is_ok(make_folder(www / "_lookup_10_/")));
+	ASSERT_TRUE(err_is_ok(make_folder(www / "rel/")));
+	write_file(www / "_lookup_10_/server_list_10.txt", "I\n1000 version\nSERVERS\nFINAL rel\nENDOFLIST\n");
+	NginxServer server(www.path());
+	const std::string host = "127.0.0.1:" + std::to_string(server.port());
+	const std::string args[] = {"installer", "--lookup_host=" + host, "--server=" + host + "/"};
+	std::vector<const char*> argv;
+	for (const std::string& a : args)
+		argv.push_back(a.c_str());
+	cmdline.parse(int(argv.size()), argv.data());
+	temp_path = tmp.path();
+
+	const std::string head = "I\n1004 version\nINSTALLER\nFILE 0 0 0 0 0 0 1 1 x fine/file\n";
+	const struct {
+		const char* what;
+		const char* entry; // the archive's one file
+		std::string text;
+		int result;
+		const char* says;
+	} rows[] = {
+		{"path outside", "directory.txt", head + "FILE 0 0 0 0 0 0 1 1 x ../../.bashrc\n", k_read_path_outside,
+		 "The server's file list holds a path that leads outside the copy of Aviorel"},
+		{"no file name", "directory.txt", head + "FILE 0 0 0 0 0 0 1 1 x a//b\n", k_read_bad_path,
+		 "The server's file list holds a path that is not a valid file name"},
+		{"size beyond any file", "directory.txt",
+		 head + "FILE 0 0 0 0 0 0 1" + std::string(30, '0') + " 1 x a\n", k_read_bad_entry,
+		 "The server's file list is malformed"},
+		{"negative size", "directory.txt", head + "FILE 0 0 0 0 0 0 1 -1000000 x a\n", k_read_bad_entry,
+		 "The server's file list is malformed"},
+		{"no directory in the archive", "other.txt", head, k_read_cannot_open,
+		 "We could not open the list we downloaded from the server"},
+	};
+	for (const auto& r : rows) {
+		SCOPED_TRACE(r.what);
+		ASSERT_TRUE(write_zip(www / "rel/directory.txt.zip", {{r.entry, r.text}}));
+		test_wizard w;
+		auto* page = w.with(new any_get_install_info_net(&w, false, false, true, {}));
+		wizard_func* next = page;
+		EXPECT_TRUE(wait_until([&] {
+			wizard_screen screen;
+			next = page->go(screen);
+			return next != page;
+		}));
+		EXPECT_EQ(next, w.pages.back());
+		EXPECT_EQ(w.error, err_make(err_family_reader, r.result));
+		EXPECT_EQ(w.error_text, r.says);
+		EXPECT_TRUE(sim_info.files.empty());
+	}
 }
 
 TEST_F(WizardPages, InformationPagePassesOverItselfForADvd)

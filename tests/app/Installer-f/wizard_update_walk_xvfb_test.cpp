@@ -581,21 +581,35 @@ TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
 {
 	Release rel;
 	NginxServer a(rel.www());
+	const char* const try_later = "There was a problem updating Aviorel.  Please try the updater again later or "
+				      "contact Merovan tech support for help.";
 	struct row {
 		const char* what;
 		std::string lookup;
 		const char* body_start;
+		const char* shot;
+		const char* problem; // the technical text, when the test knows it
 	} rows[] = {
 		{"lookup host down", "127.0.0.1:1",
 		 "There was a problem updating Aviorel.  Please check your internet "
-		 "connection and try again, or contact Merovan tech support for help."},
-		{"server list 404", "",
-		 "There was a problem updating Aviorel.  Please try the updater again later or "
-		 "contact Merovan tech support for help."},
+		 "connection and try again, or contact Merovan tech support for help.",
+		 "walk_update_lookup_down", nullptr},
+		// The directory arrives, but names a file outside the copy.
+		{"directory refused", "", try_later, "walk_update_directory_refused",
+		 "The server's file list holds a path that leads outside the copy of Aviorel"},
+		{"server list 404", "", try_later, "walk_update_list_404", nullptr},
 	};
+	const std::string directory_zip = rel.www() + rel.release_name() + "/directory.txt.zip";
+	const std::string good_directory = read_file(directory_zip);
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.what);
-		if (r.lookup.empty()) {
+		if (r.problem) {
+			ASSERT_TRUE(write_zip(directory_zip,
+					      {{"directory.txt", "I\n1004 version\nINSTALLER\nFILE 0 0 0 0 0 0 1 1 x "
+								 "../Desktop/outside.txt\n"}}));
+			use_servers({a.base_url()});
+		} else if (r.lookup.empty()) {
+			write_file(directory_zip, good_directory);
 			fs::rename(rel.www() + "_lookup_10_", rel.www() + "_gone_");
 			use_servers({a.base_url()});
 		} else {
@@ -609,10 +623,14 @@ TEST_F(UpdateWalk, ListFailuresReachTheResultPage)
 		enter(w.pages[0]);
 		wizard_screen s = press_next(frame());
 		s = until(w.pages.back());
-		s = frame(r.lookup.empty() ? "walk_update_list_404" : "walk_update_lookup_down");
+		s = frame(r.shot);
 		EXPECT_EQ(s.body.rfind(r.body_start, 0), 0u) << s.body;
 		EXPECT_NE(s.body.find("\n\n(The technical problem was: "), std::string::npos) << s.body;
 		EXPECT_EQ(s.body.back(), ')');
+		if (r.problem) {
+			EXPECT_EQ(s.body,
+				  std::string(r.body_start) + "\n\n(The technical problem was: " + r.problem + ".)");
+		}
 		if (!r.lookup.empty()) {
 			// Contact Support opens the support page (a browser stub logs it).
 			TempDir bin;

@@ -216,6 +216,31 @@ rewrite(lambda b: set_external_attr(b, b'bare.txt', 0))
 	EXPECT_GE(lstat_of(out + "bare.txt").st.st_mtime, before - 1);
 }
 
+// An archive's modes less the umask, as unzip and tar apply them: never the
+// set-uid, set-gid or sticky bit, and write for others only where the umask
+// allows it.
+TEST_P(ZipExtract, ArchiveModesAreMaskedByTheUmask)
+{
+	make_zip(zips + "modes.zip", R"(
+add('suid', b'x', mode=0o107777)
+add('shared.txt', b'x', mode=0o100666)
+add('run.sh', b'x', mode=0o100755)
+)");
+	const struct {
+		mode_t umask, suid, shared, run;
+	} rows[] = {{022, 0755, 0644, 0755}, {027, 0750, 0640, 0750}, {0, 0777, 0666, 0755}};
+	for (const auto& r : rows) {
+		SCOPED_TRACE(r.umask);
+		const mode_t old = umask(r.umask);
+		const err_code_t err = extract(zips + "modes.zip");
+		umask(old);
+		ASSERT_EQ(err, k_no_err);
+		EXPECT_EQ(mode_of(out + "suid"), r.suid);
+		EXPECT_EQ(mode_of(out + "shared.txt"), r.shared);
+		EXPECT_EQ(mode_of(out + "run.sh"), r.run);
+	}
+}
+
 TEST_P(ZipExtract, LinksInsideTheFolderAreKept)
 {
 	make_zip(zips + "links.zip", R"(

@@ -4,8 +4,11 @@
 
 #include <cfloat>
 #include <climits>
+#include <set>
 
 #include "core/installer/UTL_installer.h"
+#include "core/installer/UTL_installer_scan.h"
+#include "core/utils/UTL_errors.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_shell_globals.h"
 #include "support/test_support.h"
@@ -54,7 +57,7 @@ TEST_F(Directory, ReadsEveryKeyword)
 		       "DIR \n" // an empty prefix
 		       "DISK 1\n"
 		       "\n\n"
-		       "\tFILE\t73\t5\t5\t13\t6\t14\t12.50\t-3\t" +
+		       "\tFILE\t73\t5\t5\t13\t6\t14\t12.50\t+3\t" +
 		       md5a + "\tGlobal Scenery/+40-130/+47-122.dsf\n" + "FILE 0 1 0 0 0 0 0 0 " + md5a +
 		       " shaders/legacy.glsl"),
 		  k_read_ok);
@@ -85,7 +88,7 @@ TEST_F(Directory, ReadsEveryKeyword)
 	EXPECT_EQ(tile.size, 5);
 	EXPECT_EQ((std::vector<int>{tile.lon0, tile.lat0, tile.lon1, tile.lat1}), (std::vector<int>{5, 13, 6, 14}));
 	EXPECT_FLOAT_EQ(tile.download_kb, 12.5f);
-	EXPECT_FLOAT_EQ(tile.install_kb, -3.0f);
+	EXPECT_FLOAT_EQ(tile.install_kb, 3.0f);
 	for (size_t i = 0; i < info.files.size(); ++i) {
 		for (const file_version_struct& v : info.files[i].versions) {
 			EXPECT_EQ(v.disk, -1); // a network directory ignores DISK
@@ -139,6 +142,11 @@ TEST_F(Directory, Version1000FlagsComeFromThePath)
 	ASSERT_EQ(read(head1000 + "FILE 0 7 1 1 1 x a\nFILE 0 -2 1 1 1 x b\n"), k_read_ok);
 	EXPECT_EQ(current(0).os, 3);
 	EXPECT_EQ(current(1).os, 0);
+	// Sizes are bounded as in version 1004.
+	for (const char* sizes : {"-1 1", "1 -1", "1 10000000000000000"}) {
+		EXPECT_EQ(read(head1000 + "FILE 0 0 1 " + sizes + " x a\n"), k_read_bad_entry) << sizes;
+		EXPECT_TRUE(info.files.empty());
+	}
 }
 
 TEST_F(Directory, DiscNumbersOnlyForADvd)
@@ -151,6 +159,12 @@ TEST_F(Directory, DiscNumbersOnlyForADvd)
 	ASSERT_EQ(read(text, ins_src_cdn), k_read_ok);
 	EXPECT_EQ(current(0).disk, -1);
 	EXPECT_EQ(current(1).disk, -1);
+	// The highest disc number of a set; beyond it a DVD's directory is
+	// refused (below), a network directory's line is not read.
+	ASSERT_EQ(read(head1004 + "DISK 999\nFILE 0 0 0 0 0 0 0 0 x a\n", ins_src_dvd), k_read_ok);
+	EXPECT_EQ(current(0).disk, 999);
+	ASSERT_EQ(read(head1004 + "DISK -1\nFILE 0 0 0 0 0 0 0 0 x a\n", ins_src_servers), k_read_ok);
+	EXPECT_EQ(current(0).disk, -1);
 }
 
 TEST_F(Directory, NumbersWithoutDigitTestOrOverflow)
@@ -158,18 +172,37 @@ TEST_F(Directory, NumbersWithoutDigitTestOrOverflow)
 	// No digit test; decimals have no exponent; values beyond their type are
 	// clamped, never wrapped. (A field missing from a FILE line leaves its
 	// path empty, which is refused below.)
-	ASSERT_EQ(read(head1004 + "FILE 99999999999999999999 -99999999999 0 0 0 0 1e2 " + std::string(400, '9') +
-		       " x d/a\n" + "FILE -+1 1a 0 0 0 0 -.5 0.125 x b\n"),
+	ASSERT_EQ(read(head1004 + "FILE 99999999999999999999 -99999999999 0 0 0 0 1e2 9000000000000000 x d/a\n" +
+		       "FILE -+1 1a 0 0 0 0 -0 0.125 x b\n"),
 		  k_read_ok);
 	EXPECT_EQ(current(0).size, INT_MIN);
 	EXPECT_EQ(current(0).os, INT_MAX & 3);
 	EXPECT_FLOAT_EQ(current(0).download_kb, 632.0f); // "1e2": (1 * 10 + 'e' - '0') * 10 + 2
-	EXPECT_EQ(current(0).install_kb, FLT_MAX);
+	EXPECT_FLOAT_EQ(current(0).install_kb, 9e15f);	 // nearly the largest file there can be
 	EXPECT_EQ(current(1).os, 1);
 	EXPECT_EQ(current(1).size, 59);
-	EXPECT_FLOAT_EQ(current(1).download_kb, -0.5f);
+	EXPECT_EQ(current(1).download_kb, 0.0f);
 	EXPECT_FLOAT_EQ(current(1).install_kb, 0.125f);
 	EXPECT_NE(log().find("were clamped on 1 line(s), the first being line 4."), std::string::npos);
+}
+
+// The decimal token of the installer's files, read alone: the directory
+// refuses sizes below 0 and beyond any file, not the reader of the token.
+TEST_F(Directory, DecimalTokens)
+{
+	write_file(dir / "tokens.txt", "12.50 -3 -.5 0.125 1e2 +-7 " + std::string(400, '9') + " -" +
+					       std::string(400, '9') + " 0." + std::string(400, '0') + "1\n");
+	xmap_class m(dir / "tokens.txt", 0, 0);
+	ASSERT_NE(m.begin, nullptr);
+	bool clipped = false;
+	for (float want : {12.5f, -3.0f, -0.5f, 0.125f, 632.0f, -7.0f}) {
+		EXPECT_FLOAT_EQ(ins_scan_decimal(m, clipped), want);
+		EXPECT_FALSE(clipped);
+	}
+	EXPECT_EQ(ins_scan_decimal(m, clipped), FLT_MAX);
+	EXPECT_TRUE(clipped);
+	EXPECT_EQ(ins_scan_decimal(m, clipped), -FLT_MAX);
+	EXPECT_EQ(ins_scan_decimal(m, clipped), 0.0f);
 }
 
 TEST_F(Directory, HeaderFaults)
@@ -188,12 +221,15 @@ TEST_F(Directory, HeaderFaults)
 }
 
 // Entries that could make a later step reach outside the install folder, or
-// that the engine cannot install, fail the whole read.
+// that the engine cannot install, or that no real release has, fail the whole
+// read, each with the result that tells the user why.
 struct RefusedCase {
 	const char* name;
 	std::string lines;
 	int line; // the line named in the log
 	const char* reason;
+	int result;
+	ins_data_src src = ins_src_servers;
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -206,7 +242,8 @@ class DirectoryRefuses : public Directory, public testing::WithParamInterface<Re
 TEST_P(DirectoryRefuses, Entry)
 {
 	info.files.resize(2);
-	EXPECT_EQ(read(head1004 + "FILE 0 0 0 0 0 0 0 0 x fine/file\n" + GetParam().lines), k_read_bad_entry);
+	EXPECT_EQ(read(head1004 + "FILE 0 0 0 0 0 0 0 0 x fine/file\n" + GetParam().lines, GetParam().src),
+		  GetParam().result);
 	EXPECT_TRUE(info.files.empty());
 	EXPECT_EQ(info.dir_version, 0);
 	const std::string text = log();
@@ -219,34 +256,76 @@ const std::string k_long_name(PATH_MAX, 'n');
 INSTANTIATE_TEST_SUITE_P(
 	Cases, DirectoryRefuses,
 	testing::Values(
-		RefusedCase{"parent", "FILE 0 0 0 0 0 0 0 0 x ../outside\n", 5, "\"..\""},
-		RefusedCase{"deep_parent", "FILE 0 0 0 0 0 0 0 0 x a/../../outside\n", 5, "\"..\""},
-		RefusedCase{"trailing_parent", "FILE 0 0 0 0 0 0 0 0 x a/..\n", 5, "\"..\""},
-		RefusedCase{"absolute", "FILE 0 0 0 0 0 0 0 0 GONE /etc/passwd\n", 5, "absolute"},
-		RefusedCase{"backslash", "FILE 0 0 0 0 0 0 0 0 x a\\..\\b\n", 5, "NUL, '\\' or ':'"},
-		RefusedCase{"colon", "FILE 0 0 0 0 0 0 0 0 x c:name\n", 5, "NUL, '\\' or ':'"},
-		RefusedCase{"folder", "FILE 0 0 0 0 0 0 0 0 x Resources/plugins/\n", 5, "names a folder"},
-		RefusedCase{"no_path", "FILE 0 0 0 0 0 0 0 0 x\n", 5, "empty"},
-		RefusedCase{"no_fields", "FILE\t8\n", 5, "empty"},
-		RefusedCase{"parent_prefix", "DIR ../\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "\"..\""},
-		RefusedCase{"absolute_prefix", "DIR /tmp/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "absolute"},
+		RefusedCase{"parent", "FILE 0 0 0 0 0 0 0 0 x ../outside\n", 5, "\"..\"", k_read_path_outside},
+		RefusedCase{"deep_parent", "FILE 0 0 0 0 0 0 0 0 x a/../../outside\n", 5, "\"..\"",
+			    k_read_path_outside},
+		RefusedCase{"trailing_parent", "FILE 0 0 0 0 0 0 0 0 x a/..\n", 5, "\"..\"", k_read_path_outside},
+		RefusedCase{"absolute", "FILE 0 0 0 0 0 0 0 0 GONE /etc/passwd\n", 5, "absolute", k_read_path_outside},
+		RefusedCase{"backslash", "FILE 0 0 0 0 0 0 0 0 x a\\..\\b\n", 5, "NUL, '\\' or ':'", k_read_bad_path},
+		RefusedCase{"colon", "FILE 0 0 0 0 0 0 0 0 x c:name\n", 5, "NUL, '\\' or ':'", k_read_bad_path},
+		RefusedCase{"folder", "FILE 0 0 0 0 0 0 0 0 x Resources/plugins/\n", 5, "names a folder",
+			    k_read_bad_path},
+		RefusedCase{"no_path", "FILE 0 0 0 0 0 0 0 0 x\n", 5, "empty", k_read_bad_path},
+		RefusedCase{"no_fields", "FILE\t8\n", 5, "empty", k_read_bad_path},
+		RefusedCase{"parent_prefix", "DIR ../\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "\"..\"", k_read_path_outside},
+		RefusedCase{"absolute_prefix", "DIR /tmp/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6, "absolute",
+			    k_read_path_outside},
 		// Components that name no folder of their own: the folders
 		// made for the file would not be where it is written.
-		RefusedCase{"dot", "FILE 0 0 0 0 0 0 0 0 x a/./b\n", 5, "\".\" component"},
-		RefusedCase{"leading_dot", "FILE 0 0 0 0 0 0 0 0 x ./a\n", 5, "\".\" component"},
-		RefusedCase{"empty_component", "FILE 0 0 0 0 0 0 0 0 x a//b\n", 5, "empty component"},
-		RefusedCase{"empty_by_prefix", "DIR a/\nFILE 0 0 0 0 0 0 0 0 x /b\n", 6, "empty component"},
+		RefusedCase{"dot", "FILE 0 0 0 0 0 0 0 0 x a/./b\n", 5, "\".\" component", k_read_bad_path},
+		RefusedCase{"leading_dot", "FILE 0 0 0 0 0 0 0 0 x ./a\n", 5, "\".\" component", k_read_bad_path},
+		RefusedCase{"empty_component", "FILE 0 0 0 0 0 0 0 0 x a//b\n", 5, "empty component", k_read_bad_path},
+		RefusedCase{"empty_by_prefix", "DIR a/\nFILE 0 0 0 0 0 0 0 0 x /b\n", 6, "empty component",
+			    k_read_bad_path},
 		// Longer than the system's limit: refused before it is built,
 		// however long a DIR prefix would make it.
-		RefusedCase{"long_path", "FILE 0 0 0 0 0 0 0 0 x " + k_long_name + "\n", 5, "longer than the system"},
+		RefusedCase{"long_path", "FILE 0 0 0 0 0 0 0 0 x " + k_long_name + "\n", 5, "longer than the system",
+			    k_read_path_too_long},
 		RefusedCase{"long_prefix", "DIR " + std::string(1 << 20, 'd') + "/\nFILE 0 0 0 0 0 0 0 0 x a\n", 6,
-			    "longer than the system"},
-		RefusedCase{"tile_lon", "FILE 8 0 36 0 36 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-		RefusedCase{"tile_lat", "FILE 8 0 0 -1 0 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-		RefusedCase{"tile_lat_end", "FILE 8 0 0 0 0 18 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-		RefusedCase{"tile_huge", "FILE 8 0 0 0 0 99999999999 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid"},
-		RefusedCase{"folder_pack_no_folder", "FILE 192 0 0 0 0 0 0 0 x file.txt\n", 5, "no folder"}),
+			    "longer than the system", k_read_path_too_long},
+		RefusedCase{"tile_lon", "FILE 8 0 36 0 36 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid",
+			    k_read_bad_entry},
+		RefusedCase{"tile_lat", "FILE 8 0 0 -1 0 0 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid",
+			    k_read_bad_entry},
+		RefusedCase{"tile_lat_end", "FILE 8 0 0 0 0 18 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid",
+			    k_read_bad_entry},
+		RefusedCase{"tile_huge", "FILE 8 0 0 0 0 99999999999 0 0 x a/b.dsf\n", 5, "outside the 36 by 18 grid",
+			    k_read_bad_entry},
+		RefusedCase{"folder_pack_no_folder", "FILE 192 0 0 0 0 0 0 0 x file.txt\n", 5, "no folder",
+			    k_read_bad_entry},
+		// Sizes no file has: the pages would show and add them up.
+		RefusedCase{"negative_download", "FILE 0 0 0 0 0 0 -1 0 x a/b\n", 5, "a size is negative",
+			    k_read_bad_entry},
+		RefusedCase{"negative_install", "FILE 0 0 0 0 0 0 0 -0.001 x a/b\n", 5, "a size is negative",
+			    k_read_bad_entry},
+		RefusedCase{"download_1e30", "FILE 0 0 0 0 0 0 1" + std::string(30, '0') + " 0 x a/b\n", 5,
+			    "larger than any file", k_read_bad_entry},
+		RefusedCase{"install_float_max", "FILE 0 0 0 0 0 0 0 340282346638528859811704183484516925440 x a/b\n",
+			    5, "larger than any file", k_read_bad_entry},
+		RefusedCase{"install_beyond_float", "FILE 0 0 0 0 0 0 0 " + std::string(400, '9') + " x a/b\n", 5,
+			    "larger than any file", k_read_bad_entry},
+		RefusedCase{"install_10_exabytes", "FILE 0 0 0 0 0 0 0 10000000000000000 x a/b\n", 5,
+			    "larger than any file", k_read_bad_entry},
+		// Disc numbers of a DVD set: -1 would send the files to the
+		// network, and no set has more discs than this.
+		RefusedCase{"disc_negative", "DISK -1\n", 5, "disc number", k_read_bad_entry, ins_src_dvd},
+		RefusedCase{"disc_beyond_any_set", "DISK 1000\n", 5, "disc number", k_read_bad_entry, ins_src_dvd},
+		RefusedCase{"disc_beyond_int", "DISK 99999999999\n", 5, "disc number", k_read_bad_entry, ins_src_dvd}),
 	[](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// A downloaded list that is refused fails with the family-8 code of the
+// reader's result; each result tells the user in its own words what was
+// wrong, never a bare "Error 8:N".
+TEST(ReaderResults, EachHasItsOwnText)
+{
+	std::set<std::string> texts;
+	for (int result : {int(k_read_cannot_open), int(k_read_bad_entry), int(k_read_path_outside),
+			   int(k_read_bad_path), int(k_read_path_too_long), int(k_read_too_large)}) {
+		const std::string text = error_str(err_make(err_family_reader, result));
+		EXPECT_NE(text.rfind("Error ", 0), 0u) << result << ": " << text;
+		EXPECT_TRUE(texts.insert(text).second) << result << ": " << text;
+	}
+}
 
 TEST_F(Directory, AcceptsUnusualButSafePaths)
 {

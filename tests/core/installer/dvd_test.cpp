@@ -222,7 +222,7 @@ TEST_F(Dvd, ResultsOfTheVersionFileAndTheDirectory)
 		{"directory of another type", v + "VERSION r\n", "r", "I\n1004 version\nSERVERS\n", k_read_bad_header,
 		 "r"},
 		{"directory with an unsafe path", v + "VERSION r\n", "r", directory_head + file + "../outside.txt\n",
-		 k_read_bad_entry, "r"},
+		 k_read_path_outside, "r"},
 	};
 	int n = 0;
 	for (const row& r : rows) {

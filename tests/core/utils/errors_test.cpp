@@ -60,7 +60,17 @@ INSTANTIATE_TEST_SUITE_P(
 		ErrCase{0x70004E2D, 7, 20013,
 			"Another installer is already installing or updating this copy of Aviorel. Wait until it has "
 			"finished, then try again"},
-		ErrCase{0x70004E2E, 7, 20014, "Error 7:20014"}, ErrCase{0x90000005, 9, 5, "Error 9:5"},
+		ErrCase{0x70004E2E, 7, 20014, "Error 7:20014"},
+		// A downloaded list its reader refused: the reader's result says
+		// what was wrong. (5, another format, opens the newer installer's
+		// page instead.)
+		ErrCase{0x80000003, 8, 3, "We could not open the list we downloaded from the server"},
+		ErrCase{0x80000008, 8, 8, "The server's file list is malformed"},
+		ErrCase{0x80000009, 8, 9, "The server's file list holds a path that leads outside the copy of Aviorel"},
+		ErrCase{0x8000000A, 8, 10, "The server's file list holds a path that is not a valid file name"},
+		ErrCase{0x8000000B, 8, 11, "The server's file list holds a path longer than this system allows"},
+		ErrCase{0x8000000C, 8, 12, "The server's file list is too large for this computer's memory"},
+		ErrCase{0x80000005, 8, 5, "Error 8:5"}, ErrCase{0x90000005, 9, 5, "Error 9:5"},
 		ErrCase{0xF8000000, 15, -134217728, "Error 15:-134217728"}),
 	[](const testing::TestParamInfo<ErrCase>& info) {
 		const int v = info.param.value;
