@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "app/Installer-f/ins_common.h"
+#include "core/files/UTL_paths.h"
 #include "core/installer/UTL_installer.h"
 #include "core/utils/APP_settings.h"
 #include "core/utils/UTL_log.h"
 
 void get_path_with_path(std::string& out, const std::string& path)
 {
-	// The last '/' that is not the path's final character.
-	const size_t slash = path.size() < 2 ? std::string::npos : path.rfind('/', path.size() - 2);
-	out = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+	out = UTL_path_parent(path);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "core/files/UTL_file.h"
 #include "core/files/UTL_file_replace.h"
 #include "core/files/UTL_path_safety.h"
+#include "core/files/UTL_paths.h"
 #include "core/files/UTL_zip.h"
 #include "core/installer/UTL_installer.h"
 #include "core/thread/UTL_time.h"
@@ -33,13 +34,6 @@ const err_code_t k_err_bad_archive = err_make(err_family_zip, UNZ_BADZIPFILE);
 file_version_struct& current_version(int index)
 {
 	return sim_info.files[size_t(index)].versions.back();
-}
-
-// The part after the last '/', a single '/' at the very end not counting.
-std::string leaf_name(const std::string& path)
-{
-	const size_t slash = path.size() < 2 ? std::string::npos : path.rfind('/', path.size() - 2);
-	return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void log_raw_zip_err(const std::string& name, const std::vector<char>& blob)
@@ -78,7 +72,7 @@ void unpack_archive(const ins_encoded_file& blob, ins_decoded_file& item)
 {
 	std::map<std::string, int> by_leaf;
 	for (int t : item.tickets)
-		by_leaf[leaf_name(current_version(t).path)] = t;
+		by_leaf[UTL_path_leaf(current_version(t).path)] = t;
 
 	zip_mem_file source(blob.data.data(), blob.data.size());
 	unzFile zip = unzOpen2(nullptr, &source.io);

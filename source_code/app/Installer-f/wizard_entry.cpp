@@ -64,14 +64,8 @@ entry_path_choice entry_read_path(int argc, const char* const* argv, int get_bet
 		path.erase(0, 3);
 	}
 	if (!path.empty() && path.back() != '/') {
-		const size_t slash = path.rfind('/');
-		if (slash == std::string::npos) {
-			c.launch_name = path;
-			path.clear();
-		} else {
-			c.launch_name = path.substr(slash + 1);
-			path.erase(slash + 1);
-		}
+		c.launch_name = UTL_path_leaf(path);
+		path = UTL_path_parent(path);
 	}
 	c.folder = path;
 	return c;
@@ -117,10 +111,7 @@ std::string entry_mountinfo_option(int argc, const char* const* argv)
 
 std::string entry_last_component(const std::string& path)
 {
-	if (path.size() < 2)
-		return path;
-	const size_t slash = path.rfind('/', path.size() - 2);
-	return slash == std::string::npos ? path : path.substr(slash + 1);
+	return UTL_path_leaf(path);
 }
 
 // ---------------------------------------------------------------------------

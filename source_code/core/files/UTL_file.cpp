@@ -298,8 +298,7 @@ err_code_t get_free_space(const std::string& path, uint64_t* total, uint64_t* fr
 {
 	// The folder part: everything before the last component, a trailing
 	// '/' belonging to that component.
-	const size_t slash = path.size() < 2 ? path.rfind('/', 0) : path.rfind('/', path.size() - 2);
-	std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+	std::string folder = UTL_path_parent(path);
 	set_path_to_full(folder);
 	struct statvfs sv;
 	if (statvfs(folder.empty() ? "." : folder.c_str(), &sv) != 0)

@@ -4,17 +4,23 @@
 //   1. Shared path constants
 //   2. Absolute paths and case repair (is_path_full, set_path_to_full, findPath)
 //   3. The system's path form (set_path_to_right_dirchars, Mac OS Roman)
-//   4. System folders (get_OS_abs_path)
-//   5. Bundle resources
+//   4. Reading a path (folder part, leaf, normal form, where it leads)
+//   5. System folders (get_OS_abs_path)
+//   6. Bundle resources
 
 #include "core/files/UTL_paths.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/utils/UTL_shell_globals.h"
 #include "core/utils/UTL_string.h"
@@ -180,7 +186,104 @@ void set_path_to_right_dirchars(std::string& path)
 			c = '/';
 }
 
-// 4. System folders
+// 4. Reading a path
+
+std::string UTL_path_parent(const std::string& path)
+{
+	// The last '/' that is not the path's final character.
+	const size_t slash = path.size() < 2 ? std::string::npos : path.rfind('/', path.size() - 2);
+	return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string UTL_path_leaf(const std::string& path)
+{
+	return path.substr(UTL_path_parent(path).size());
+}
+
+namespace {
+
+std::deque<std::string> path_components(const std::string& path)
+{
+	std::deque<std::string> parts;
+	for (size_t at = 0; at <= path.size();) {
+		const size_t slash = std::min(path.find('/', at), path.size());
+		parts.push_back(path.substr(at, slash - at));
+		at = slash + 1;
+	}
+	return parts;
+}
+
+// The system follows at most this many links in one path.
+constexpr int k_max_links = 40;
+
+std::string real_path(const std::string& path)
+{
+	char* real = realpath(path.c_str(), nullptr);
+	const std::string out = real ? real : "";
+	free(real);
+	return out;
+}
+
+} // namespace
+
+std::string UTL_path_normal(const std::string& path)
+{
+	const bool absolute = is_path_full(path);
+	std::vector<std::string> names;
+	for (const std::string& part : path_components(path)) {
+		if (part == "..") {
+			if (!names.empty() && names.back() != "..")
+				names.pop_back();
+			else if (!absolute)
+				names.push_back(part);
+		} else if (!part.empty() && part != ".") {
+			names.push_back(part);
+		}
+	}
+	std::string out;
+	for (const std::string& name : names)
+		out += (out.empty() && !absolute ? "" : "/") + name;
+	if (out.empty())
+		return absolute ? "/" : ".";
+	return out;
+}
+
+std::string UTL_path_resolve(const std::string& path)
+{
+	std::string at = is_path_full(path) ? "/" : real_path(".");
+	if (at.empty())
+		return UTL_path_normal(path); // the working folder is gone
+	std::deque<std::string> parts = path_components(path);
+	int links = 0;
+	while (!parts.empty()) {
+		const std::string part = parts.front();
+		parts.pop_front();
+		if (part.empty() || part == ".")
+			continue;
+		const std::string next = at == "/" ? "/" + part : at + "/" + part;
+		if (const std::string real = real_path(next); !real.empty()) {
+			at = real;
+			continue;
+		}
+		// Not there (yet), or a link whose target is not: where the link
+		// leads is where the rest would be made.
+		struct stat st;
+		char target[PATH_MAX];
+		ssize_t n = 0;
+		if (part != ".." && lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ++links <= k_max_links &&
+		    (n = readlink(next.c_str(), target, sizeof target)) > 0 && size_t(n) < sizeof target) {
+			if (target[0] == '/')
+				at = "/";
+			const std::deque<std::string> more = path_components(std::string(target, size_t(n)));
+			parts.insert(parts.begin(), more.begin(), more.end());
+			continue;
+		}
+		at = UTL_path_normal(next);
+	}
+	return at;
+}
+
+// 5. System folders
 
 void get_OS_abs_path(os_dir_type which, std::string& out)
 {
@@ -218,7 +321,7 @@ void get_OS_abs_path(os_dir_type which, std::string& out)
 	set_path_to_right_dirchars(out);
 }
 
-// 5. Bundle resources
+// 6. Bundle resources
 
 namespace {
 

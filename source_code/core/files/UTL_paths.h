@@ -50,6 +50,7 @@ void get_OS_abs_path(os_dir_type which, std::string& out);
 // old toolkits needed: a constant above every version they name.
 double UTL_cocoa_get_appkit_version();
 
+// Whether `path` is absolute: it starts with '/'.
 bool is_path_full(const std::string& path);
 // Makes `path` absolute against `app_path`; on a case-sensitive volume also
 // repairs the letter case of its components (findPath).
@@ -59,6 +60,25 @@ void findPath(char* path);
 // Brings a path from the system or the user into the system's form: malformed
 // UTF-8 is read as Mac OS Roman, and every '\\' and ':' becomes '/'.
 void set_path_to_right_dirchars(std::string& path);
+
+// The one way the system reads a path. Its folder part runs up to and
+// including the last '/' that is not its final character; its leaf is the
+// rest (a folder path's leaf keeps its '/'), so folder part + leaf is always
+// the path:
+//   "a/b/c.txt" = "a/b/" + "c.txt"    "a/b/" = "a/" + "b/"    "/x" = "/" + "x"
+//   "c.txt" = "" + "c.txt"            "/" = "" + "/"          "//" = "/" + "/"
+std::string UTL_path_parent(const std::string& path);
+std::string UTL_path_leaf(const std::string& path);
+// `path` as written, without its "." and empty components, each ".." taking
+// away the name before it, and no final '/': "/a/./b//../c/" gives "/a/c". An
+// absolute path never climbs above "/"; a relative one keeps the ".." it
+// cannot take away, and is "." when nothing is left.
+std::string UTL_path_normal(const std::string& path);
+// Where `path` leads on disk: its links resolved as the system resolves them
+// (a relative path from the working folder) for as far as it exists, then
+// the rest as written (UTL_path_normal). So a link followed by folders not
+// made yet names the place where they would be made.
+std::string UTL_path_resolve(const std::string& path);
 
 // True (and the prefix removed) when `path` starts with "RESOURCE:".
 bool UTL_path_is_resource(std::string& path);

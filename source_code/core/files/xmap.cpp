@@ -456,9 +456,8 @@ bool ouf_open(std::ofstream* f, std::string p, int type, int version, std::strin
 	if (ouf_attempt(f, full, type, version, notice))
 		return true;
 	// The last folder may be missing: make it (one level) and try once more.
-	const size_t slash = p.size() > 1 ? p.rfind('/', p.size() - 2) : std::string::npos;
-	if (slash != std::string::npos)
-		make_folder(p.substr(0, slash + 1));
+	if (const std::string folder = UTL_path_parent(p); !folder.empty())
+		make_folder(folder);
 	if (ouf_attempt(f, full, type, version, notice))
 		return true;
 

@@ -28,6 +28,7 @@
 #include <new>
 #include <string>
 
+#include "core/files/UTL_paths.h"
 #include "core/files/xmap.h"
 #include "core/installer/UTL_installer.h"
 #include "core/installer/UTL_installer_scan.h"
@@ -69,12 +70,8 @@ bool is_digit(char c)
 
 bool find_sector(int& lon_index, int& lat_index, const std::string& path)
 {
-	// The last component; a final '/' of a longer path belongs to it.
-	size_t last = path.size();
-	if (last > 2 && path[last - 1] == '/')
-		--last;
-	const size_t slash = last == 0 ? std::string::npos : path.rfind('/', last - 1);
-	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	// The last component; a final '/' belongs to it.
+	const std::string name = UTL_path_leaf(path);
 	if (name.size() < 7)
 		return false;
 

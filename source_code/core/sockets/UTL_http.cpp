@@ -455,9 +455,7 @@ void UTL_http_get_file::run()
 		// The archive's entries go beside the destination, into its folder.
 		// A file left there by an earlier transfer goes first, so that what
 		// is read afterwards is what this archive held, or nothing.
-		const size_t cut =
-			dest_path.size() > 1 ? dest_path.rfind('/', dest_path.size() - 2) : std::string::npos;
-		const std::string folder = cut == std::string::npos ? std::string() : dest_path.substr(0, cut + 1);
+		const std::string folder = UTL_path_parent(dest_path);
 		delete_file(dest_path);
 		error = zip_to_file_common(nullptr, body.data(), static_cast<unsigned long>(body.size()), folder,
 					   nullptr, 0, k_zip_directory_max);

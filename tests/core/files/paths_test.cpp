@@ -143,6 +143,92 @@ INSTANTIATE_TEST_SUITE_P(
 			DircharCase{"ZeroAloneStaysUtf8", std::string("a\0b", 3), std::string("a\0b", 3)}),
 	[](const testing::TestParamInfo<DircharCase>& i) { return std::string(i.param.name); });
 
+// --- Reading a path -----------------------------------------------------------
+
+// The edges every reader of paths meets: the root, doubled and final '/', "."
+// and "..", as the folder part, the leaf, absolute or not, and the normal form.
+TEST(ReadingAPath, TheEdges)
+{
+	const struct {
+		std::string path, parent, leaf;
+		bool full;
+		std::string normal;
+	} cases[] = {
+		{"", "", "", false, "."},
+		{"/", "", "/", true, "/"},
+		{"//", "/", "/", true, "/"},
+		{"a", "", "a", false, "a"},
+		{"a/", "", "a/", false, "a"},
+		{"/x", "/", "x", true, "/x"},
+		{"a/b/c.txt", "a/b/", "c.txt", false, "a/b/c.txt"},
+		{"a/b/", "a/", "b/", false, "a/b"},
+		{"/usr/lib/", "/usr/", "lib/", true, "/usr/lib"},
+		{"a//b", "a//", "b", false, "a/b"},
+		{"./", "", "./", false, "."},
+		{"../", "", "../", false, ".."},
+		{"../home/", "../", "home/", false, "../home"},
+		{"a/../../b", "a/../../", "b", false, "../b"},
+		{"a/.", "a/", ".", false, "a"},
+		{"/usr/lib/./", "/usr/lib/", "./", true, "/usr/lib"},
+		{"/usr/..", "/usr/", "..", true, "/"},
+		{"/../etc/", "/../", "etc/", true, "/etc"},
+		{"/./etc//x/../", "/./etc//x/", "../", true, "/etc"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE("\"" + c.path + "\"");
+		EXPECT_EQ(UTL_path_parent(c.path), c.parent);
+		EXPECT_EQ(UTL_path_leaf(c.path), c.leaf);
+		EXPECT_EQ(UTL_path_parent(c.path) + UTL_path_leaf(c.path), c.path);
+		EXPECT_EQ(is_path_full(c.path), c.full);
+		EXPECT_EQ(UTL_path_normal(c.path), c.normal);
+	}
+}
+
+// Where a path leads: its links followed as far as it exists, the rest as
+// written, also through a link whose target is not there yet.
+TEST(ReadingAPath, WhereItLeadsOnDisk)
+{
+	TempDir t;
+	char buf[PATH_MAX];
+	ASSERT_NE(realpath(t.path().c_str(), buf), nullptr);
+	const std::string real = std::string(buf) + "/";
+	mkdir((t / "real").c_str(), 0755);
+	mkdir((t / "real/sub").c_str(), 0755);
+	ASSERT_EQ(symlink((t / "real").c_str(), (t / "lnk").c_str()), 0);
+	ASSERT_EQ(symlink("real/sub", (t / "rel").c_str()), 0);
+	ASSERT_EQ(symlink((t / "real/not yet").c_str(), (t / "dangling").c_str()), 0);
+	ASSERT_EQ(symlink("loop", (t / "loop").c_str()), 0);
+	const struct {
+		std::string path, leads_to;
+	} cases[] = {
+		{"/", "/"},
+		{"//", "/"},
+		{t / "lnk", real + "real"},
+		{t / "lnk/", real + "real"},
+		{t / "lnk/.", real + "real"},
+		{t / "lnk/sub/..", real + "real"},
+		{t / "rel/", real + "real/sub"},
+		{t / "lnk/new/deeper/", real + "real/new/deeper"},
+		{t / "lnk/new/../sub/x", real + "real/sub/x"},
+		// Past a folder not made yet, a link is still followed.
+		{t / "missing/../lnk/new/", real + "real/new"},
+		{t / "dangling/new/", real + "real/not yet/new"},
+		{t / "loop/x", real + "loop/x"},
+		{t / "real/sub/../../lnk/..", real.substr(0, real.size() - 1)},
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(UTL_path_resolve(c.path), c.leads_to) << c.path;
+
+	// A relative path starts at the working folder.
+	char cwd[PATH_MAX];
+	ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+	ASSERT_EQ(chdir(t.path().c_str()), 0);
+	const std::string from_here = UTL_path_resolve("lnk/new/"), here = UTL_path_resolve("./");
+	ASSERT_EQ(chdir(cwd), 0);
+	EXPECT_EQ(from_here, real + "real/new");
+	EXPECT_EQ(here, real.substr(0, real.size() - 1));
+}
+
 TEST(ResourcePrefix, OnlyTheExactWordIsTaken)
 {
 	std::string p = "RESOURCE:";
