@@ -105,42 +105,6 @@ bool write_with_line(const std::string& path, std::string text, const std::strin
 	       err_is_ok(out.sync_data()) && err_is_ok(out.commit());
 }
 
-// `path` (absolute) without "." components, doubled and final '/' and, on
-// disk, its links resolved as far as it exists: the folder as the system sees
-// it.
-std::string lexical(const std::string& path)
-{
-	std::vector<std::string> parts;
-	size_t at = 0;
-	while (at <= path.size()) {
-		size_t slash = path.find('/', at);
-		if (slash == std::string::npos)
-			slash = path.size();
-		const std::string part = path.substr(at, slash - at);
-		if (part == "..") {
-			if (!parts.empty())
-				parts.pop_back();
-		} else if (!part.empty() && part != ".") {
-			parts.push_back(part);
-		}
-		at = slash + 1;
-	}
-	std::string out;
-	for (const std::string& p : parts)
-		out += "/" + p;
-	return out.empty() ? "/" : out;
-}
-
-std::string on_disk(const std::string& path)
-{
-	char* real = realpath(path.c_str(), nullptr);
-	if (!real)
-		return lexical(path);
-	const std::string out = real;
-	free(real);
-	return out;
-}
-
 bool system_folder_as_is(const std::string& f, const std::vector<std::string>& homes)
 {
 	static const char* const k_top[] = {"/",
@@ -187,16 +151,19 @@ bool system_folder_as_is(const std::string& f, const std::vector<std::string>& h
 					    "/usr/local/include",
 					    "/usr/local/src",
 					    "/usr/local/games"};
+	// The system's own trees, each from its root down.
 	static const char* const k_system_trees[] = {
-		"/bin",	    "/boot",	  "/dev",	"/etc",		"/lib",	       "/lib32",   "/lib64",
-		"/libx32",  "/proc",	  "/run",	"/sbin",	"/sys",	       "/usr/bin", "/usr/sbin",
-		"/usr/lib", "/usr/lib32", "/usr/lib64", "/usr/libexec", "/usr/include"};
+		"/bin",	    "/boot",	  "/dev",	"/etc",	       "/lib",	       "/lib32",      "/lib64",
+		"/libx32",  "/proc",	  "/run",	"/sbin",       "/sys",	       "/usr/bin",    "/usr/sbin",
+		"/usr/lib", "/usr/lib32", "/usr/lib64", "/usr/libx32", "/usr/libexec", "/usr/include"};
 	for (const char* top : k_top)
 		if (f == top)
 			return true;
-	for (const char* tree : k_system_trees)
-		if (f.compare(0, strlen(tree), tree) == 0 && f.size() > strlen(tree) && f[strlen(tree)] == '/')
+	for (const char* tree : k_system_trees) {
+		const size_t n = strlen(tree);
+		if (f.compare(0, n, tree) == 0 && (f.size() == n || f[n] == '/'))
 			return true;
+	}
 	for (const std::string& home : homes)
 		if (f == home)
 			return true;
@@ -208,12 +175,12 @@ std::vector<std::string> home_folders()
 {
 	std::vector<std::string> homes;
 	if (const char* h = getenv("HOME"); h && *h == '/') {
-		homes.push_back(lexical(h));
-		homes.push_back(on_disk(h));
+		homes.push_back(UTL_path_normal(h));
+		homes.push_back(UTL_path_resolve(h));
 	}
 	if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir == '/') {
-		homes.push_back(lexical(pw->pw_dir));
-		homes.push_back(on_disk(pw->pw_dir));
+		homes.push_back(UTL_path_normal(pw->pw_dir));
+		homes.push_back(UTL_path_resolve(pw->pw_dir));
 	}
 	return homes;
 }
@@ -222,15 +189,19 @@ std::vector<std::string> home_folders()
 
 bool UTL_is_system_folder(const std::string& folder)
 {
-	if (folder.empty() || folder[0] != '/')
+	if (!is_path_full(folder))
 		return false;
+	// As written, and where it leads: a link into a system tree followed by
+	// folders not made yet leads into that tree.
 	const std::vector<std::string> homes = home_folders();
-	return system_folder_as_is(lexical(folder), homes) || system_folder_as_is(on_disk(folder), homes);
+	return system_folder_as_is(UTL_path_normal(folder), homes) ||
+	       system_folder_as_is(UTL_path_resolve(folder), homes);
 }
 
 bool UTL_holds_copy(const std::string& folder)
 {
-	if (folder.empty() || folder.back() != '/' || UTL_is_system_folder(folder))
+	// A relative folder would be whatever the working folder holds.
+	if (!is_path_full(folder) || folder.back() != '/' || UTL_is_system_folder(folder))
 		return false;
 	std::vector<std::string> names;
 	std::vector<file_type_t> kinds;
@@ -261,9 +232,11 @@ void UTL_locate_all_aviorels(std::vector<std::string>& out)
 	if (!f)
 		return;
 	// Folders that are gone are left out, but stay listed in the file; so
-	// are the root, the home and the system's folders, never a copy.
+	// are the root, the home and the system's folders, never a copy, and a
+	// line that is not absolute, which would name a folder of whatever
+	// folder the installer runs in.
 	for_each_line(f, [&](const std::string& line) {
-		if (!line.empty() && dir_exists(line) && !UTL_is_system_folder(line))
+		if (is_path_full(line) && dir_exists(line) && !UTL_is_system_folder(line))
 			out.push_back(line);
 		return true;
 	});

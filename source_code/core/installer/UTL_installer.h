@@ -369,8 +369,8 @@ int UTL_read_dvd_directory(sim_info_struct& info);
 // ---- The installed copies ----
 
 // The folders listed in "aviorel_install_10.txt" in the preferences folder
-// that exist and are no system folder (below), in file order, duplicates
-// kept. The file is never changed here.
+// that are absolute, exist and are no system folder (below), in file order,
+// duplicates kept. The file is never changed here.
 void UTL_locate_all_aviorels(std::vector<std::string>& out);
 // Adds `folder` as a line of that file unless a line equals it exactly: the
 // whole list is written anew beside it and renamed into place, never through
@@ -379,16 +379,17 @@ void UTL_register_aviorel(const std::string& folder);
 
 // The root folder, the user's home folder itself ($HOME, and the account's
 // home), the system's top folders (/bin, /etc, /usr, /var, /tmp, /home, ...)
-// and the folders below those that hold only the system's own files (/etc,
-// /proc, /sys, /dev, /boot, /bin, /sbin, /lib*, /run, /usr/bin, /usr/sbin,
-// /usr/lib*, /usr/libexec, /usr/include): never a destination and never a
-// copy to update. `folder` is absolute, with or without its final '/'; it is
-// judged as it is on disk (links resolved) and as written.
+// and the trees that hold only the system's own files, from their roots down
+// (/etc, /proc, /sys, /dev, /boot, /bin, /sbin, /lib*, /run, /usr/bin,
+// /usr/sbin, /usr/lib*, /usr/libexec, /usr/include): never a destination and
+// never a copy to update. `folder` is absolute, with or without its final
+// '/'; it is judged as written and where it leads on disk (UTL_path_resolve:
+// a link into such a tree followed by a folder not made yet is inside it).
 bool UTL_is_system_folder(const std::string& folder);
 // Whether `folder` (absolute, ending in '/') holds an installed copy: no
 // system folder, and its folders include names holding "Airfoils",
 // "Instructions", "Output" and "Resources" (one name may count for several).
-// Only in such a folder are files deleted.
+// Only in such a folder are files deleted; a relative folder never holds one.
 bool UTL_holds_copy(const std::string& folder);
 
 #endif

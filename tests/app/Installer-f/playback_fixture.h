@@ -33,6 +33,9 @@ struct ProgramRun {
 	// More of the program's environment, as the shell reads it before a
 	// command ("PATH=/stub/bin:$PATH"); its values quoted by the caller.
 	std::string env;
+	// A command the program is started through ("<runner> timeout ...
+	// program ..."), such as a sandbox; empty for none.
+	std::string runner;
 	// What the run is to end with: its exit status, and the alerts it may
 	// show, each named by a text of its box.
 	int expect_status = 0;
@@ -102,7 +105,7 @@ inline void run_playback(ProgramRun& r, const std::string& playback, const std::
 	write_file(file, playback);
 	const std::string err = r.home / "stderr.txt";
 	const std::string cmd = "cd " + shell_quote(r.work.path()) + " && HOME=" + shell_quote(r.home.path()) +
-				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " " + r.env +
+				" XDG_CONFIG_HOME=" + shell_quote(r.home / ".config") + " " + r.env + " " + r.runner +
 				" timeout -s KILL " + std::to_string(seconds) + " " + shell_quote(program_path()) +
 				" " + first_args + " --lang=en --log_path=" + shell_quote(r.log_path()) +
 				" --playback=" + shell_quote(file) + " " + args + " 2>" + shell_quote(err);

@@ -10,12 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "playback_fixture.h"
+#include "support/system_sandbox.h"
 
 using namespace playback_test;
 using namespace test_support;
@@ -289,7 +292,15 @@ struct SystemPath {
 	// picker; the scenery wizard's first page is the server search before its
 	// picker, which, with no server here, goes on to the result at once).
 	std::vector<std::vector<std::string>> titles;
+	// Not empty: "~/lnk" is made a link to this folder first.
+	std::string link = "";
+	// The run names the machine's system trees: it runs in a sandbox in
+	// which empty folders of its own stand over them (k_covered), and they
+	// must be as they were afterwards.
+	bool sandboxed = false;
 };
+
+const std::vector<std::string> k_covered = {"/usr/include", "/usr/sbin"};
 
 void PrintTo(const SystemPath& c, std::ostream* os)
 {
@@ -306,6 +317,18 @@ std::string expand_home(const std::string& path, const ProgramRun& r)
 TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 {
 	const SystemPath& c = GetParam();
+	if (c.sandboxed && !SystemSandbox::available(k_covered))
+		GTEST_SKIP() << "needs root and a private mount namespace (unshare -m)";
+	std::vector<std::unique_ptr<SystemSandbox>> boxes;
+	const auto prepare = [&](ProgramRun& run) {
+		if (!c.link.empty()) {
+			ASSERT_EQ(symlink(c.link.c_str(), (run.home / "lnk").c_str()), 0);
+		}
+		if (c.sandboxed) {
+			boxes.push_back(std::make_unique<SystemSandbox>(k_covered));
+			run.runner = boxes.back()->runner();
+		}
+	};
 	// Expected: the alert shows, the walk answers it, the wizard lets the
 	// user pick a copy.
 	std::string walk = "99 0 3 1 alert( 1 )\n99 0 17 1 key( 13 )\n";
@@ -314,6 +337,7 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 			"99 0 19 1 next_page( 60 )\n99 0 1 0 state( )\n";
 	ProgramRun r;
 	r.expect_alerts = {k_system_folder};
+	prepare(r);
 	run_playback(r, walk + "99 0 2 0 quit( )\n", "", k_seconds, "-path " + shell_quote(expand_home(c.path, r)));
 	ASSERT_EQ(r.status, 0) << r.out << r.err;
 	const std::vector<std::string> states = r.states();
@@ -330,9 +354,20 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 	ProgramRun u;
 	u.expect_status = 1;
 	u.expect_alerts = {k_system_folder};
+	prepare(u);
 	run_playback(u, "99 0 2 0 quit( )\n", "", k_seconds, "-path " + shell_quote(expand_home(c.path, u)));
 	EXPECT_EQ(u.status, 1) << u.out << u.err;
 	EXPECT_EQ(lines_with(u.out, "AVIOREL_ALERT mode=1 This folder is the root folder").size(), 1u) << u.out;
+
+	// Nothing was made in the system's trees, nor is any of them a copy now.
+	for (const auto& box : boxes) {
+		SystemSandbox untouched(k_covered);
+		ASSERT_EQ(run_command(untouched.wrap("true")).status, 0);
+		ASSERT_FALSE(untouched.after().empty());
+		EXPECT_EQ(box->after(), untouched.after());
+	}
+	for (const ProgramRun* run : {&r, &u})
+		EXPECT_EQ(read_file(run->home / ".config/Aviorel/aviorel_install_10.txt"), "");
 }
 
 const std::vector<std::vector<std::string>> k_update_picker = {{"Aviorel 10 Web Updater"}, {"Pick Destination"}};
@@ -343,8 +378,38 @@ INSTANTIATE_TEST_SUITE_P(
 			SystemPath{
 				"scenery_root", "SCN/", {{"Search for Updates", "Finished With Add/Remove Scenery"}}},
 			SystemPath{"etc", "/etc/", k_update_picker}, SystemPath{"home", "~", k_update_picker},
-			SystemPath{"home_climbed_to", "~/Desktop/../", k_update_picker}),
+			SystemPath{"home_climbed_to", "~/Desktop/../", k_update_picker},
+			// The roots of the system's trees, and a link into one followed
+			// by a folder not made yet.
+			SystemPath{"usr_include", "/usr/include/", k_update_picker, "", true},
+			SystemPath{"usr_sbin_dot", "/usr/sbin/./", k_update_picker, "", true},
+			SystemPath{"link_into_usr_include", "~/lnk/newcopy/", k_update_picker, "/usr/include", true}),
 	[](const testing::TestParamInfo<SystemPath>& i) { return std::string(i.param.name); });
+
+// Lines of the list of installed copies that are not absolute name folders
+// of whatever folder the program runs in: no copy. Started where "./" and
+// "../<working folder>/" exist and even look like a copy, the welcome page
+// offers none, so none can be run, updated or given scenery.
+TEST(ListOfCopies, LinesThatAreNotAbsoluteAreNoCopies)
+{
+	ProgramRun r;
+	std::string work = r.work.path();
+	work.pop_back();
+	for (const char* f : {"Airfoils", "Instructions", "Output", "Resources"})
+		run_command("mkdir -p " + shell_quote(r.work / f));
+	run_command("mkdir -p " + shell_quote(r.home / ".config/Aviorel"));
+	write_file(r.home / ".config/Aviorel/aviorel_install_10.txt",
+		   "./\n../" + work.substr(work.rfind('/') + 1) + "/\nResources/\n");
+	run_playback(r, "99 0.2 1 0 state( )\n99 0.3 2 0 quit( )\n", "", k_seconds);
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	const std::vector<std::string> states = r.states();
+	ASSERT_EQ(states.size(), 1u) << r.out;
+	EXPECT_NE(states[0].find(" title=Aviorel 10 Installer / Updater focus="), std::string::npos) << states[0];
+	const std::string welcome = " choices=[] body=Welcome to the Aviorel 10 Installer.  I will guide you "
+				    "through the process of installing Aviorel 10.";
+	EXPECT_EQ(states[0].substr(states[0].size() - std::min(states[0].size(), welcome.size())), welcome)
+		<< states[0];
+}
 
 // A folder of 5000 characters in the alert stays inside its panel: shortened
 // in its middle, nothing drawn between the panel and the window's edge.

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/installer/UTL_installer.h"
 #include "core/utils/UTL_log.h"
@@ -163,6 +165,8 @@ TEST_F(InstalledCopies, SystemFoldersAreToldHoweverWritten)
 	setenv("HOME", home.c_str(), 1);
 	fs::create_directory_symlink("/", dir / "to root");
 	fs::create_directory_symlink(home, dir / "to home");
+	fs::create_directory_symlink("/usr/lib", dir / "to usr lib");
+	fs::create_directory_symlink("/etc", dir / "to etc");
 	const struct {
 		std::string folder;
 		bool system;
@@ -185,7 +189,23 @@ TEST_F(InstalledCopies, SystemFoldersAreToldHoweverWritten)
 		{dir / "to root/", true},
 		{dir / "to home/", true},
 		{dir / "to root/etc/", true},
+		// The roots of the system's trees, however written.
+		{"/usr/include/", true},
+		{"/usr/bin/", true},
+		{"/usr/sbin/", true},
+		{"/usr/lib/", true},
+		{"/usr/lib64/", true},
+		{"/usr/libexec/", true},
+		{"/usr/lib/./", true},
+		{"/usr/lib32", true},
+		{"/usr/local/../include/", true},
+		// A link into a system tree, and folders not made yet behind it.
+		{dir / "to usr lib/newcopy/", true},
+		{dir / "to etc/new/deeper/", true},
+		{dir / "nothing yet/../to usr lib/newcopy/", true},
 		{home + "/copy/", false},
+		{"/usr/libraries/", false},
+		{"/usr/include-not/x/", false},
 		{dir / "copy a/", false},
 		{"/opt/aviorel/", false},
 		{"/usr/local/games/Aviorel 10/", false},
@@ -204,6 +224,22 @@ TEST_F(InstalledCopies, SystemFoldersAreToldHoweverWritten)
 		unsetenv("HOME");
 }
 
+// A line that is not absolute names no copy: read from another working
+// folder it would name another folder, or the working folder itself.
+TEST_F(InstalledCopies, RelativeLinesAreNoCopies)
+{
+	const std::string a = dir / "copy a/";
+	write_list("./\n../home/\ncopy a/\n" + a + "\n.\n");
+	fs::create_directories(dir / "home");
+	char cwd[PATH_MAX];
+	ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+	ASSERT_EQ(chdir((dir / "copy b").c_str()), 0);
+	fs::create_directories("copy a");
+	const std::vector<std::string> found = locate();
+	ASSERT_EQ(chdir(cwd), 0);
+	EXPECT_EQ(found, std::vector<std::string>{a});
+}
+
 TEST_F(InstalledCopies, AFolderHoldsACopyWithTheFourFoldersOfOne)
 {
 	const std::string copy = dir / "copy a/";
@@ -212,6 +248,14 @@ TEST_F(InstalledCopies, AFolderHoldsACopyWithTheFourFoldersOfOne)
 		fs::create_directories(copy + f);
 	EXPECT_TRUE(UTL_holds_copy(copy));
 	EXPECT_FALSE(UTL_holds_copy(dir / "copy a")); // a folder path ends in '/'
+	// A relative folder holds no copy, whatever the working folder holds.
+	char cwd[PATH_MAX];
+	ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+	ASSERT_EQ(chdir(copy.c_str()), 0);
+	const bool here = UTL_holds_copy("./"), up = UTL_holds_copy("../copy a/");
+	ASSERT_EQ(chdir(cwd), 0);
+	EXPECT_FALSE(here);
+	EXPECT_FALSE(up);
 	fs::remove(copy + "Instructions");
 	write_file(copy + "Instructions", "a file");
 	EXPECT_FALSE(UTL_holds_copy(copy));
