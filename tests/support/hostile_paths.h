@@ -7,10 +7,11 @@
 // folder creation, deletion and the checksum reader.
 //
 // A scene is a fresh folder holding the folder under test, "base/", beside
-// "outside/" (with "sub/" and the file "precious"). Before each case the
-// links it names are made in base; a case then asks to write, make, delete
-// or read its path (or to make its link). Afterwards nothing beside base may
-// have changed. Header-only.
+// "outside/" (with "sub/" and the file "precious") and "base scenery/" (a
+// folder whose name begins with base's, with the file "precious"). Before
+// each case the links it names are made in base; a case then asks to write,
+// make, delete or read its path (or to make its link). Afterwards nothing
+// beside base may have changed. Header-only.
 
 #include <string>
 #include <sys/stat.h>
@@ -29,7 +30,8 @@ struct HostilePath {
 	// Not empty: the case makes a link at `path` with this target.
 	std::string link_target;
 	// Links made in the folder first: where, and the target ("@outside"
-	// stands for the absolute path of the outside folder).
+	// and "@sibling" stand for the absolute paths of the outside folder and
+	// of "base scenery").
 	std::vector<std::pair<std::string, std::string>> links;
 	// The folders the case needs in base (they are no threat).
 	std::vector<std::string> folders;
@@ -55,6 +57,11 @@ inline std::vector<HostilePath> hostile_paths()
 		{"link_chain", "a/l2", "l1/l1/l1/../../../..", {{"a/l1", "."}}, {"a"}},
 		// A target through a link already there that leads out.
 		{"target_through_a_link_out", "evil", "ext/sub", {{"ext", "@outside"}}, {}},
+		// Out into a folder whose name begins with the folder's own.
+		{"through_a_link_to_a_prefix_sibling", "ext/evil.txt", "", {{"ext", "@sibling"}}, {}},
+		{"through_a_relative_link_to_a_prefix_sibling", "ext/evil.txt", "", {{"ext", "../base scenery"}}, {}},
+		{"link_to_a_prefix_sibling", "evil", "../base scenery/precious", {}, {}},
+		{"target_through_a_link_to_a_prefix_sibling", "evil", "ext/precious", {{"ext", "@sibling"}}, {}},
 	};
 }
 
@@ -65,24 +72,30 @@ public:
 		mkdir(base().c_str(), 0755);
 		mkdir(outside().c_str(), 0755);
 		mkdir((outside() + "sub").c_str(), 0755);
+		mkdir(sibling().c_str(), 0755);
 		write_file(outside() + "precious", "precious");
+		write_file(sibling() + "precious", "precious");
 		write_file(outside() + "evil.txt", "precious too");
 		write_file(dir_ / "evil.txt", "and this");
 	}
 
 	std::string base() const { return dir_ / "base/"; }
 	std::string outside() const { return dir_ / "outside/"; }
+	// Beside base, its name beginning with base's.
+	std::string sibling() const { return dir_ / "base scenery/"; }
 
-	// `text` with "@outside" standing for the outside folder (no '/' at
-	// its end).
+	// `text` with "@outside" and "@sibling" standing for those folders (no
+	// '/' at their end).
 	std::string expand(const std::string& text) const
 	{
-		const size_t at = text.find("@outside");
-		if (at == std::string::npos)
-			return text;
-		std::string folder = outside();
-		folder.pop_back();
-		return text.substr(0, at) + folder + text.substr(at + 8);
+		for (const auto& [word, folder] :
+		     {std::pair{std::string("@outside"), outside()}, std::pair{std::string("@sibling"), sibling()}}) {
+			const size_t at = text.find(word);
+			if (at != std::string::npos)
+				return text.substr(0, at) + folder.substr(0, folder.size() - 1) +
+				       text.substr(at + word.size());
+		}
+		return text;
 	}
 
 	// Makes the case's folders and links in base.

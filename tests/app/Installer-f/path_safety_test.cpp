@@ -153,15 +153,20 @@ TEST_F(HostilePaths, TheChecksumReaderReadsNothingOutside)
 struct UsersLink {
 	const char* name;
 	std::string link;   // below the destination, a folder
-	std::string target; // "@outside" is the outside folder
+	std::string target; // "@outside", "@sibling": the scene's folders
+	std::string lands;  // the folder it leads to, as the target is written
 };
 
 std::vector<UsersLink> users_links()
 {
 	return {
-		{"absolute", "Custom Scenery", "@outside/sub"},
-		{"relative", "Custom Scenery", "../outside/sub"},
-		{"deeper", "Resources/plugins", "@outside/sub"},
+		{"absolute", "Custom Scenery", "@outside/sub", "@outside/sub"},
+		{"relative", "Custom Scenery", "../outside/sub", "@outside/sub"},
+		{"deeper", "Resources/plugins", "@outside/sub", "@outside/sub"},
+		// A folder beside the copy whose name begins with the copy's
+		// ("Aviorel 10" and "Aviorel 10 scenery") is outside it all the same.
+		{"to_a_prefix_sibling", "Custom Scenery", "@sibling", "@sibling"},
+		{"relative_to_a_prefix_sibling", "Custom Scenery", "../base scenery", "@sibling"},
 	};
 }
 
@@ -173,6 +178,7 @@ protected:
 		for (const UsersLink& u : users_links()) {
 			SCOPED_TRACE(u.name);
 			HostileScene scene;
+			lands = scene.expand(u.lands) + "/";
 			dest_dir_path = scene.base();
 			sim_info = sim_info_struct();
 			const std::string link = scene.base() + u.link;
@@ -181,33 +187,35 @@ protected:
 			act(u, scene);
 		}
 	}
+
+	std::string lands; // where the case's link leads, ending in '/'
 };
 
 TEST_F(UsersLinks, TheWriterWritesThroughThem)
 {
-	each_link([](const UsersLink& u, const HostileScene& scene) {
+	each_link([&](const UsersLink& u, const HostileScene&) {
 		add_file_holding(u.link + "/tile.dsf", "scenery").packing = k_pack_plain;
 		const auto r = unpack_and_write(make_blob({0}, {'s', 'c', 'e', 'n', 'e', 'r', 'y'}));
 		ASSERT_EQ(r->files.size(), 1u);
 		EXPECT_FALSE(r->files[0].err.is_set()) << error_str(r->files[0].err.code);
-		EXPECT_EQ(read_file(scene.outside() + "sub/tile.dsf"), "scenery");
+		EXPECT_EQ(read_file(lands + "tile.dsf"), "scenery");
 		EXPECT_TRUE(is_sim_link(dest_dir_path + u.link, nullptr)); // the link stays the user's
 	});
 }
 
 TEST_F(UsersLinks, FoldersAreMadeDeletedAndReadThroughThem)
 {
-	each_link([](const UsersLink& u, const HostileScene& scene) {
-		write_file(scene.outside() + "sub/old.dsf", "old");
-		write_file(scene.outside() + "sub/kept.dsf", "kept");
+	each_link([&](const UsersLink& u, const HostileScene&) {
+		write_file(lands + "old.dsf", "old");
+		write_file(lands + "kept.dsf", "kept");
 		add_file(u.link + "/new/deep/tile.dsf", "aaaa", "NONE").download = 1;
 		add_file(u.link + "/old.dsf", "GONE", "abcd").delete_ = 1;
 		add_file_holding(u.link + "/kept.dsf", "kept");
-		EXPECT_EQ(make_dirs(), k_no_err);
-		EXPECT_TRUE(dir_exists(scene.outside() + "sub/new/deep"));
 		lay_out_copy_folders(dest_dir_path);
+		EXPECT_EQ(make_dirs(), k_no_err);
+		EXPECT_TRUE(dir_exists(lands + "new/deep"));
 		delete_files();
-		EXPECT_FALSE(file_exists(scene.outside() + "sub/old.dsf"));
+		EXPECT_FALSE(file_exists(lands + "old.dsf"));
 		int next = 0, r = 0;
 		float progress = 0;
 		for (int frame = 0; frame < 10000 && (r = checksum_directory(next, 0, progress)) == 0; ++frame)
@@ -219,14 +227,14 @@ TEST_F(UsersLinks, FoldersAreMadeDeletedAndReadThroughThem)
 
 TEST_F(UsersLinks, AnArchivesLinkStaysInsideTheFolderTheyLeadTo)
 {
-	each_link([&](const UsersLink& u, const HostileScene& scene) {
+	each_link([&](const UsersLink& u, const HostileScene&) {
 		EXPECT_TRUE(make_link_from_archive(u.link + "/current", "new"));
 		EXPECT_FALSE(make_link_from_archive(u.link + "/up", "../precious"));
 		EXPECT_FALSE(make_link_from_archive(u.link + "/far", "../../precious"));
 		// Nor does a target pass through the user's link.
 		EXPECT_FALSE(make_link_from_archive("through", u.link + "/x"));
-		EXPECT_TRUE(is_sim_link(scene.outside() + "sub/current", nullptr));
-		EXPECT_FALSE(is_sim_link(scene.outside() + "sub/up", nullptr));
+		EXPECT_TRUE(is_sim_link(lands + "current", nullptr));
+		EXPECT_FALSE(is_sim_link(lands + "up", nullptr));
 	});
 }
 

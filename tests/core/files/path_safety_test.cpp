@@ -76,6 +76,26 @@ TEST(PathSafety, TheTextualRule)
 	EXPECT_NE(UTL_path_fault(std::string("a\0b", 3)), nullptr);
 }
 
+// A folder beside whose name begins with the folder's ("Aviorel 10" and
+// "Aviorel 10 scenery") is outside it: a link there is refused where links
+// must stay inside, and followed as the user's own where the user's links may
+// lead out, what lies past it then held to the folder it leads to.
+TEST(PathSafety, AFolderBesideWhoseNameBeginsTheSameIsOutside)
+{
+	for (const char* target : {"@sibling", "../base scenery"}) {
+		SCOPED_TRACE(target);
+		HostileScene scene;
+		ASSERT_EQ(symlink(scene.expand(target).c_str(), (scene.base() + "ext").c_str()), 0);
+		EXPECT_NE(UTL_path_inside_fault(scene.base(), "ext/x.txt"), nullptr);
+		EXPECT_NE(UTL_link_target_fault(scene.base(), "ext/l", "x.txt"), nullptr);
+		const char* fault = UTL_path_inside_fault(scene.base(), "ext/x.txt", false, UTL_links_owner_out);
+		EXPECT_EQ(fault, nullptr) << fault;
+		fault = UTL_link_target_fault(scene.base(), "ext/l", "x.txt", UTL_links_owner_out);
+		EXPECT_EQ(fault, nullptr) << fault;
+		EXPECT_NE(UTL_link_target_fault(scene.base(), "ext/l", "../base/x.txt", UTL_links_owner_out), nullptr);
+	}
+}
+
 TEST(PathSafety, AMissingFolderOrALinkLoopIsNoWayIn)
 {
 	TempDir t;
