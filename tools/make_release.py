@@ -10,7 +10,8 @@ Writes into OUT:
   old/                          an older release: older contents of some files,
                                 and files the new release no longer has
 Both hold a file in "Airfoils/" and in "Instructions/", as a copy of the
-product does.
+product does; old/, an installed copy, also holds the folders every install
+makes for the user's output ("Output/" and those in it).
   dvd1/AVIOREL10/, dvd2/AVIOREL10/   (with --dvd) the same release on two discs
   manifest.json, manifest.tsv   every file: path, md5, size, packing, old md5
   scenery.tsv                   (with --scenery) each scenery file and its tile:
@@ -233,6 +234,10 @@ def main():
         write(os.path.join(out, "old", f["path"]), f["data"])
     for g in gone:
         write(os.path.join(out, "old", g["path"]), g["old"])
+    # Every install made these (Output/ is one of the four folders of a copy).
+    for folder in ("Output/FMS plans", "Output/logbooks", "Output/replays", "Output/situations",
+                   "Output/preferences"):
+        os.makedirs(os.path.join(out, "old", folder), exist_ok=True)
 
     def on_disc(f):
         return args.dvd and (not args.scenery_disc or "tile" in f)

@@ -57,15 +57,20 @@ void get_path_with_path(std::string& out, const std::string& path);
 
 // Creates the destination chain, the folders of the files to install and the
 // product's standard folders. 0, or the first required folder's failure
-// (after a warning alert), with the folders it made removed again. The root,
-// the home and the system's folders (UTL_is_system_folder) are refused with
-// an alert saying so.
+// (after a warning alert), with the folders it made removed again. A
+// destination that is not absolute, the root, the home and the system's
+// folders (UTL_is_system_folder) are refused with an alert saying so.
 err_code_t make_dirs();
 void make_dir_error(const std::string& path, err_code_t code);
 // Deletes the files marked for deletion and the folders they leave empty;
 // only in a folder that holds a copy (UTL_holds_copy), else nothing and a log
-// line.
+// line. Whether it does is asked before make_dirs first makes anything in the
+// folder, and that answer holds until an install into it completes
+// (ins_install_completed); where make_dirs never ran, it is asked now.
 void delete_files();
+// An install into dest_dir_path completed: the folder holds what was
+// installed, and whether it holds a copy is asked anew.
+void ins_install_completed();
 // Whether `rel` (relative to dest_dir_path) stays inside it by the rules of
 // UTL_path_safety.h: its folders are followed on disk, the item it names is
 // not (it is replaced or removed, never written through); a path ending in

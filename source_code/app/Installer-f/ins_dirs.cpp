@@ -50,6 +50,25 @@ std::set<std::string> needed_folders()
 	return folders;
 }
 
+// Whether a destination held a copy before this installer first made
+// anything in it. Once make_dirs has made the copy's folders the folder
+// looks like a copy whatever it held, so the answer is taken before, and
+// kept (through a stopped install and a second visit of the install page)
+// until an install into it completes.
+struct copy_verdict {
+	std::string folder;
+	bool holds_copy = false;
+};
+std::vector<copy_verdict> s_verdicts;
+
+copy_verdict* verdict_for(const std::string& folder)
+{
+	for (copy_verdict& v : s_verdicts)
+		if (v.folder == folder)
+			return &v;
+	return nullptr;
+}
+
 // The advisory lock on the destination: an open descriptor of the folder,
 // locked with flock, and the folder it is for.
 int s_lock_fd = -1;
@@ -145,8 +164,9 @@ void system_folder_error(const std::string& path)
 err_code_t make_dirs()
 {
 	s_created_folders.clear();
-	if (dest_dir_path.empty() || dest_dir_path.back() != '/') {
-		// An empty destination would resolve against the working directory.
+	if (!is_path_full(dest_dir_path) || dest_dir_path.back() != '/') {
+		// An empty or relative destination would resolve against the working
+		// directory.
 		const err_code_t e = err_from_errno(EINVAL);
 		make_dir_error(dest_dir_path, e);
 		return e;
@@ -156,6 +176,9 @@ err_code_t make_dirs()
 		system_folder_error(dest_dir_path);
 		return err_from_errno(EPERM);
 	}
+
+	if (!verdict_for(dest_dir_path))
+		s_verdicts.push_back({dest_dir_path, UTL_holds_copy(dest_dir_path)});
 
 	// The destination chain, from the first folder below the root down.
 	const std::string dest = dest_dir_path.substr(0, dest_dir_path.size() - 1);
@@ -241,8 +264,10 @@ void delete_files()
 		return;
 	// Files go only from a folder that holds a copy: never from the root, a
 	// home or a system folder, never from a folder that merely holds a path
-	// the product once used.
-	if (!UTL_holds_copy(dest_dir_path)) {
+	// the product once used, nor one that only the folders make_dirs made
+	// make look like a copy.
+	const copy_verdict* verdict = verdict_for(dest_dir_path);
+	if (!(verdict ? verdict->holds_copy : UTL_holds_copy(dest_dir_path))) {
 		aviorel_log_write(3, "INS",
 				  "Not deleting the files Aviorel no longer uses: %s does not hold a copy of "
 				  "Aviorel.\n",
@@ -301,4 +326,9 @@ void delete_files()
 const std::vector<std::string>& ins_created_folders()
 {
 	return s_created_folders;
+}
+
+void ins_install_completed()
+{
+	std::erase_if(s_verdicts, [](const copy_verdict& v) { return v.folder == dest_dir_path; });
 }

@@ -409,6 +409,7 @@ int install_files(int& next_index, int disk, int& done_index)
 	if (next_index == count && s_tickets_in == s_tickets_out && s_retry_list.empty()) {
 		xer_printf("end time: %f\n", double(xtim.elapsed.load()));
 		nuke_any_pipeline();
+		ins_install_completed();
 		return k_install_done;
 	}
 	// Re-requests still waiting belong to this disc: they go first.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,26 @@ TEST_F(Engine, MakeDirsRefusesAnEmptyDestination)
 	EXPECT_NE(make_dirs(), k_no_err);
 }
 
+// A relative destination (a line of an old list of copies) would be a folder
+// of whatever folder the installer runs in: nothing is made there.
+TEST_F(Engine, MakeDirsRefusesARelativeDestination)
+{
+	add_file("x/y", "aaaa", "NONE").download = 1;
+	char cwd[PATH_MAX];
+	ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+	ASSERT_EQ(mkdir((dest / "here").c_str(), 0755), 0);
+	ASSERT_EQ(chdir((dest / "here").c_str()), 0);
+	std::vector<err_code_t> results;
+	for (const char* folder : {"./", "../", "copy/", "."}) {
+		dest_dir_path = folder;
+		results.push_back(make_dirs());
+	}
+	ASSERT_EQ(chdir(cwd), 0);
+	for (const err_code_t e : results)
+		EXPECT_NE(e, k_no_err);
+	EXPECT_EQ(run_command("cd " + shell_quote(dest.path()) + " && find . -mindepth 1").out, "./here\n");
+}
+
 TEST_F(Engine, DeleteFilesRemovesFilesAndTheFoldersTheyLeaveEmpty)
 {
 	run_command("mkdir -p " + shell_quote(dest / "A/B"));
@@ -278,6 +299,37 @@ TEST_F(Engine, DeleteFilesDeletesNothingOutsideACopy)
 	lay_out_copy_folders(dest.path());
 	delete_files();
 	EXPECT_FALSE(file_exists(dest / "obsolete 1/old_1.txt"));
+}
+
+// Whether a folder holds a copy is asked before make_dirs makes the copy's
+// folders in it: a folder of the user's an update was pointed at (notes, and
+// a file at a path the release deletes) loses nothing, also when the install
+// page is left and opened again. Once an install into it has completed, it
+// holds what was installed and is asked anew.
+TEST_F(Engine, AFolderMadeToLookLikeACopyLosesNothing)
+{
+	write_file(dest / "notes.txt", "the user's notes");
+	run_command("mkdir -p " + shell_quote(dest / "Resources/obsolete 0"));
+	write_file(dest / "Resources/obsolete 0/old_0.txt", "the user's");
+	for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
+		add_file(f, "aaaa", "NONE").download = 1;
+	add_file("Resources/obsolete 0/old_0.txt", "GONE", "abcd").delete_ = 1;
+	for (int visit = 1; visit <= 2; ++visit) {
+		SCOPED_TRACE(visit);
+		ASSERT_EQ(make_dirs(), k_no_err);
+		ASSERT_TRUE(UTL_holds_copy(dest.path())); // it looks like one now
+		delete_files();
+		EXPECT_EQ(read_file(dest / "Resources/obsolete 0/old_0.txt"), "the user's");
+	}
+
+	for (file_history_struct& h : sim_info.files)
+		h.versions.back().download = 0; // installed
+	int next = 0, done = 0;
+	ASSERT_EQ(install_files(next, -1, done), k_install_done);
+	ASSERT_EQ(make_dirs(), k_no_err);
+	delete_files();
+	EXPECT_FALSE(file_exists(dest / "Resources/obsolete 0/old_0.txt"));
+	EXPECT_EQ(read_file(dest / "notes.txt"), "the user's notes");
 }
 
 // The home folder itself (however reached) is never a destination: nothing

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <set>
@@ -22,6 +23,7 @@
 #include "support/child_process.h"
 #include "support/fault_server.h"
 #include "support/nginx_server.h"
+#include "support/system_sandbox.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -451,6 +453,79 @@ TEST_F(EngineEndToEnd, AnUpdateWorksThroughTheUsersLinkedFolder)
 		if (f.md5 != "GONE")
 			want[path] = f.md5;
 	EXPECT_EQ(through, want);
+}
+
+// Pointed at the root of a system tree, or through a link into one at a
+// folder not made yet, the engine makes nothing there, deletes nothing and
+// does not register it, answering "overwrite" to every question as a careless
+// user would. Run in a private mount namespace in which empty folders of its
+// own stand over /usr/include and /usr/sbin, a file of the system's at a path
+// the release deletes: afterwards the trees are as they were.
+TEST_F(EngineEndToEnd, NothingIsMadeOrDeletedInASystemTree)
+{
+	const std::vector<std::string> trees = {"/usr/include", "/usr/sbin"};
+	if (!SystemSandbox::available(trees))
+		GTEST_SKIP() << "needs root and a private mount namespace (unshare -m)";
+	Release rel("--files 20 --total-mb 1");
+	std::string gone;
+	for (const auto& [path, f] : rel.files)
+		if (f.md5 == "GONE" && gone.empty())
+			gone = path;
+	ASSERT_FALSE(gone.empty());
+	NginxServer a(rel.www());
+	fs::create_directory_symlink("/usr/include", home / "lnk_include");
+	const auto sandbox = [&] {
+		auto box = std::make_unique<SystemSandbox>(trees);
+		box->seed(0, gone, "the system's");
+		return box;
+	};
+	const auto untouched = sandbox();
+	ASSERT_EQ(run_command(untouched->wrap("true")).status, 0);
+	ASSERT_NE(untouched->after().find(" f "), std::string::npos) << untouched->after();
+
+	for (const std::string& folder : {std::string("/usr/include/"), std::string("/usr/sbin/./"),
+					  std::string("/usr/include/../include/"), home / "lnk_include/newcopy/"}) {
+		SCOPED_TRACE(folder);
+		const auto box = sandbox();
+		const CommandResult r =
+			run_command(box->wrap(shell_quote(driver_path()) + " --dest=" + shell_quote(folder) +
+					      " --log_path=" + shell_quote(home / "log.txt") + " --answer=overwrite " +
+					      server_args({a.base_url()})),
+				    true);
+		ASSERT_NE(r.status, SystemSandbox::k_not_made) << r.out;
+		EXPECT_EQ(r.status, 1) << r.out;
+		EXPECT_NE(r.out.find("result=ERROR files=0 bytes=0 "), std::string::npos) << r.out;
+		EXPECT_NE(r.out.find(" error=making the folders: Install Location: " + folder), std::string::npos)
+			<< r.out;
+		EXPECT_EQ(box->after(), untouched->after());
+		EXPECT_EQ(read_file(home / "config/Aviorel/aviorel_install_10.txt"), "");
+	}
+}
+
+// Pointed at a folder of the user's that holds no copy (notes, and a file
+// at a path the release deletes), the update installs the release beside
+// them and deletes nothing: whether the folder holds a copy is asked before
+// the copy's folders are made in it.
+TEST_F(EngineEndToEnd, AFolderThatHoldsNoCopyLosesNoFile)
+{
+	Release rel("--files 30 --total-mb 1");
+	dest = home / "Documents/";
+	std::vector<std::string> gone;
+	for (const auto& [path, f] : rel.files)
+		if (f.md5 == "GONE") {
+			gone.push_back(path);
+			fs::create_directories(fs::path(dest + path).parent_path());
+			write_file(dest + path, "the user's " + path);
+		}
+	ASSERT_FALSE(gone.empty());
+	write_file(dest + "notes.txt", "the user's notes");
+	NginxServer a(rel.www());
+	const CommandResult r = drive(server_args({a.base_url()}) + " --answer=overwrite");
+	ASSERT_EQ(r.status, 0) << r.out;
+	for (const std::string& path : gone)
+		EXPECT_EQ(read_file(dest + path), "the user's " + path);
+	EXPECT_EQ(read_file(dest + "notes.txt"), "the user's notes");
+	EXPECT_NE(read_file(home / "log.txt").find("does not hold a copy of Aviorel"), std::string::npos);
 }
 
 // The installer started twice on one copy: the second is refused with a

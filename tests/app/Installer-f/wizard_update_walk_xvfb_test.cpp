@@ -352,6 +352,10 @@ TEST_F(UpdateWalk, OnlyObsoleteFilesToDeleteIsAnUpdate)
 	NginxServer a(rel.www());
 	use_servers({a.base_url()});
 	run_command("cp -a " + shell_quote(rel.dir / "tree/.") + " " + shell_quote(dest.path()));
+	// And the folders every install makes (Output/ is one of the four
+	// folders of a copy).
+	for (const char* f : {"FMS plans", "logbooks", "preferences", "replays", "situations"})
+		fs::create_directories(dest / ("Output/" + std::string(f)));
 	size_t obsolete = 0;
 	for (const auto& [path, f] : rel.files) {
 		if (f.first != "GONE")
