@@ -8,7 +8,6 @@
 //
 // Sections: 1. progress texts; 2. the usage-data file; 3. the page.
 
-#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <string>
@@ -94,9 +93,7 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 			all_failing = false;
 		}
 	}
-	// What is left takes a second at least, however fast the servers are.
-	const float time_left =
-		done_kb >= total_kb || total_rate == 0 ? 0 : std::max(1.0f, (total_kb - done_kb) / total_rate);
+	const float time_left = done_kb >= total_kb || total_rate == 0 ? 0 : (total_kb - done_kb) / total_rate;
 
 	if (rates.empty()) {
 		view.body = UTL_translate_string("Installing files from DVD.", 0);
@@ -106,9 +103,7 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 			"will try to download again shortly.\nPress the Back button to cancel "
 			"installation.\n",
 			0);
-	} else if (total_rate > 0) {
-		// Until a server has delivered, there is no rate to tell the time by:
-		// nothing is said about it rather than a time of zero.
+	} else {
 		view.body = UTL_string_sub(
 			UTL_translate_plural(
 				int(rates.size()),
@@ -131,8 +126,6 @@ install_progress_view UTIL_install_progress(int done_index, const std::vector<st
 		else
 			view.body += UTL_string_sub(UTL_translate_string("\n\nContacting %1:server%.", 0), name);
 	}
-	if (view.body.rfind("\n\n", 0) == 0)
-		view.body.erase(0, 2); // the servers' lines alone
 	return view;
 }
 

@@ -37,32 +37,6 @@ void draw_disk_space_report(const std::string& text)
 	OGL_string(54, 220, 130, text, 560, 0, 0, 1);
 }
 
-// The free space and the space needed, with as many more decimals as it takes
-// for two different figures not to read the same (down to a tenth of a
-// kilobyte), so that the figures agree with the verdict under them.
-void size_texts_apart(float free_kb, float needed_kb, std::string& free_text, std::string& needed_text)
-{
-	free_text = UTIL_size_text(free_kb);
-	needed_text = UTIL_size_text(needed_kb);
-	if (free_text != needed_text || free_kb == needed_kb)
-		return;
-	// The same text is the same unit.
-	const bool gb = free_kb > 1000000.0f;
-	const double unit = gb ? 1000000.0 : 1000.0;
-	for (int decimals = gb ? 2 : 1; decimals <= (gb ? 7 : 4) && free_text == needed_text; ++decimals) {
-		free_text = stl_printf(gb ? "%.*f GB" : "%.*f MB", decimals, double(free_kb) / unit);
-		needed_text = stl_printf(gb ? "%.*f GB" : "%.*f MB", decimals, double(needed_kb) / unit);
-	}
-}
-
-// The download's time: a download that takes less than a second is said to
-// take one rather than none.
-float download_seconds(float download_kb, float rate_bytes_sec)
-{
-	const double s = 1000.0 * double(download_kb) / double(rate_bytes_sec);
-	return float(download_kb > 0 && s < 1 ? 1 : s);
-}
-
 } // namespace
 
 std::string UTIL_size_text(float kb)
@@ -105,8 +79,6 @@ disk_space_report UTIL_disk_space_decide(bool queried, uint64_t total_bytes, uin
 	const float total_kb = float(total_bytes / 1000);
 	const float free_kb = float(free_bytes / 1000);
 	const std::string& status = needed_kb > free_kb ? short_text : ok_text;
-	std::string free_text, needed_text;
-	size_texts_apart(free_kb, needed_kb, free_text, needed_text);
 	if (rate_bytes_sec > 0) {
 		r.text = UTL_string_sub(
 			UTL_translate_string(
@@ -114,15 +86,16 @@ disk_space_report UTIL_disk_space_decide(bool queried, uint64_t total_bytes, uin
 				"space needed to install: %3:required disk space%\nDownload size: "
 				"%4:download size% (%5:download time%)\n\n%6:status message%",
 				0),
-			UTIL_size_text(total_kb), free_text, needed_text, UTIL_size_text(download_kb),
-			get_time_str_one_unit(download_seconds(download_kb, rate_bytes_sec)), status);
+			UTIL_size_text(total_kb), UTIL_size_text(free_kb), UTIL_size_text(needed_kb),
+			UTIL_size_text(download_kb),
+			get_time_str_one_unit(float(1000.0 * double(download_kb) / double(rate_bytes_sec))), status);
 	} else {
 		r.text = UTL_string_sub(
 			UTL_translate_string(
 				"Disk size: %1:total disk space%\nFree disk space: %2:free disk space%\nDisk "
 				"space needed to install: %3:required disk space%\n\n%4:status message%",
 				0),
-			UTIL_size_text(total_kb), free_text, needed_text, status);
+			UTIL_size_text(total_kb), UTIL_size_text(free_kb), UTIL_size_text(needed_kb), status);
 	}
 	r.drawn = true;
 	r.result = free_kb > needed_kb ? 1 : 0;

@@ -9,6 +9,8 @@
 #include "core/memory/UTL_memory.h"
 #include "core/utils/UTL_shell.h"
 
+// The program calls nothing here: it links this file by the name of
+// xdl_stat_num_xdl (source_code/CMakeLists.txt), for these statistics.
 UTL_stat xdl_stat_chunky_buffers("memory/chunky_buffers", 0, 0.0f);
 UTL_stat xdl_stat_num_xdl("xdl/num_xdl", 0, 0.0f);
 UTL_stat xdl_stat_num_xdl_group("xdl/num_xdl_group", 0, 0.0f);

@@ -6,6 +6,8 @@
 #include "core/utils/UTL_stat.h"
 
 std::vector<SH_sample> sh_samples;
+// The program calls nothing here: it links this file by the name of
+// sh_sample_count (source_code/CMakeLists.txt), for these statistics.
 UTL_stat sh_sample_count("sh/sample_count", 5, 100.0f);
 UTL_stat sh_debug("sh/debug", 5, 0.0f);
 UTL_stat sh_kill_below_horizon("sh/kill_below_horizon", 5, 0.0f);

@@ -728,6 +728,9 @@ int TEX_obj::load()
 		TEX_bind_ref(int(filled), 0, 0, unsigned(target));
 	else
 		glExt.glBindTexture(GLenum(target), filled);
+	// Apple's storage hint for textures without mipmaps (parameter 0x85B6)
+	// exists only in Apple's GL; here it would be an invalid enum, so it is
+	// not set.
 
 	upload_levels(d, pixels, internal, type, replace, halve);
 	set_parameters(d);

@@ -4,7 +4,6 @@
 #include "core/ui/hl_alert.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -137,8 +136,8 @@ bool alert_pass(const std::vector<MACIBM_alert_text>& texts, const std::string& 
 		std::vector<int> languages;
 		UTL_lang_get_languages(languages);
 		for (size_t i = 0; i < languages.size(); ++i)
-			BTN_is_int(w / 2.0f - 25.0f, MACIBM_picker_row_y(int(i), int(languages.size())), &mnw.lang,
-				   languages[i], UTL_lang_get_button(languages[i]));
+			BTN_is_int(w / 2.0f - 25.0f, 180.0f - 20.0f * float(i), &mnw.lang, languages[i],
+				   UTL_lang_get_button(languages[i]));
 		stls.win_title = "Language/";
 		label = "Accept";
 	}
@@ -152,17 +151,6 @@ bool alert_pass(const std::vector<MACIBM_alert_text>& texts, const std::string& 
 }
 
 } // namespace
-
-float MACIBM_picker_row_y(int i, int n)
-{
-	// The inset panel's bottom and top; a row's button spans 6 below its y
-	// to 12 above. The rows are 20 apart, the list centred in the panel:
-	// eight of them at 180 - 20 i would leave the top empty and put the last
-	// on the panel's frame.
-	const float bottom = 35.0f, top = wins.win_h - 28.0f;
-	const float first = std::floor((bottom + top - 6.0f + 20.0f * float(n - 1)) / 2.0f);
-	return first - 20.0f * float(i);
-}
 
 int MACIBM_exit_status(int status)
 {

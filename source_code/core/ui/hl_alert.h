@@ -32,11 +32,6 @@
 void MACIBM_shell_alert(const std::string& t1, const std::string& t2, const std::string& t3, const std::string& t4,
 			MACIBM_alert_mode_t mode, const char* file, int line);
 
-// The language picker's row i of n (from the top): its radio button's y in
-// the alert's sub-window, the rows 20 units apart and the list centred in
-// the inset panel (35 up to 28 below the top).
-float MACIBM_picker_row_y(int i, int n);
-
 // What the fourth text means: a link ("http://" and more) becomes a "Learn
 // More" button; "[ label ]" (more than 5 bytes) renames the dismiss button;
 // anything else is a fourth line of text.

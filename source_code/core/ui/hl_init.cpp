@@ -150,25 +150,14 @@ void MACIBM_check_language()
 {
 	std::vector<int> langs;
 	UTL_lang_get_languages(langs);
-	const auto available = [&langs](int lang) {
-		return std::find(langs.begin(), langs.end(), lang) != langs.end();
-	};
-	if (!available(mnw.lang))
+	if (std::find(langs.begin(), langs.end(), mnw.lang) == langs.end())
 		mnw.lang = langs.size() == 1 ? langs[0] : -1;
 	if (mnw.lang >= 0)
 		return;
-	// The user's answer of an earlier start, kept in the screen-resolution
-	// file: the question is asked once.
-	pref.IO_set(10, 0, false, false);
-	if (available(mnw.lang))
-		return;
+	// Nothing is kept of the answer: a start that finds no language of the
+	// user's asks again.
 	mnw.lang = 0;
 	__MACIBM_alert(0, "-", "-", "-", "-", 0, __FILE__, __LINE__);
-	// Kept at once, not at the orderly shut-down: the answer holds even when
-	// this run ends another way. An unattended run asks nothing and keeps
-	// nothing.
-	if (!UTL_cmdline::no_alerts())
-		pref.IO_set(10, 1, false, false);
 }
 
 void MACIBM_install_handlers()

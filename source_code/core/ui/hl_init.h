@@ -71,10 +71,8 @@ void MACIBM_set_app_path(std::string* out, app_path_type type);
 void MACIBM_note_case_sensitivity(const std::string& path);
 
 // Start-up's language check (step 19): a language that is not available
-// becomes the only one there is; with several, the answer kept from an
-// earlier start (the screen-resolution preference file's "_lang"), else the
-// language picker, English marked, whose answer is kept at once (not in an
-// unattended run).
+// becomes the only one there is; with several, the language picker, English
+// marked, asked at every such start (its answer holds for this run only).
 void MACIBM_check_language();
 
 // The volume-mounted handler start-up installs with the window layer's mount

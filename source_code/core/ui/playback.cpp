@@ -15,6 +15,7 @@
 #include "core/ui/hl_globals.h"
 #include "core/ui/qtim.h"
 #include "core/utils/UTL_cmdline.h"
+#include "core/utils/UTL_stat.h"
 #include "platform/WIN_app.h"
 #include "platform/window/WIN_backend.h"
 
@@ -112,6 +113,9 @@ private:
 			if (cons.con_window[0])
 				WIN_backend_in_use().post_input(cons.con_window[0], {.kind = WIN_input_kind::close});
 			break;
+		case k_playback_stats:
+			print_statistics();
+			break;
 		default: {
 			const auto it = extra_types().find(i.type);
 			if (it != extra_types().end()) {
@@ -122,6 +126,17 @@ private:
 			}
 		}
 		}
+	}
+
+	static void print_statistics()
+	{
+		for (const UTL_stat* st : UTL_stat::registered_all()) {
+			const double value = st->float_ptr ? double(*st->float_ptr)
+					     : st->int_ptr ? double(*st->int_ptr)
+							   : double(st->value);
+			printf(k_playback_stat_prefix "kind=%d name=%s value=%g\n", st->type, st->name, value);
+		}
+		fflush(stdout);
 	}
 
 	std::list<interaction> pending;

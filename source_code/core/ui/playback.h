@@ -21,6 +21,9 @@
 //                                       comes (from start-up on), and the walk
 //                                       answers it
 //   99 <time> 4 0 close( )              the window's close button
+//   99 <time> 5 0 stats( )              one line per registered statistic on
+//                                       standard output, by kind, then name:
+//                                       "AVIOREL_STAT kind=<k> name=<name> value=<v>"
 // Times are seconds from the playback's start (one second after the fifth
 // frame); records of one source play in time order, at most one mouse-down
 // a frame. A number beyond a float's range makes the file malformed.
@@ -36,7 +39,14 @@
 #include "core/ui/recorder.h"
 
 enum { k_playback_source = 99 };
-enum { k_playback_shot = 0, k_playback_state = 1, k_playback_quit = 2, k_playback_alert = 3, k_playback_close = 4 };
+enum {
+	k_playback_shot = 0,
+	k_playback_state = 1,
+	k_playback_quit = 2,
+	k_playback_alert = 3,
+	k_playback_close = 4,
+	k_playback_stats = 5
+};
 
 // The state line's prefix; the line reads
 // "AVIOREL_STATE frame=<n> win=<sub-window> title=<page title or -> focus=<focus or ->"
@@ -44,6 +54,7 @@ enum { k_playback_shot = 0, k_playback_state = 1, k_playback_quit = 2, k_playbac
 #define k_playback_state_prefix "AVIOREL_STATE "
 #define k_playback_alert_prefix "AVIOREL_ALERT "
 #define k_playback_end_prefix "AVIOREL_PLAYBACK_END "
+#define k_playback_stat_prefix "AVIOREL_STAT "
 
 // Loads FILE (after the shell's start-up, before the program's own; a
 // relative path from the working folder) and

@@ -220,13 +220,15 @@ void pref_class::IO_set(pref_type_t type, int write, bool unsafe, bool)
 	std::string path;
 	switch (type) {
 	case 10:
+		path = prefs_path + "Aviorel Screen Res.prf";
+		break;
 	case 11:
 		// The user's preferences folder, wherever the program was started
 		// from; never a file in whatever the working folder is.
 		get_OS_abs_path(os_dir_prefs, path);
 		if (path.empty())
 			return;
-		path += type == 10 ? "Aviorel Screen Res.prf" : "Aviorel Installer.prf";
+		path += "Aviorel Installer.prf";
 		break;
 	case 12:
 		path = prefs_path;

@@ -15,12 +15,13 @@
 // hold a proxy host with credentials) and put in its place only once it is
 // whole, so a failed write keeps the old file.
 //
-// Types: 10 screen resolution ("Aviorel Screen Res.prf": the window's sizes,
-// the rendering options, the interface language; the program keeps the
-// answer of the start-up language picker in it), 11 installer settings
-// ("Aviorel Installer.prf"), both in the user's preferences folder; 12 none
-// (names the folder "Output/preferences/" itself, so nothing is read), 13
-// calibration ("Output/preferences/Aviorel Calibration.prf", no keys).
+// Types: 11 installer settings ("Aviorel Installer.prf" in the user's
+// preferences folder), the one file the program reads and writes; 10 screen
+// resolution ("Output/preferences/Aviorel Screen Res.prf": the window's
+// sizes, the rendering options, the interface language and a few flags) and
+// 13 calibration ("Output/preferences/Aviorel Calibration.prf", no keys),
+// which nothing in the program reads or writes; 12 none (names the folder
+// "Output/preferences/" itself, so nothing is read).
 
 #include <fstream>
 #include <map>

@@ -1,5 +1,6 @@
 #include "core/utils/UTL_stat.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -86,6 +87,18 @@ std::set<UTL_stat*> UTL_stat::registered(UTL_stat_type t)
 {
 	auto it = all_stats().find(t);
 	return it == all_stats().end() ? std::set<UTL_stat*>() : it->second;
+}
+
+std::vector<UTL_stat*> UTL_stat::registered_all()
+{
+	std::vector<UTL_stat*> out;
+	for (const auto& [type, stats] : all_stats()) {
+		const size_t first = out.size();
+		out.insert(out.end(), stats.begin(), stats.end());
+		std::sort(out.begin() + ptrdiff_t(first), out.end(),
+			  [](const UTL_stat* a, const UTL_stat* b) { return strcmp(a->name, b->name) < 0; });
+	}
+	return out;
 }
 
 UTL_remote_cmd* UTL_remote_cmd::cmd_list = nullptr;

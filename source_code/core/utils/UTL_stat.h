@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 typedef int UTL_stat_type;
 
@@ -26,6 +27,8 @@ public:
 	static UTL_stat* find(const std::string& name);
 	// The registry's statistics of one kind (empty before init_stats).
 	static std::set<UTL_stat*> registered(UTL_stat_type type);
+	// All of the registry's statistics, by kind, then by name.
+	static std::vector<UTL_stat*> registered_all();
 
 	float value;
 	UTL_stat_type type;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/Installer-f/UTL_atomic_fifo.h"
 #include "app/Installer-f/UTL_byte_budget.h"
 #include "app/Installer-f/UTL_fifo_processor.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -262,6 +264,37 @@ TEST(FifoProcessor, AStopJustBeforeAPauseEndsThePause)
 	EXPECT_TRUE(stopped.load()) << "the stop waits out the worker's 310 s pause";
 	stopper.join();
 	EXPECT_LT(clock_type::now() - t1, std::chrono::seconds(1));
+}
+
+// The line a stage logs as it stops: each share of its workers' time, in
+// percent. A stage without a measured millisecond says 0% of each.
+TEST(FifoProcessor, TheStatisticsLineGivesEachShareOfTheTime)
+{
+	test_support::LogCapture log;
+	UTL_atomic_fifo<int*> in(4), out(4);
+	delete new doubler(0, &in, &out);
+	EXPECT_EQ(log.count("Doubler: 0.0% wait input, 0.0% work, 0.0% wait output.\n"), 1u) << log.text();
+
+	// One worker that pauses 50 ms after each item: the second item waits
+	// that long, so the shares are of a time of at least 50 ms.
+	test_support::LogCapture paused;
+	auto* stage = new doubler(1, &in, &out, 0.05f);
+	in.write(item(1), -1);
+	in.write(item(2), -1);
+	for (int i = 0; i < 2; ++i) {
+		int* v = nullptr;
+		ASSERT_TRUE(out.read(v, 5000));
+		delete v;
+	}
+	delete stage;
+	const std::string text = paused.text();
+	double wait_in = -1, work = -1, wait_out = -1;
+	ASSERT_EQ(sscanf(text.c_str(), "Doubler: %lf%% wait input, %lf%% work, %lf%% wait output.", &wait_in, &work,
+			 &wait_out),
+		  3)
+		<< text;
+	EXPECT_GT(wait_in, 0) << text;
+	EXPECT_NEAR(wait_in + work + wait_out, 100.0, 0.2) << text;
 }
 
 TEST(FifoProcessor, CleanupRunsOnEveryWorker)

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 
 #include "playback_fixture.h"
 
@@ -62,6 +64,92 @@ TEST(ProgramE2E, ShootsPrintsStateAndQuitsInOrder)
 	struct stat st {};
 	ASSERT_EQ(stat(r.prefs_path().c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Every statistic the system declares is registered in the running program,
+// with its kind and start value, also those of files it calls nothing in
+// (display lists, the spherical-harmonics sampling).
+TEST(ProgramE2E, TheProgramRegistersEveryStatistic)
+{
+	ProgramRun r;
+	run_playback(r, "99 0.1 5 0 stats( )\n"
+			"99 0.2 2 0 quit( )\n");
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	std::vector<std::string> got;
+	std::istringstream lines(r.out);
+	for (std::string line; std::getline(lines, line);)
+		if (line.rfind("AVIOREL_STAT ", 0) == 0)
+			got.push_back(line.substr(13));
+
+	// Kind, name and start value (-1: the value is the program's own, such
+	// as a rendering option reno_init sets or a count of what start-up made).
+	struct stat_row {
+		int kind;
+		const char* name;
+		float value;
+	};
+	const stat_row declared[] = {
+		{0, "font/tex_mem", -1},
+		{0, "memory/chunky_buffers", 0},
+		{0, "shader/total_shaders", -1},
+		{0, "xdl/num_xdl", 0},
+		{0, "xdl/num_xdl_group", 0},
+		{0, "xdl/num_xdl_group_map", 0},
+		{2, "fbo/flush_per_frame", -1},
+		{2, "xdl/num_xdl_draw", 0},
+		{2, "xdl/num_xdl_inst", 0},
+		{2, "xdl/num_xdl_vert", 0},
+		{4, "time/thread_sync_wait", 0},
+		{4, "xdl/geo_bytes_agp", 0},
+		{4, "xdl/geo_bytes_sys", 0},
+		{4, "xdl/geo_bytes_vram", 0},
+		{4, "xdl/idx_bytes_agp", 0},
+		{4, "xdl/idx_bytes_sys", 0},
+		{4, "xdl/idx_bytes_vram", 0},
+		{5, "perf/kill_clip", 0},
+		{5, "perf/kill_counters", 0},
+		{5, "perf/kill_cull", 0},
+		{5, "perf/kill_tex", 0},
+		{5, "sh/debug", 0},
+		{5, "sh/kill_below_horizon", 0},
+		{5, "sh/sample_count", 100},
+		{5, "shadow/csm/pad_near_const", 5},
+		{5, "shadow/csm/pad_near_ratio", 1},
+		{5, "time/wait_workers", 0},
+		{5, "translate/debug_hard_coded_strings", 0},
+		{5, "vbo_stream/use_mbr", -1},
+		{5, "xdl/always_use_vram", 0},
+	};
+	std::vector<std::string> want;
+	for (const stat_row& d : declared) {
+		std::ostringstream line;
+		line << "kind=" << d.kind << " name=" << d.name << " value=";
+		if (d.value >= 0)
+			line << d.value;
+		want.push_back(line.str());
+	}
+	// The 22 rendering options, of kind 5, named "reno/" and the option:
+	// their values are reno_init's.
+	std::vector<std::string> reno;
+	for (const std::string& g : got)
+		if (g.rfind("kind=5 name=reno/", 0) == 0)
+			reno.push_back(g);
+	EXPECT_EQ(reno.size(), 22u);
+	EXPECT_EQ(std::count_if(reno.begin(), reno.end(),
+				[](const std::string& g) { return g.rfind("kind=5 name=reno/LOD_bias_rat ", 0) == 0; }),
+		  1);
+	std::vector<std::string> others;
+	for (const std::string& g : got) {
+		if (g.rfind("kind=5 name=reno/", 0) == 0)
+			continue;
+		// The program's own values are left out of the comparison.
+		const bool own = std::any_of(std::begin(declared), std::end(declared), [&g](const stat_row& d) {
+			return d.value < 0 && g.find(std::string(" name=") + d.name + " ") != std::string::npos;
+		});
+		others.push_back(own ? g.substr(0, g.find(" value=") + 7) : g);
+	}
+	EXPECT_EQ(others, want) << r.out;
+	EXPECT_EQ(got.size(), 52u);
 }
 
 TEST(ProgramE2E, KeysAndClicksReachTheProgramWhileItRuns)

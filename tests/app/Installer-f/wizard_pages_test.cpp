@@ -215,16 +215,24 @@ TEST_F(WizardPages, InstallBodyTable)
 		 "About 5 minutes left in the install, downloading at 150 kilobytes/second from 3 download servers.\n\n"
 		 "Unable to download from server One.\n\nContacting Two.\n\nDownloading at 150 kilobytes/second from "
 		 "Three."},
-		{"no data yet: nothing said of the time", 0, rates_t{{"One", 0}}, 0, 100, 0,
-		 "Installing: Resources/a.txt", "Contacting One."},
+		{"no data yet: time left 0", 0, rates_t{{"One", 0}}, 0, 100, 0, "Installing: Resources/a.txt",
+		 "About 0 seconds left in the install, downloading at 0 kilobytes/second from 1 download server.\n\n"
+		 "Contacting One."},
 		{"no data yet from two", 0, rates_t{{"One", 0}, {"Two", 0}}, 0, 100, 0, "Installing: Resources/a.txt",
+		 "About 0 seconds left in the install, downloading at 0 kilobytes/second from 2 download servers.\n\n"
 		 "Contacting One.\n\nContacting Two."},
 		{"one failing, one not yet started", 0, rates_t{{"One", -1}, {"Two", 0}}, 0, 100, 0,
-		 "Installing: Resources/a.txt", "Unable to download from server One.\n\nContacting Two."},
-		{"a fast server, a little left: a second", 0, rates_t{{"One", 20800}}, 0, 3000, 0,
 		 "Installing: Resources/a.txt",
-		 "About 1 second left in the install, downloading at 20800 kilobytes/second from 1 download server.\n\n"
+		 "About 0 seconds left in the install, downloading at 0 kilobytes/second from 2 download servers.\n\n"
+		 "Unable to download from server One.\n\nContacting Two."},
+		{"a fast server, less than a second left: 0", 0, rates_t{{"One", 20800}}, 0, 3000, 0,
+		 "Installing: Resources/a.txt",
+		 "About 0 seconds left in the install, downloading at 20800 kilobytes/second from 1 download server.\n\n"
 		 "Downloading at 20800 kilobytes/second from One."},
+		{"more than the total downloaded: time left 0", 0, rates_t{{"One", 50}}, 120, 100, 1.2f,
+		 "Installing: Resources/a.txt",
+		 "About 0 seconds left in the install, downloading at 50 kilobytes/second from 1 download server.\n\n"
+		 "Downloading at 50 kilobytes/second from One."},
 		{"all downloaded: time left 0", 0, rates_t{{"One", 50}}, 100, 100, 1, "Installing: Resources/a.txt",
 		 "About 0 seconds left in the install, downloading at 50 kilobytes/second from 1 download server.\n\n"
 		 "Downloading at 50 kilobytes/second from One."},

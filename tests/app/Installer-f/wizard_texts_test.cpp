@@ -155,12 +155,13 @@ TEST_F(WizardTexts, DiskSpaceReportTexts)
 			  .text,
 		  "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 2.5 GB\n\nToo little.");
 
-	// A download of less than a second takes one, not none.
+	// The download time in whole units, as the formula gives it: a download
+	// of less than a second takes 0 seconds.
 	EXPECT_EQ(UTIL_disk_space_decide(true, 500000000000ull, 2000000000ull, 5000, 3000, 20000000, "Enough.",
 					 "Too little.")
 			  .text,
 		  "Disk size: 500.0 GB\nFree disk space: 2.0 GB\nDisk space needed to install: 5 MB\nDownload "
-		  "size: 3 MB (1 second)\n\nEnough.");
+		  "size: 3 MB (0 seconds)\n\nEnough.");
 	EXPECT_EQ(UTIL_disk_space_decide(true, 500000000000ull, 2000000000ull, 5000, 0, 20000000, "Enough.",
 					 "Too little.")
 			  .text,
@@ -176,22 +177,22 @@ TEST_F(WizardTexts, DiskSpaceReportTexts)
 		  "Disque : 1000 MB, libre : 1000 MB, requis : 1000 MB. Assez.");
 }
 
-// Free space and need that round to the same figure are written with the
-// decimals that tell them apart, so that they agree with the verdict.
-TEST_F(WizardTexts, FreeAndNeededFiguresAgreeWithTheVerdict)
+// Free space and need are each written in their own unit and no more
+// decimals ("%.1f GB" above 1,000,000 KB, else "%.0f MB"), even where two
+// figures then read the same while the verdict tells them apart.
+TEST_F(WizardTexts, FreeAndNeededFiguresKeepTheirFormat)
 {
 	struct row {
 		uint64_t free_bytes;
 		float needed_kb;
 		const char *free_text, *needed_text, *status;
 	} rows[] = {
-		{4400000, 4450, "4.4 MB", "4.5 MB", "Too little."},
-		{4450000, 4400, "4.5 MB", "4.4 MB", "Enough."},
-		{4401000, 4400, "4.401 MB", "4.400 MB", "Enough."},
-		{4400000, 4400.5f, "4.400 MB", "4.401 MB", "Too little."},
-		{4400000, 4400, "4 MB", "4 MB", "Enough."},		  // the same figure
-		{4400000, 6000, "4 MB", "6 MB", "Too little."},		  // apart already
-		{2345678000, 2345000, "2.346 GB", "2.345 GB", "Enough."}, // gigabytes
+		{4400000, 4450, "4 MB", "4 MB", "Too little."},
+		{4401000, 4400, "4 MB", "4 MB", "Enough."},
+		{4400000, 4400, "4 MB", "4 MB", "Enough."},		   // the same figure
+		{4400000, 6000, "4 MB", "6 MB", "Too little."},		   // apart already
+		{2345678000, 2345000, "2.3 GB", "2.3 GB", "Enough."},	   // gigabytes
+		{1000000000, 1000001, "1000 MB", "1.0 GB", "Too little."}, // 1,000,000 KB is still megabytes
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.free_text);

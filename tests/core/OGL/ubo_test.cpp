@@ -267,8 +267,11 @@ struct StatCase {
 
 TEST(XdlStats, EveryStatisticIsRegisteredWithItsKindAndStartValue)
 {
-	// The camera's file holds the shadow tunables: link it.
-	ASSERT_NE(&xcam, nullptr);
+	// The camera's file holds the shadow tunables: a call into it links it
+	// (a comparison of an address with null the compiler may fold away).
+	float m[16] = {};
+	setIdentityMatrixf(m);
+	ASSERT_EQ(m[0] + m[5] + m[10] + m[15], 4.0f);
 	UTL_stat::init_stats();
 	const StatCase cases[] = {
 		{"memory/chunky_buffers", 0, -1},    {"xdl/num_xdl", 0, 0},

@@ -622,6 +622,8 @@ TEST_F(Textures, WrapAndFilterFollowTheFlags)
 			gl_call("glTexParameterf", GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f),
 			gl_call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.min),
 			gl_call("glTexParameteri", GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.mag)};
+		// Nothing else: not Apple's storage hint (0x85B6), which other GLs
+		// do not know.
 		std::vector<std::string> params = calls_starting("glTexParameter");
 		EXPECT_EQ(params, expected);
 		// With a chain made by halving: levels 4 x 4, 2 x 2, 1 x 1.

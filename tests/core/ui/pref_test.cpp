@@ -395,9 +395,11 @@ TEST_F(Prefs, OtherTypesNameTheirFilesInTheWorkingFolder)
 	stg.get_beta = 3;
 	pref.IO_set(12, 0, false, false);
 	EXPECT_EQ(stg.get_beta, 3);
-	// The screen-resolution file is the user's: none here.
+	// The screen resolution's file is there too.
 	pref.IO_set(10, 1, false, false);
-	EXPECT_EQ(run_command("ls -A " + shell_quote(dir_ / "Output/preferences")).out, "Aviorel Calibration.prf\n");
+	EXPECT_EQ(run_command("ls -A " + shell_quote(dir_ / "Output/preferences")).out,
+		  "Aviorel Calibration.prf\nAviorel Screen Res.prf\n");
+	EXPECT_EQ(listing(), ""); // nothing in the user's preferences folder
 
 	stg.get_beta = 0;
 	ASSERT_EQ(chdir(here), 0);
@@ -407,7 +409,8 @@ TEST_F(Prefs, OtherTypesNameTheirFilesInTheWorkingFolder)
 // ---------------------------------------------------------------------------
 // The screen-resolution file
 
-// The records it carries, saved and put back around each test.
+// The records it carries, saved and put back around each test; the file is
+// relative to the working folder, the test's own here.
 class ScreenResPrefs : public Prefs {
 protected:
 	void SetUp() override
@@ -417,17 +420,23 @@ protected:
 		saved_reno_ = reno;
 		saved_mnw_ = mnw;
 		saved_sec_mon_ = cons.sec_mon_inuse;
-		screen_file_ = folder_ + "Aviorel Screen Res.prf";
+		ASSERT_NE(getcwd(saved_cwd_, sizeof saved_cwd_), nullptr);
+		ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+		screen_folder_ = dir_ / "Output/preferences/";
+		screen_file_ = screen_folder_ + "Aviorel Screen Res.prf";
+		run_command("mkdir -p " + shell_quote(screen_folder_));
 	}
 	void TearDown() override
 	{
+		ASSERT_EQ(chdir(saved_cwd_), 0);
 		wins = saved_wins_;
 		reno = saved_reno_;
 		mnw = saved_mnw_;
 		cons.sec_mon_inuse = saved_sec_mon_;
 		Prefs::TearDown();
 	}
-	std::string screen_file_;
+	char saved_cwd_[4096];
+	std::string screen_folder_, screen_file_;
 	wins_class saved_wins_;
 	reno_class saved_reno_;
 	mnw_class saved_mnw_;
@@ -451,7 +460,6 @@ TEST_F(ScreenResPrefs, ReadIntoItsRecordsAndWrittenBackWhole)
 {
 	std::string with_two_windows = k_screen_res_file;
 	with_two_windows.replace(with_two_windows.find("_sec_mon_inuse 0"), 16, "_sec_mon_inuse 1");
-	run_command("mkdir -p " + shell_quote(folder_));
 	write_file(screen_file_, with_two_windows);
 	cons.sec_mon_inuse = 0;
 	pref.IO_set(10, 0, false, false);
@@ -487,7 +495,6 @@ TEST_F(ScreenResPrefs, AWindowedSizeOutside600To9999BecomesTheDefault)
 		int w, h, want_w, want_h;
 	} rows[] = {{600, 600, 600, 600},   {9999, 9999, 9999, 9999}, {599, 700, 1024, 700},
 		    {800, 10000, 800, 768}, {0, 0, 1024, 768},	      {-5, 599, 1024, 768}};
-	run_command("mkdir -p " + shell_quote(folder_));
 	for (const Row& r : rows) {
 		SCOPED_TRACE(std::to_string(r.w) + "x" + std::to_string(r.h));
 		// Read,

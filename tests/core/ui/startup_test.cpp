@@ -1,20 +1,16 @@
 // Start-up's pieces that need no window: the interface colours, the start-up
-// panel's geometry, the mount handler, the case-sensitivity mark, the
-// language picker's rows, what the shell hands the layers below; screenshot
-// names and buffers.
+// panel's geometry, the mount handler, the case-sensitivity mark, what the
+// shell hands the layers below; screenshot names and buffers.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-#include <cmath>
 
 #include "core/GUI/GUI_host.h"
 #include "core/OGL/OGL_camera.h"
 #include "core/OGL/OGL_colr.h"
 #include "core/TEX/tman.h"
 #include "core/ui/butn.h"
-#include "core/ui/hl_alert.h"
 #include "core/ui/hl_globals.h"
 #include "core/ui/hl_init.h"
 #include "core/ui/mbar.h"
@@ -189,25 +185,6 @@ TEST(Startup, OnlyAVolumeThatAnswersMarksTheCaseSensitivity)
 		EXPECT_EQ(g_case_sensitive, r.want) << "'" << r.path << "'";
 	}
 	g_case_sensitive = saved;
-}
-
-// The language picker's rows in the alert's sub-window (420 by 260): every
-// row's button (6 below its y to 12 above) inside the inset panel (35 up to
-// 232), 20 apart, the list as far from the panel's top as from its bottom.
-TEST(Startup, ThePickersRowsStandInsideItsPanel)
-{
-	const float saved_h = wins.win_h;
-	wins.win_h = 260;
-	for (int n = 1; n <= 8; ++n) {
-		SCOPED_TRACE(n);
-		const float first = MACIBM_picker_row_y(0, n), last = MACIBM_picker_row_y(n - 1, n);
-		EXPECT_GE(last - 6, 35 + 4);
-		EXPECT_LE(first + 12, 232 - 4);
-		EXPECT_LE(std::abs((232 - (first + 12)) - ((last - 6) - 35)), 1.0f);
-		for (int i = 1; i < n; ++i)
-			EXPECT_EQ(MACIBM_picker_row_y(i - 1, n) - MACIBM_picker_row_y(i, n), 20);
-	}
-	wins.win_h = saved_h;
 }
 
 class ScreenshotNames : public testing::Test {

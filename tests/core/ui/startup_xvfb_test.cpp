@@ -1,18 +1,20 @@
 // Start-up in a real window, each run in a process of its own with a sandbox
 // preferences folder: the language check and its picker (shown, answered by
-// clicks on the drawn alert, the answer kept so that the question is asked
-// once), the alert when the interface image is missing or unusable, and the
-// crash reporter's window hook.
+// clicks on the drawn alert, asked again at every start, with nothing kept and
+// no screen-resolution file read or written), the alert when the interface
+// image is missing or unusable, and the crash reporter's window hook.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "core/OGL/OGL_camera.h"
+#include "core/OGL/OGL_reno.h"
 #include "core/files/UTL_paths.h"
 #include "core/ui/hl_alert.h"
 #include "core/ui/hl_globals.h"
@@ -35,9 +37,12 @@ bool file_exists(const std::string& path)
 	return access(path.c_str(), F_OK) == 0;
 }
 
-// A user whose environment names no language the program has.
+// A user whose environment names no language the program has, started from
+// the home folder (which holds the relative Output/preferences/).
 void sandbox(const TempDir& home)
 {
+	if (chdir(home.path().c_str()) != 0)
+		_exit(31);
 	setenv("HOME", home.path().c_str(), 1);
 	setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
 	for (const char* v : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
@@ -72,8 +77,9 @@ void start(const TempDir& home, std::vector<std::string> options, void (*swap)(W
 // The language check
 
 // The picker's frames, as presented: the first is kept as a screenshot and a
-// click goes to the last language's radio button; two frames after the
-// language changed, a screenshot again and a click on Accept.
+// click goes to the last language's radio button (the rows stand at
+// 180 - 20 i in the alert's sub-window); two frames after the language
+// changed, a screenshot again and a click on Accept.
 int g_picker_frames = 0;
 int g_chosen_frames = 0;
 std::string g_shot;
@@ -102,7 +108,7 @@ void answering_swap(WIN_ogl_window* window)
 		const int n = int(langs.size());
 		if (g_picker_frames == 2) {
 			shoot("");
-			click(wins.win_w / 2 - 25, MACIBM_picker_row_y(n - 1, n) + 3);
+			click(wins.win_w / 2 - 25, 180 - 20 * (n - 1) + 3);
 		}
 		if (g_picker_frames > 2 && mnw.lang == langs[size_t(n - 1)] && ++g_chosen_frames == 3) {
 			shoot("_chosen");
@@ -124,8 +130,21 @@ struct LanguageStart {
 	int lang;	      // the interface language after start-up
 };
 
-// One start: status 0 when the picker showed or not as `c` says and the
-// language is `c.lang`.
+// What a read of the screen-resolution file would change: the window's sizes,
+// two rendering options and flags of `mnw`.
+struct screen_settings {
+	int x_res_wind, y_res_wind, use_vsync, alias_req, keylist_up, prefs_found, dump_untran_strings;
+	static screen_settings now()
+	{
+		return {wins.x_res_wind, wins.y_res_wind, reno.use_vsync,	  reno.alias_req,
+			mnw.keylist_up,	 mnw.prefs_found, mnw.dump_untran_strings};
+	}
+	bool operator==(const screen_settings&) const = default;
+};
+
+// One start: status 0 when the picker showed or not as `c` says, the language
+// is `c.lang`, and the window's sizes and the other settings are those start-up
+// gives (800 by 600, no anti-aliasing, the rest untouched).
 int start_with(const TempDir& home, const LanguageStart& c, const std::string& shot)
 {
 	return run_in_child([&] {
@@ -133,6 +152,10 @@ int start_with(const TempDir& home, const LanguageStart& c, const std::string& s
 		if (c.lang_env)
 			setenv("LANG", c.lang_env, 1);
 		g_shot = shot;
+		screen_settings want = screen_settings::now();
+		want.x_res_wind = 800;
+		want.y_res_wind = 600;
+		want.alias_req = 0;
 		start(home, c.options, answering_swap);
 		if ((g_picker_frames > 0) != c.picker) {
 			fprintf(stderr, "%s: picker frames %d\n", c.name, g_picker_frames);
@@ -142,41 +165,78 @@ int start_with(const TempDir& home, const LanguageStart& c, const std::string& s
 			fprintf(stderr, "%s: language %d\n", c.name, mnw.lang);
 			_exit(42);
 		}
+		const screen_settings got = screen_settings::now();
+		if (!(got == want)) {
+			fprintf(stderr, "%s: window %dx%d, vsync %d, anti-aliasing %d, flags %d %d %d\n", c.name,
+				got.x_res_wind, got.y_res_wind, got.use_vsync, got.alias_req, got.keylist_up,
+				got.prefs_found, got.dump_untran_strings);
+			_exit(43);
+		}
 		_exit(0);
 	});
 }
 
-TEST(StartUpLanguage, ThePickerIsAskedOnceAndItsAnswerKept)
-{
-	TempDir home;
-	const std::string kept = home / "config/Aviorel/Aviorel Screen Res.prf";
-	// No language of the environment: the picker, English marked; the last
-	// row (Japanese) is clicked and Accept pressed.
-	EXPECT_EQ(start_with(home, {"first start", {}, nullptr, true, 7}, "startup_language_picker"), 0);
-	const std::string file = read_file(kept);
-	EXPECT_NE(file.find("\n_lang 7\n"), std::string::npos) << file;
+// A screen-resolution file in the program's relative preferences folder and
+// one in the user's preferences folder, each naming a language, anti-aliasing
+// and flags but no window size.
+const char* const k_screen_res_files[] = {"Output/preferences/Aviorel Screen Res.prf",
+					  "config/Aviorel/Aviorel Screen Res.prf"};
+const char* const k_screen_res_text = "I\n10 version\n_use_vsync1 1\n_alias_req 4\n_lang 7\n_keylist_up 1\n"
+				      "_prefs_found 1\n_dump_untran_strings 1\n";
 
-	// Asked once: the answer holds from now on.
-	EXPECT_EQ(start_with(home, {"second start", {}, nullptr, false, 7}, ""), 0);
-	EXPECT_EQ(read_file(kept), file);
-	// The command line and the environment name a language: theirs, and the
-	// answer is left as it was.
-	EXPECT_EQ(start_with(home, {"--lang", {"--lang=de"}, nullptr, false, 2}, ""), 0);
-	EXPECT_EQ(start_with(home, {"LANG", {}, "fr_FR.UTF-8", false, 1}, ""), 0);
-	EXPECT_EQ(read_file(kept), file);
+void write_screen_res_files(const TempDir& home)
+{
+	run_command("mkdir -p " + shell_quote(home / "Output/preferences") + " " +
+		    shell_quote(home / "config/Aviorel"));
+	for (const char* f : k_screen_res_files)
+		write_file(home / f, k_screen_res_text);
 }
 
-TEST(StartUpLanguage, AnUnattendedRunAsksNothingAndKeepsNothing)
+// The screen-resolution files as they are: their bytes and modification times.
+std::vector<std::string> screen_res_files(const TempDir& home)
+{
+	std::vector<std::string> out;
+	for (const char* f : k_screen_res_files) {
+		struct stat st {};
+		if (stat((home / f).c_str(), &st) != 0) {
+			out.push_back("none");
+			continue;
+		}
+		out.push_back(read_file(home / f) + "@" + std::to_string(st.st_mtim.tv_sec) + "." +
+			      std::to_string(st.st_mtim.tv_nsec));
+	}
+	return out;
+}
+
+TEST(StartUpLanguage, ThePickerIsAskedAtEveryStartAndNothingIsKept)
 {
 	TempDir home;
-	// The alert only logs: English, and no answer kept.
+	// No language of the environment: the picker, English marked; the last
+	// row (Japanese) is clicked and Accept pressed. Nothing is written.
+	EXPECT_EQ(start_with(home, {"first start", {}, nullptr, true, 7}, "startup_language_picker"), 0);
+	EXPECT_EQ(screen_res_files(home), std::vector<std::string>({"none", "none"}));
+	EXPECT_FALSE(file_exists(home / "Output"));
+
+	// The screen-resolution files are neither read nor written: asked again,
+	// and the window keeps its size (a read would make it 1024 by 768).
+	write_screen_res_files(home);
+	const std::vector<std::string> before = screen_res_files(home);
+	EXPECT_EQ(start_with(home, {"second start", {}, nullptr, true, 7}, ""), 0);
+	EXPECT_EQ(start_with(home, {"third start", {}, nullptr, true, 7}, ""), 0);
+	// The command line and the environment name a language: theirs.
+	EXPECT_EQ(start_with(home, {"--lang", {"--lang=de"}, nullptr, false, 2}, ""), 0);
+	EXPECT_EQ(start_with(home, {"LANG", {}, "fr_FR.UTF-8", false, 1}, ""), 0);
+	EXPECT_EQ(screen_res_files(home), before);
+}
+
+TEST(StartUpLanguage, AnUnattendedRunAsksNothing)
+{
+	TempDir home;
+	write_screen_res_files(home);
+	const std::vector<std::string> before = screen_res_files(home);
+	// The alert only logs: English.
 	EXPECT_EQ(start_with(home, {"--qa_script", {"--qa_script=run.txt"}, nullptr, false, 0}, ""), 0);
-	EXPECT_FALSE(file_exists(home / "config/Aviorel/Aviorel Screen Res.prf"));
-	// A kept answer that is no language (the file edited by hand) asks
-	// again.
-	run_command("mkdir -p " + shell_quote(home / "config/Aviorel"));
-	write_file(home / "config/Aviorel/Aviorel Screen Res.prf", "I\n10 version\n_lang 12\n");
-	EXPECT_EQ(start_with(home, {"a bad answer", {}, nullptr, true, 7}, ""), 0);
+	EXPECT_EQ(screen_res_files(home), before);
 }
 
 // ---------------------------------------------------------------------------

@@ -648,13 +648,13 @@ TEST_F(Alert, LanguagePickerSetsLangAndOnlyReturnOrAcceptLeaves)
 	std::vector<int> langs;
 	UTL_lang_get_languages(langs);
 	ASSERT_GE(langs.size(), 3u);
-	// Escape does nothing here; a click on the third radio picks it; Accept.
-	const int n = int(langs.size());
+	// Escape does nothing here; a click on the third radio (the rows stand
+	// at 180 - 20 i) picks it; Accept.
 	g_script = {nullptr,
 		    [] { push_key("Escape"); },
 		    nullptr,
 		    nullptr,
-		    [n] { push_click(210 - 25, MACIBM_picker_row_y(2, n) + 3); },
+		    [] { push_click(210 - 25, 180 - 20 * 2 + 3); },
 		    nullptr,
 		    nullptr,
 		    nullptr,
@@ -666,8 +666,7 @@ TEST_F(Alert, LanguagePickerSetsLangAndOnlyReturnOrAcceptLeaves)
 	EXPECT_EQ(wins.cur_win, 0);
 	ASSERT_EQ(g_taken.size(), 1u);
 	wins.start_win(994);
-	const float first = MACIBM_picker_row_y(0, n);
-	EXPECT_GT(near_colour(g_taken[0], 52, 200, first - 10, 300, first + 10), 5) << "the first language's name";
+	EXPECT_GT(near_colour(g_taken[0], 52, 200, 170, 300, 190), 5) << "the first language's name";
 	mnw.lang = 0;
 	wins.start_win(0);
 }
