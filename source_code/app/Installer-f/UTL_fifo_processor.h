@@ -197,8 +197,8 @@ private:
 		// A stage that lived less than a millisecond spent no measured time
 		// on anything: 0% of each, not a division by zero.
 		const auto share = [total](int ms) { return total > 0 ? double(100.0f * float(ms) / total) : 0.0; };
-		xer_printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(),
-			   share(ms_wait_input.load()), share(ms_work.load()), share(ms_wait_output.load()));
+		printf("%s: %.1f%% wait input, %.1f%% work, %.1f%% wait output.\n", name.c_str(),
+		       share(ms_wait_input.load()), share(ms_work.load()), share(ms_wait_output.load()));
 	}
 
 	int thread_count_ = 0;

@@ -252,7 +252,7 @@ err_code_t ins_url_reader::impl::download(const std::string& url, std::vector<ch
 	else if (r == CURLE_ABORTED_BY_CALLBACK || (r != CURLE_OK && cancelled.load()))
 		e = k_err_cancelled;
 	else if (r == CURLE_PARTIAL_FILE)
-		xer_printf("  (will retry, tries = %d\n", 0);
+		printf("  (will retry, tries = %d\n", 0);
 	else if (r != CURLE_OK)
 		e = err_make(err_family_curl, int(r));
 	else if (status != 200)

@@ -391,7 +391,7 @@ int install_files(int& next_index, int disk, int& done_index)
 			set_error(busy);
 			return k_install_failed;
 		}
-		xer_printf("Start time: %f\n", double(xtim.elapsed.load()));
+		printf("Start time: %f\n", double(xtim.elapsed.load()));
 		build_any_pipeline();
 		advance_front();
 	}
@@ -407,7 +407,7 @@ int install_files(int& next_index, int disk, int& done_index)
 
 	const int count = int(sim_info.files.size());
 	if (next_index == count && s_tickets_in == s_tickets_out && s_retry_list.empty()) {
-		xer_printf("end time: %f\n", double(xtim.elapsed.load()));
+		printf("end time: %f\n", double(xtim.elapsed.load()));
 		nuke_any_pipeline();
 		ins_install_completed();
 		return k_install_done;

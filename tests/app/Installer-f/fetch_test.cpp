@@ -249,7 +249,6 @@ TEST_F(FetchTest, EachOutcomeGivesTheBlobItsErrorAndPause)
 		request(c.path, {c.ticket});
 		auto blob = next_blob();
 		const std::string printed = testing::internal::GetCapturedStdout();
-		EXPECT_EQ(printed.find("will retry"), std::string::npos) << "a debug line on the terminal: " << printed;
 		ASSERT_TRUE(blob);
 		EXPECT_EQ(bits(blob->err.code), c.error);
 		EXPECT_EQ(blob->tickets, std::vector<int>{c.ticket});
@@ -259,7 +258,10 @@ TEST_F(FetchTest, EachOutcomeGivesTheBlobItsErrorAndPause)
 			EXPECT_EQ(blob->err.name, c.base + c.path);
 			EXPECT_EQ(blob->err.kind, 1);
 		}
-		EXPECT_EQ(log.contains("  (will retry, tries = 0"), c.path == "truncate/a.bin") << log.text();
+		// A debug line for the terminal, not the log.
+		EXPECT_EQ(printed.find("  (will retry, tries = 0\n") != std::string::npos, c.path == "truncate/a.bin")
+			<< printed;
+		EXPECT_FALSE(log.contains("will retry")) << log.text();
 		if (c.paused)
 			EXPECT_TRUE(wait_until([&] { return reader->is_sleeping(); }));
 		else

@@ -141,10 +141,10 @@ TEST_F(InstallDriver, NoChosenFileFinishesOnTheFirstCall)
 	testing::internal::CaptureStdout();
 	EXPECT_EQ(install_files(next, -1, done), k_install_done);
 	const std::string printed = testing::internal::GetCapturedStdout();
-	// The driver's debug lines go to the log, not to the user's terminal.
-	EXPECT_TRUE(log.contains("Start time: ")) << log.text();
-	EXPECT_TRUE(log.contains("end time: ")) << log.text();
-	EXPECT_EQ(printed.find(" time: "), std::string::npos) << printed;
+	// The driver's debug lines go to standard output, not to the log.
+	EXPECT_NE(printed.find("Start time: "), std::string::npos) << printed;
+	EXPECT_NE(printed.find("end time: "), std::string::npos) << printed;
+	EXPECT_FALSE(log.contains(" time: ")) << log.text();
 	EXPECT_EQ(next, 1);
 }
 

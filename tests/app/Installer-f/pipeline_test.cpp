@@ -266,18 +266,22 @@ TEST(FifoProcessor, AStopJustBeforeAPauseEndsThePause)
 	EXPECT_LT(clock_type::now() - t1, std::chrono::seconds(1));
 }
 
-// The line a stage logs as it stops: each share of its workers' time, in
-// percent. A stage without a measured millisecond says 0% of each.
+// The line a stage prints on standard output as it stops: each share of its
+// workers' time, in percent. A stage without a measured millisecond says 0%
+// of each.
 TEST(FifoProcessor, TheStatisticsLineGivesEachShareOfTheTime)
 {
 	test_support::LogCapture log;
 	UTL_atomic_fifo<int*> in(4), out(4);
+	testing::internal::CaptureStdout();
 	delete new doubler(0, &in, &out);
-	EXPECT_EQ(log.count("Doubler: 0.0% wait input, 0.0% work, 0.0% wait output.\n"), 1u) << log.text();
+	const std::string idle = testing::internal::GetCapturedStdout();
+	EXPECT_NE(idle.find("Doubler: 0.0% wait input, 0.0% work, 0.0% wait output.\n"), std::string::npos) << idle;
+	EXPECT_FALSE(log.contains("wait input")) << log.text();
 
 	// One worker that pauses 50 ms after each item: the second item waits
 	// that long, so the shares are of a time of at least 50 ms.
-	test_support::LogCapture paused;
+	testing::internal::CaptureStdout();
 	auto* stage = new doubler(1, &in, &out, 0.05f);
 	in.write(item(1), -1);
 	in.write(item(2), -1);
@@ -287,7 +291,9 @@ TEST(FifoProcessor, TheStatisticsLineGivesEachShareOfTheTime)
 		delete v;
 	}
 	delete stage;
-	const std::string text = paused.text();
+	const std::string printed = testing::internal::GetCapturedStdout();
+	const size_t at = printed.find("Doubler:");
+	const std::string text = at == std::string::npos ? printed : printed.substr(at);
 	double wait_in = -1, work = -1, wait_out = -1;
 	ASSERT_EQ(sscanf(text.c_str(), "Doubler: %lf%% wait input, %lf%% work, %lf%% wait output.", &wait_in, &work,
 			 &wait_out),
