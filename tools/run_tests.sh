@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the thread-heavy tests under ThreadSanitizer, and
-# the tests that need a build without sanitizers. Build trees go to build/;
-# each build makes only what its run executes. Before anything is built, the
-# machine is checked for every tool the tests start and for the X core font
-# SDL's message box needs.
+# the tests that need a build without sanitizers, then the fuzz targets. Build
+# trees go to build/; each build makes only what its run executes, and the
+# trees after the first build while its tests run. Before anything is built,
+# the machine is checked for every tool the tests start and for the X core
+# font SDL's message box needs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+# Jobs of each build and test run: one a core (nproc follows taskset), or
+# AVIOREL_JOBS on a machine shared with other work.
+jobs=${AVIOREL_JOBS:-$(nproc)}
 cd "$root"
 
 configure() { # <dir> <sanitizer> [extra cmake args]
@@ -73,29 +76,78 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 configure build/asan address -DAVIOREL_BENCH=OFF
 build build/asan
+
+# The other trees build while the tests below run, at the lowest priority: a
+# test that waits (on its servers, on X, on a program it started) leaves its
+# core idle, and the build takes only such idle time. Its output is shown
+# when its trees are needed; a test run that fails stops it.
+later_builds() {
+	configure build/tsan thread -DAVIOREL_BENCH=OFF
+	build build/tsan aviorel_tests_tsan
+	configure build/plain "" -DAVIOREL_BENCH=OFF
+	build build/plain aviorel_tests_plain
+	CC=clang CXX=clang++ configure build/fuzz address -DAVIOREL_FUZZ=ON -DAVIOREL_BENCH=OFF
+	build build/fuzz "${fuzz_targets[@]/#/fuzz_}"
+}
+fuzz_targets=(directory server_list translation png bmp dds textedit)
+later_log=build/later_builds.log
+mkdir -p build
+set -m # its own process group, so that the trap below ends the whole build
+nice -n 19 bash -c "set -euo pipefail; jobs=$jobs; $(declare -f configure build later_builds);
+	fuzz_targets=(${fuzz_targets[*]}); later_builds" >"$later_log" 2>&1 &
+later_pid=$!
+set +m
+trap 'kill -- -"$later_pid" 2>/dev/null || true' EXIT
+
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -LE xvfb
 "${gl_run[@]}" ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 600 -L xvfb
 
+echo "== Builds of the ThreadSanitizer, plain and fuzz trees (started with the tests above)"
+later_status=0
+wait "$later_pid" || later_status=$?
+trap - EXIT
+cat "$later_log"
+if [ "$later_status" -ne 0 ]; then
+	echo "run_tests.sh: building the ThreadSanitizer, plain or fuzz tree failed (status $later_status)" >&2
+	exit "$later_status"
+fi
+
 echo "== ThreadSanitizer (tests labelled tsan)"
-configure build/tsan thread -DAVIOREL_BENCH=OFF
-build build/tsan aviorel_tests_tsan
 # ThreadSanitizer needs a fixed address-space layout on kernels with wide ASLR.
 setarch "$(uname -m)" -R ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L tsan -LE xvfb --timeout 600
 
 echo "== Without sanitizers (tests labelled plain)"
-configure build/plain "" -DAVIOREL_BENCH=OFF
-build build/plain aviorel_tests_plain
 ctest --test-dir build/plain --output-on-failure -j "$jobs" -L plain -LE xvfb --timeout 600
 
 echo "== Fuzz targets (clang, libFuzzer + AddressSanitizer + UndefinedBehaviorSanitizer, about 30 s each)"
 # New inputs go to build/fuzz/corpus/; a crash leaves its input in build/fuzz/
-# as crash-* and fails the run. Every such input becomes a unit test.
-CC=clang CXX=clang++ configure build/fuzz address -DAVIOREL_FUZZ=ON -DAVIOREL_BENCH=OFF
-build build/fuzz fuzz_directory fuzz_server_list fuzz_translation fuzz_png fuzz_bmp fuzz_dds fuzz_textedit
-for name in directory server_list translation png bmp dds textedit; do
-	dict=tests/fuzz/fuzz.dict
+# as crash-* and fails the run. Every such input becomes a unit test. The
+# targets run $jobs at a time, one core each; each one's output follows
+# when it ends.
+fuzz() { # <name>
+	local name=$1 dict=tests/fuzz/fuzz.dict
 	case $name in png | bmp | dds) dict=tests/fuzz/image.dict ;; esac
 	mkdir -p "build/fuzz/corpus/$name"
 	"build/fuzz/tests/fuzz/fuzz_$name" -max_total_time=30 -print_final_stats=1 -dict=$dict \
 		-artifact_prefix=build/fuzz/ "build/fuzz/corpus/$name" "tests/fuzz/corpus/$name"
+}
+fuzz_failed=()
+for ((i = 0; i < ${#fuzz_targets[@]}; i += jobs)); do
+	batch=("${fuzz_targets[@]:i:jobs}")
+	pids=()
+	for name in "${batch[@]}"; do
+		fuzz "$name" >"build/fuzz/$name.log" 2>&1 &
+		pids+=($!)
+	done
+	for j in "${!batch[@]}"; do
+		status=0
+		wait "${pids[$j]}" || status=$?
+		echo "-- fuzz_${batch[$j]} (status $status)"
+		cat "build/fuzz/${batch[$j]}.log"
+		[ "$status" -eq 0 ] || fuzz_failed+=("fuzz_${batch[$j]}")
+	done
 done
+if [ ${#fuzz_failed[@]} -gt 0 ]; then
+	echo "run_tests.sh: failed: ${fuzz_failed[*]} (its input is in build/fuzz/)" >&2
+	exit 1
+fi
