@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +19,14 @@ namespace {
 
 SDL_Window* s_window = nullptr;
 std::string s_failure;
+
+// Each GL error, with the call that raised it, on standard error: a test
+// that later finds glGetError set then shows where it came from.
+void GLAPIENTRY report_gl_error(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
+{
+	if (type == GL_DEBUG_TYPE_ERROR)
+		std::fprintf(stderr, "GL error: %s\n", message);
+}
 
 bool open_window()
 {
@@ -73,6 +82,13 @@ bool open_window()
 	}
 	g.glEnableVertexAttribArray(0);
 	g.glGenQueries(12, ctx->queries);
+	auto debug_callback = reinterpret_cast<PFNGLDEBUGMESSAGECALLBACKPROC>(
+		SDL_GL_ExtensionSupported("GL_KHR_debug") ? SDL_GL_GetProcAddress("glDebugMessageCallback") : nullptr);
+	if (debug_callback) {
+		debug_callback(report_gl_error, nullptr);
+		g.glEnable(GL_DEBUG_OUTPUT);
+		g.glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+	}
 	return true;
 }
 

@@ -22,6 +22,7 @@
 #include "app/Installer-f/wizard_update.h"
 #include "core/files/UTL_file.h"
 #include "core/ui/butn.h"
+#include "support/desktop_env.h"
 
 using namespace test_support;
 
@@ -196,15 +197,14 @@ TEST_F(DrawnPages, AgreementNextOneFrameAfterTheTickKeptAcrossBack)
 	TempDir bin;
 	write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + bin / "opened" + "'\n");
 	chmod((bin / "xdg-open").c_str(), 0755);
-	const std::string old_path = getenv("PATH");
-	setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
+	ScopedEnv env; // put back however the test ends
+	env.set("PATH", bin.path() + ":" + getenv("PATH"));
 	push_click(710, 185);
 	wait_until([&] { return file_exists(bin / "opened"); }, 60,
 		   [&] {
 			   page_frames(page);
 			   usleep(10000);
 		   });
-	setenv("PATH", old_path.c_str(), 1);
 	EXPECT_EQ(read_file(bin / "opened"),
 		  "http://lookup.aviorel.invalid/_lookup_10_/installer_about_analytics.html\n");
 }
@@ -228,13 +228,12 @@ TEST_F(DrawnPages, RunSimOneCopyLaunchesUnseenNoneWaitsForFindIt)
 	TempDir bin;
 	write_file(bin / "zenity", "#!/bin/sh\nprintf '%s' '" + dest / "Resources" + "'\n");
 	chmod((bin / "zenity").c_str(), 0755);
-	const std::string old_path = getenv("PATH");
-	setenv("PATH", (bin.path() + ":" + old_path).c_str(), 1);
+	ScopedEnv env; // put back however the test ends
+	env.set("PATH", bin.path() + ":" + getenv("PATH"));
 	// No session bus: the stub is the chooser, not the desktop's portal.
-	unsetenv("DBUS_SESSION_BUS_ADDRESS");
-	unsetenv("XDG_RUNTIME_DIR");
+	env.no_session_bus();
 	TempDir config;
-	setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+	env.set("XDG_CONFIG_HOME", config.path());
 
 	all_aerocases.clear();
 	dest_dir_path.clear();
@@ -258,9 +257,6 @@ TEST_F(DrawnPages, RunSimOneCopyLaunchesUnseenNoneWaitsForFindIt)
 	ASSERT_EQ(all_aerocases.size(), 1u);
 	wizard_screen after;
 	EXPECT_EQ(none.pages[0]->go(after), k_wizard_run_sim);
-
-	setenv("PATH", old_path.c_str(), 1);
-	unsetenv("XDG_CONFIG_HOME");
 }
 
 // ---------------------------------------------------------------------------
