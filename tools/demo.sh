@@ -175,7 +175,7 @@ rm -rf "$screens"
 mkdir -p "$screens"
 echo "== Walking the $wizard wizard under xvfb-run (screenshots in $screens/)"
 status=0
-(cd "$screens" && timeout -s KILL 900 xvfb-run -a -s "-screen 0 1280x1024x24" \
+(cd "$screens" && timeout -s KILL 900 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 	env LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1 "$build/aviorel_installer" "${args[@]}" \
 	--lang=en --playback="$walk") >"$demo/walk-output.txt" 2>&1 || status=$?
 

@@ -29,7 +29,10 @@ build() { # <dir> [target...]; no target: everything
 # virtual X server with Mesa's software renderer (each bounded by timeout -s
 # KILL, see tests/CMakeLists.txt). No GL test runs under ThreadSanitizer.
 unset DISPLAY
-gl_run=(xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1)
+# -noreset: an X server resets when its last client leaves, and a client
+# connecting meanwhile is refused ("unable to open display"); with tests
+# starting and ending side by side, that moment comes now and then.
+gl_run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" env LIBGL_ALWAYS_SOFTWARE=1 SDL_NO_SIGNAL_HANDLERS=1)
 
 # What the tests start (the build tools, the servers, the X server and its
 # tools, the tracers and archivers), and the X core font SDL's message box
