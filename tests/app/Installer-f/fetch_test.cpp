@@ -644,8 +644,7 @@ TEST_F(FetchTest, SleepInhibitorIsHeldWhileReadersExist)
 	auto a = std::make_unique<ins_url_reader>(&in, &out, "http://127.0.0.1:9/", &budget);
 	auto b = std::make_unique<ins_url_reader>(&in_b, &out, "http://127.0.0.1:9/", &budget);
 	EXPECT_TRUE(wait_until([&] { return !read_file(t / "calls").empty(); }));
-	a.reset();
-	std::this_thread::sleep_for(ms(100));
+	a.reset(); // a reader's end gives the lock back, if at all, before it returns (see b below)
 	EXPECT_EQ(
 		read_file(t / "calls"),
 		"--what=sleep:idle --who=Aviorel 10 Installer --why=Downloading the simulator's files --mode=block cat\n");

@@ -78,11 +78,13 @@ protected:
 	}
 
 	// Calls install_files once a frame (5 ms here) until it returns
-	// something other than 0, at most `frames` times.
-	int run(int& next, int disk, int& done, int frames = 4000)
+	// something other than 0, bounded by time (a loaded machine runs fewer
+	// frames a second), not by a count of frames.
+	int run(int& next, int disk, int& done)
 	{
+		const auto deadline = clock_type::now() + std::chrono::seconds(120);
 		int r = 0;
-		for (int i = 0; i < frames && (r = install_files(next, disk, done)) == k_install_working; ++i)
+		while ((r = install_files(next, disk, done)) == k_install_working && clock_type::now() < deadline)
 			usleep(5000);
 		return r;
 	}
