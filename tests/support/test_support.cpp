@@ -1,10 +1,12 @@
 #include "support/test_support.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -91,6 +93,37 @@ bool wait_until(const std::function<bool()>& done, double seconds, const std::fu
 			std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
 	return true;
+}
+
+struct Deadline::State {
+	std::mutex m;
+	std::condition_variable cv;
+	bool done = false;
+	std::thread watch;
+};
+
+Deadline::Deadline(double seconds, std::string what) : state_(new State)
+{
+	State* s = state_;
+	s->watch = std::thread([s, seconds, what = std::move(what)] {
+		std::unique_lock<std::mutex> l(s->m);
+		if (s->cv.wait_for(l, std::chrono::duration<double>(seconds), [s] { return s->done; }))
+			return;
+		fprintf(stderr, "Deadline of %g s passed: %s\n", seconds, what.c_str());
+		fflush(stderr);
+		_exit(1);
+	});
+}
+
+Deadline::~Deadline()
+{
+	{
+		std::lock_guard<std::mutex> l(state_->m);
+		state_->done = true;
+	}
+	state_->cv.notify_all();
+	state_->watch.join();
+	delete state_;
 }
 
 CommandResult run_command(const std::string& command, bool merge_stderr)

@@ -41,6 +41,24 @@ struct CommandResult {
 // `done` is asked at least once, so 0 seconds is a plain check.
 bool wait_until(const std::function<bool()>& done, double seconds = 60, const std::function<void()>& between = {});
 
+// A bound on a step that can only hang when the code is wrong (a thread
+// that is never woken, a marker that is lost): when the object still lives
+// `seconds` after it was made, `what` goes to standard error and the process
+// ends with status 1, which the exit guard reports as a failure of the test
+// that was running, at once rather than at CTest's timeout. Choose `seconds`
+// far beyond what the step takes on any loaded machine.
+class Deadline {
+public:
+	Deadline(double seconds, std::string what);
+	~Deadline();
+	Deadline(const Deadline&) = delete;
+	Deadline& operator=(const Deadline&) = delete;
+
+private:
+	struct State;
+	State* state_;
+};
+
 // Runs a shell command line, capturing standard output (and standard error
 // when `merge_stderr`).
 CommandResult run_command(const std::string& command, bool merge_stderr = false);

@@ -83,6 +83,7 @@ std::vector<wizard_bar_box> s_bar_boxes;
 int s_frames = 0;
 int s_page_since = 0;
 const wizard_func* s_page_seen = nullptr;
+wizard_page_shown_hook s_page_shown = nullptr;
 
 void on_close_button(void*)
 {
@@ -219,6 +220,11 @@ std::string wizard_state_fields(const wizard_screen& s)
 	return "back=" + target(s.back) + " next=" + target(s.next) + " prefs=" + std::to_string(s.show_prefs) +
 	       " progress=" + (s.progress < 0 ? std::string("-") : std::string(progress)) + " choices=[" + choices +
 	       "] body=" + one_line(s.body);
+}
+
+void wizard_set_page_shown_hook(wizard_page_shown_hook hook)
+{
+	s_page_shown = hook;
 }
 
 void wizard_choice_centre(int index, float& x, float& y)
@@ -366,7 +372,8 @@ void wizard_frame(wizard_frame_io& io)
 	io.draw_backdrop();
 
 	++s_frames;
-	if (g_wizard != s_page_seen) {
+	const bool entered = g_wizard != s_page_seen;
+	if (entered) {
 		s_page_seen = g_wizard;
 		s_page_since = s_frames;
 	}
@@ -386,6 +393,8 @@ void wizard_frame(wizard_frame_io& io)
 	wizard_func* const ret = old->go(screen);
 	g_wizard = ret;
 	s_last_screen = screen;
+	if (entered && s_page_shown)
+		s_page_shown(old, screen);
 	io.draw_texts(screen);
 
 	for (size_t i = 0; i < screen.choice_labels.size(); ++i)

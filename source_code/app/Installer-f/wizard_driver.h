@@ -100,6 +100,12 @@ void wizard_choice_centre(int index, float& x, float& y);
 // drawn it).
 int wizard_driver_frames();
 int wizard_page_frames();
+// Called once for each page the driver draws, in the frame that draws it
+// first after it became current, with what its go asked for: a page that
+// moves on by itself within that frame is told too. The test harness records
+// the pages a run showed with it; null (the default) for nothing.
+typedef void (*wizard_page_shown_hook)(const wizard_func* page, const wizard_screen& screen);
+void wizard_set_page_shown_hook(wizard_page_shown_hook hook);
 // A screen as the test harness's state line shows it, on one line:
 // "back=B next=N prefs=P progress=F choices=[a|b] body=TEXT", where B and N
 // are 0 (disabled), 1 (a page), "quit" or "run", F is "-" without a bar, and

@@ -397,6 +397,23 @@ std::string page_fields()
 	       (wizard_is_page(g_wizard) ? " " + wizard_state_fields(wizard_last_screen()) : std::string());
 }
 
+// One line for each page drawn first after it became current: the run's
+// record of the pages it showed.
+void print_page_shown(const wizard_func* page, const wizard_screen& screen)
+{
+	int step = -1;
+	if (const wizard_collection* w = page->owner) {
+		const auto at = std::find(w->pages.begin(), w->pages.end(), page);
+		if (at != w->pages.end())
+			step = int(at - w->pages.begin());
+	}
+	std::string title = screen.title;
+	std::replace_if(
+		title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+	printf(k_playback_page_prefix "frame=%d step=%d title=%s\n", xtim.frame_count, step, title.c_str());
+	fflush(stdout);
+}
+
 } // namespace
 
 void wizard_playback_install(const std::string& mountinfo)
@@ -406,4 +423,5 @@ void wizard_playback_install(const std::string& mountinfo)
 		playback_add_hold_type(type, hold);
 	playback_add_type(k_disc, disc);
 	playback_set_state_texts(page_title, nullptr, page_fields);
+	wizard_set_page_shown_hook(print_page_shown);
 }

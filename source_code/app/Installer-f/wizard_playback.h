@@ -48,8 +48,17 @@
 // page's title, and at its end "os=N lang=N" (the settings General
 // Preferences changes) and the page's "back=... next=... prefs=...
 // progress=... choices=[...] body=..." (wizard_state_fields).
+//
+// While a playback runs, every page the wizard draws prints one line when it
+// is first drawn after becoming current, however soon it goes on:
+// "AVIOREL_PAGE frame=<n> step=<i> title=<title>", where i is its place in its
+// wizard's list (from 0; -1 when it is not listed). The lines are the run's
+// record of the pages it showed, in order; a state line printed in the same
+// frame follows its page's line.
 
 #include <string>
+
+#define k_playback_page_prefix "AVIOREL_PAGE "
 
 // `mountinfo`: the file "--mountinfo" named (empty: the system's).
 void wizard_playback_install(const std::string& mountinfo);

@@ -306,18 +306,26 @@ TEST_F(EngineEndToEnd, WrongBytesAreRequestedAgainThenTheInstallHalts)
 TEST_F(EngineEndToEnd, AServerGoingDownMidwayLeavesTheOtherToFinish)
 {
 	Release rel("--files 120 --total-mb 12");
-	// Slow enough that the install is still running when one server goes.
-	auto a = std::make_unique<NginxServer>(rel.www(), "limit_rate 1m;");
-	NginxServer b(rel.www(), "limit_rate 1m;");
-	const std::string lookup = host_of(b.base_url());
-	const pid_t pid = start_driver({"--lookup_host=" + lookup, "--server=" + strip_scheme(a->base_url()),
-					"--add_server=" + strip_scheme(b.base_url())});
+	// The list and the directory come from a third server. Server b holds
+	// every request it takes until the test lets it go, so the install
+	// cannot end before server a has gone, however fast or slow this
+	// machine; a serves its first files, then holds what it is asked.
+	NginxServer lookup(rel.www());
+	auto a = std::make_unique<FaultServer>(rel.www());
+	FaultServer b(rel.www());
+	b.set_control("hold");
+	const pid_t pid = start_driver({"--lookup_host=" + host_of(lookup.base_url()),
+					"--server=" + strip_scheme(a->base_url()) + "ok/",
+					"--add_server=" + strip_scheme(b.base_url()) + "ok/"});
 	ASSERT_GT(pid, 0);
-	// The install is under way once both servers have sent product files.
-	const auto served = [&] { return std::min(a->access_log().size(), b.access_log().size()); };
-	wait_until([&] { return !child_running(pid) || served() >= 5; }, k_hang_seconds);
-	ASSERT_GE(served(), 5u);
-	a.reset(); // one server goes down
+	ASSERT_TRUE(a->wait_for_requests(5, 120000));
+	a->set_control("hold");
+	// A request that arrives after the control changed is held.
+	ASSERT_TRUE(a->wait_for_requests(a->requests().size() + 1, 120000));
+	ASSERT_TRUE(b.wait_for_requests(1, 120000));
+	ASSERT_TRUE(child_running(pid));
+	a.reset(); // server a goes down, with requests in its hands
+	b.set_control("");
 	EXPECT_TRUE(wait_until([&] { return !child_running(pid); }, k_hang_seconds)) << "the driver hangs";
 	stop_child(pid, 1000);
 	const std::string out = read_file(home / "driver.out");

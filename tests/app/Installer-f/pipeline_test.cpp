@@ -15,6 +15,7 @@
 #include "app/Installer-f/UTL_byte_budget.h"
 #include "app/Installer-f/UTL_fifo_processor.h"
 #include "support/log_capture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -25,7 +26,31 @@ int* item(int v)
 	return new int(v);
 }
 
-TEST(AtomicFifo, PollsAndWrapsInOrder)
+// Each case of the queue, the stage and the budget waits on other threads (a
+// stop joins workers that wait for their end markers): a lost marker or a
+// missed wake would hang it, so each has a bound of its own, far beyond what
+// a case takes on any loaded machine and short of the workers' 310 s pauses.
+constexpr double k_case_seconds = 120;
+
+class FifoProcessor : public testing::Test {
+	test_support::Deadline deadline_{k_case_seconds, "a FifoProcessor case hangs: a stage's stop or a read never "
+							 "ended (an end marker lost, a worker not woken)"};
+};
+
+class AtomicFifo : public testing::Test {
+	test_support::Deadline deadline_{k_case_seconds, "an AtomicFifo case hangs: a reader or a writer was never "
+							 "woken"};
+};
+
+class ByteBudget : public testing::Test {
+	test_support::Deadline deadline_{k_case_seconds, "a ByteBudget case hangs: a waiting request was never "
+							 "granted"};
+};
+
+// A bound on waiting for what another thread does: only a fault takes longer.
+constexpr int k_wait_ms = 60000;
+
+TEST_F(AtomicFifo, PollsAndWrapsInOrder)
 {
 	UTL_atomic_fifo<int*> q(3);
 	int* out = nullptr;
@@ -45,7 +70,7 @@ TEST(AtomicFifo, PollsAndWrapsInOrder)
 	}
 }
 
-TEST(AtomicFifo, CapacityOne)
+TEST_F(AtomicFifo, CapacityOne)
 {
 	UTL_atomic_fifo<int*> q(1);
 	int a = 1, b = 2;
@@ -59,7 +84,7 @@ TEST(AtomicFifo, CapacityOne)
 	EXPECT_EQ(out, &b);
 }
 
-TEST(AtomicFifo, TimedReadWaitsThenTakesALateItem)
+TEST_F(AtomicFifo, TimedReadWaitsThenTakesALateItem)
 {
 	UTL_atomic_fifo<int*> q(4);
 	int* out = nullptr;
@@ -72,7 +97,7 @@ TEST(AtomicFifo, TimedReadWaitsThenTakesALateItem)
 		std::this_thread::sleep_for(std::chrono::milliseconds(30));
 		q.write(&v, -1);
 	});
-	EXPECT_TRUE(q.read(out, 5000));
+	EXPECT_TRUE(q.read(out, k_wait_ms));
 	EXPECT_EQ(out, &v);
 	writer.join();
 	// Counts are consistent afterwards: exactly 4 writes fit.
@@ -81,7 +106,7 @@ TEST(AtomicFifo, TimedReadWaitsThenTakesALateItem)
 	EXPECT_FALSE(q.write(&v, 0));
 }
 
-TEST(AtomicFifo, ManyThreadsLoseAndDuplicateNothing)
+TEST_F(AtomicFifo, ManyThreadsLoseAndDuplicateNothing)
 {
 	constexpr int producers = 4, consumers = 4, per_producer = 25000;
 	UTL_atomic_fifo<int*> q(16);
@@ -139,7 +164,7 @@ private:
 	float pause_;
 };
 
-TEST(FifoProcessor, QueuedItemsAreAllProcessedBeforeTheStageStops)
+TEST_F(FifoProcessor, QueuedItemsAreAllProcessedBeforeTheStageStops)
 {
 	UTL_atomic_fifo<int*> in(16), out(16);
 	auto* stage = new doubler(3, &in, &out);
@@ -158,7 +183,7 @@ TEST(FifoProcessor, QueuedItemsAreAllProcessedBeforeTheStageStops)
 		EXPECT_EQ(got[size_t(i)], 2 * i);
 }
 
-TEST(FifoProcessor, NoThreadsNoMarkers)
+TEST_F(FifoProcessor, NoThreadsNoMarkers)
 {
 	UTL_atomic_fifo<int*> in(1), out(1);
 	{
@@ -167,7 +192,7 @@ TEST(FifoProcessor, NoThreadsNoMarkers)
 	EXPECT_TRUE(in.write(nullptr, 0)); // no marker was written into the one slot
 }
 
-TEST(FifoProcessor, OwnerSentMarkersAreNotSentAgain)
+TEST_F(FifoProcessor, OwnerSentMarkersAreNotSentAgain)
 {
 	UTL_atomic_fifo<int*> in(4), out(4);
 	auto* stage = new doubler(2, &in, &out);
@@ -177,22 +202,23 @@ TEST(FifoProcessor, OwnerSentMarkersAreNotSentAgain)
 	EXPECT_FALSE(in.read(v, 0)); // both markers consumed, no more written
 }
 
-TEST(FifoProcessor, OnlyOneWorkerPausesAndStopWakesIt)
+TEST_F(FifoProcessor, OnlyOneWorkerPausesAndStopWakesIt)
 {
 	UTL_atomic_fifo<int*> in(4), out(4);
 	auto* stage = new doubler(2, &in, &out, 310.0f);
 	in.write(item(1), -1);
 	in.write(item(2), -1);
 	int* v = nullptr;
-	ASSERT_TRUE(out.read(v, 5000));
+	ASSERT_TRUE(out.read(v, k_wait_ms));
 	delete v;
-	ASSERT_TRUE(out.read(v, 5000)); // the second worker did not pause behind the first
+	ASSERT_TRUE(out.read(v, k_wait_ms)); // the second worker did not pause behind the first
 	delete v;
 	// Wherever the workers are (about to pause, or in the pause), the stop
-	// does not wait it out.
+	// does not wait it out: it takes far less than the 310 s pause, however
+	// loaded the machine.
 	const auto t0 = clock_type::now();
 	delete stage;
-	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(1));
+	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(60));
 }
 
 // A stage whose one worker is held inside `process` until the test opens the
@@ -230,15 +256,13 @@ private:
 
 // The stop comes after the worker's last look at its pause flag and before
 // its pause: it still does not wait the pause out.
-TEST(FifoProcessor, AStopJustBeforeAPauseEndsThePause)
+TEST_F(FifoProcessor, AStopJustBeforeAPauseEndsThePause)
 {
 	UTL_atomic_fifo<int*> in(1), out(4);
 	auto* stage = new gated(&in, &out);
 	ASSERT_TRUE(in.write(item(1), -1));
-	const auto t0 = clock_type::now();
-	while (!stage->inside && clock_type::now() - t0 < std::chrono::seconds(20))
+	while (!stage->inside)
 		std::this_thread::yield();
-	ASSERT_TRUE(stage->inside);
 	std::atomic<bool> stopped{false};
 	std::thread stopper([&] {
 		delete stage;
@@ -257,19 +281,17 @@ TEST(FifoProcessor, AStopJustBeforeAPauseEndsThePause)
 	const auto t1 = clock_type::now();
 	stage->open();
 	int* v = nullptr;
-	ASSERT_TRUE(out.read(v, 5000));
+	ASSERT_TRUE(out.read(v, k_wait_ms));
 	delete v;
-	while (!stopped && clock_type::now() - t1 < std::chrono::seconds(5))
-		std::this_thread::yield();
-	EXPECT_TRUE(stopped.load()) << "the stop waits out the worker's 310 s pause";
 	stopper.join();
-	EXPECT_LT(clock_type::now() - t1, std::chrono::seconds(1));
+	EXPECT_TRUE(stopped.load());
+	EXPECT_LT(clock_type::now() - t1, std::chrono::seconds(60)) << "the stop waits out the worker's 310 s pause";
 }
 
 // The line a stage prints on standard output as it stops: each share of its
 // workers' time, in percent. A stage without a measured millisecond says 0%
 // of each.
-TEST(FifoProcessor, TheStatisticsLineGivesEachShareOfTheTime)
+TEST_F(FifoProcessor, TheStatisticsLineGivesEachShareOfTheTime)
 {
 	test_support::LogCapture log;
 	UTL_atomic_fifo<int*> in(4), out(4);
@@ -287,7 +309,7 @@ TEST(FifoProcessor, TheStatisticsLineGivesEachShareOfTheTime)
 	in.write(item(2), -1);
 	for (int i = 0; i < 2; ++i) {
 		int* v = nullptr;
-		ASSERT_TRUE(out.read(v, 5000));
+		ASSERT_TRUE(out.read(v, k_wait_ms));
 		delete v;
 	}
 	delete stage;
@@ -303,7 +325,7 @@ TEST(FifoProcessor, TheStatisticsLineGivesEachShareOfTheTime)
 	EXPECT_NEAR(wait_in + work + wait_out, 100.0, 0.2) << text;
 }
 
-TEST(FifoProcessor, CleanupRunsOnEveryWorker)
+TEST_F(FifoProcessor, CleanupRunsOnEveryWorker)
 {
 	UTL_atomic_fifo<int*> in(8), out(8);
 	auto* stage = new doubler(4, &in, &out);
@@ -312,7 +334,7 @@ TEST(FifoProcessor, CleanupRunsOnEveryWorker)
 	delete stage;
 }
 
-TEST(ByteBudget, BoundsBytesInFlightAndGrantsAnOversizedRequestAlone)
+TEST_F(ByteBudget, BoundsBytesInFlightAndGrantsAnOversizedRequestAlone)
 {
 	UTL_byte_budget budget(100);
 	budget.acquire(60);

@@ -44,11 +44,17 @@ struct ProgramRun {
 	std::string log_path() const { return home / "installer_log.txt"; }
 	std::string prefs_path() const { return home / ".config/Aviorel/Aviorel Installer.prf"; }
 	// The state lines printed by the harness, in order.
-	std::vector<std::string> states() const
+	std::vector<std::string> states() const { return lines_of("AVIOREL_STATE "); }
+	// The record of the pages the wizard showed, one line a page in the
+	// order shown ("AVIOREL_PAGE frame=N step=S title=T"), however fast
+	// each went on.
+	std::vector<std::string> pages() const { return lines_of("AVIOREL_PAGE "); }
+	// The lines of standard output from `prefix` on.
+	std::vector<std::string> lines_of(const std::string& prefix) const
 	{
 		std::vector<std::string> lines;
 		size_t at = 0;
-		while ((at = out.find("AVIOREL_STATE ", at)) != std::string::npos) {
+		while ((at = out.find(prefix, at)) != std::string::npos) {
 			const size_t end = out.find('\n', at);
 			lines.push_back(out.substr(at, end - at));
 			at = end;

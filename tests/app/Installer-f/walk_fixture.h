@@ -246,12 +246,36 @@ struct Walk {
 			out.push_back(field(s, "title"));
 		return out;
 	}
+	// The state lines' titles, then the record of the pages shown.
 	std::string titles_text() const
 	{
-		std::string out;
+		std::string out = "state lines:\n";
 		for (const std::string& t : titles())
 			out += t + "\n";
+		out += "pages shown:\n";
+		for (const std::string& t : shown())
+			out += t + "\n";
 		return out;
+	}
+	// The titles of the pages the wizard showed, in order, from the run's
+	// record: a page that went on by itself before a walk's hold could see
+	// it is there too.
+	std::vector<std::string> shown() const
+	{
+		std::vector<std::string> out;
+		for (const std::string& p : r.pages())
+			out.push_back(field(p, "title"));
+		return out;
+	}
+	// The place of the first page shown with the title at or after `from`;
+	// npos when none.
+	size_t shown_at(const std::string& title, size_t from = 0) const
+	{
+		const std::vector<std::string> s = shown();
+		for (size_t i = from; i < s.size(); ++i)
+			if (s[i] == title)
+				return i;
+		return std::string::npos;
 	}
 	// The first state line at or after `from` with the title; empty when none.
 	std::string state_titled(const std::string& title, size_t from = 0, size_t* index = nullptr) const

@@ -697,3 +697,33 @@ TEST_F(WizardDriver, TheLastScreenAsTheStateLineShowsIt)
 	s.next = k_wizard_run_sim;
 	EXPECT_EQ(wizard_state_fields(s), "back=0 next=run prefs=0 progress=- choices=[] body=two\\nlines");
 }
+
+// The record of the pages shown (the test harness prints one line each):
+// every page drawn, once each time it becomes current, in order, also a page
+// whose go moves on in the frame that first draws it.
+std::vector<std::string> g_shown;
+
+TEST_F(WizardDriver, EveryPageDrawnIsToldOnceEachTimeItBecomesCurrent)
+{
+	g_wizard = nullptr; // a frame without a page: A is new to the driver
+	frame();
+	g_wizard = A;
+	g_shown.clear();
+	wizard_set_page_shown_hook([](const wizard_func*, const wizard_screen& s) { g_shown.push_back(s.title); });
+	B->script.go_returns = C; // B goes on by itself in its first frame
+	C->script.back = B;
+	frame();
+	frame();
+	press_at(k_next_x, 20);
+	frame();
+	for (int i = 0; i < 3; ++i)
+		frame();
+	EXPECT_EQ(g_shown, (std::vector<std::string>{"A", "B", "C"}));
+	press_at(k_back_x, 20);
+	frame();
+	frame();
+	frame();
+	wizard_set_page_shown_hook(nullptr);
+	EXPECT_EQ(g_shown, (std::vector<std::string>{"A", "B", "C", "B", "C"}));
+	EXPECT_EQ(B->go_count, 2);
+}

@@ -394,7 +394,7 @@ TEST_P(FullWalkDvd, DiscsThenTheUpdateOfTheNewCopy)
 	EXPECT_EQ(field(states[0], "body"),
 		  "Welcome to the Aviorel 10 Installer.  I will guide you through the process of "
 		  "installing Aviorel_10_final.");
-	size_t disc = 0, done = 0, info = 0;
+	size_t disc = 0, done = 0;
 	const std::string asked = w.state_titled("Installing Scenery - Please change DVDs", 0, &disc);
 	EXPECT_EQ(field(asked, "body"),
 		  "Please insert DVD number 2, then wait a few moments for the DVD to be recognized "
@@ -405,9 +405,19 @@ TEST_P(FullWalkDvd, DiscsThenTheUpdateOfTheNewCopy)
 	EXPECT_EQ(field(result, "choices"), "[Check For Updates|Run Aviorel Now]");
 	EXPECT_EQ(field(result, "back"), "1");
 	EXPECT_EQ(field(result, "next"), "quit");
-	// The install-information page never showed before the update.
-	EXPECT_FALSE(w.state_titled("Search for Updates", 0, &info).empty()) << w.titles_text();
-	EXPECT_GT(info, done);
+	// The install-information page never showed before the update, and the
+	// update's pages came after the install's result, each in its turn (the
+	// search and the checksums go on by themselves, so only the record of
+	// the pages shown is sure to hold them).
+	const size_t installed = w.shown_at("Finished Installing Aviorel");
+	ASSERT_NE(installed, std::string::npos) << w.titles_text();
+	EXPECT_EQ(w.shown_at("Search for Updates"), w.shown_at("Search for Updates", installed)) << w.titles_text();
+	size_t at = installed;
+	for (const char* title :
+	     {"Search for Updates", "Checking Installed Files", "Check Disk Space", "Updating", "Finshed Web Update"}) {
+		at = w.shown_at(title, at);
+		ASSERT_NE(at, std::string::npos) << title << "\n" << w.titles_text();
+	}
 	if (!c.check_for_updates) {
 		const std::string welcome = w.state_titled("Aviorel 10 Installer / Updater", done);
 		EXPECT_EQ(field(welcome, "choices"),

@@ -757,7 +757,9 @@ TEST_F(WizardPages, UnknownListVersionOpensTheNewerInstallersPageAndQuits)
 	EXPECT_EQ(read_file(bin / "alert"), "This installer is too old; a newer one is available for download from "
 					    "www.aviorel.invalid.\n\nClick the button below to get the newest "
 					    "installer.\n[ Download Now ]");
-	wait_until([&] { return file_exists(bin / "opened"); });
+	// The stub's shell makes the file before it writes the line: wait for
+	// the line's end.
+	EXPECT_TRUE(wait_until([&] { return read_file(bin / "opened").find('\n') != std::string::npos; }));
 	EXPECT_EQ(read_file(bin / "opened"), "http://" + host + "/_lookup_10_/new_full_installer_330.html\n");
 }
 
