@@ -407,7 +407,6 @@ TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
 		TempDir home;
 		const std::string docs = home / "Docs";
 		run_command("mkdir -p " + shell_quote(docs + "/Resources/obsolete 0"));
-		write_file(docs + "/notes.txt", "the user's notes");
 		write_file(docs + "/" + gone, "the user's");
 		sim_info = sim_info_struct();
 		for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
