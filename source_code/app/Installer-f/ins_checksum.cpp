@@ -3,6 +3,7 @@
 // one non-blocking call per frame; the reading and hashing run on the stages
 // of the checksum chain.
 
+#include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -81,22 +82,39 @@ void restore_launcher_permission()
 		    !ins_inside_dest(v.path))
 			continue;
 		const std::string path = dest_dir_path + v.path;
-		// Through the file itself, never a link put in its place.
+		// Only the copy's own file: never through a link put in its place,
+		// never a file with other hard links (one of them may be outside the
+		// copy). What is checked is the descriptor that is changed.
 		const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-		if (fd < 0)
+		if (fd < 0) {
+			if (errno == ELOOP)
+				aviorel_log_write(2, "INS",
+						  "Not restoring the execute permission of %s: it is a symbolic link",
+						  path.c_str());
 			continue;
+		}
 		struct stat st;
-		if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-			const mode_t had = st.st_mode & 07777;
-			const mode_t missing = ((had & 0444) >> 2) & ~had;
-			// Never a set-id program made here: those bits go.
-			const mode_t wanted = (had & 0777) | missing;
-			if (missing != 0 && fchmod(fd, wanted) == 0)
-				aviorel_log_write(1, "INS", "Restored the execute permission of %s (mode %04o to %04o)",
-						  path.c_str(), unsigned(had), unsigned(wanted));
-			else if (missing != 0)
-				aviorel_log_write(3, "INS", "Could not restore the execute permission of %s: %s",
-						  path.c_str(), error_str(err_last_errno()).c_str());
+		const bool found = fstat(fd, &st) == 0;
+		const mode_t had = found ? st.st_mode & 07777 : 0;
+		const mode_t missing = ((had & 0444) >> 2) & ~had;
+		// Never a set-id program made here: those bits go.
+		const mode_t wanted = (had & 0777) | missing;
+		if (missing == 0) {
+			// nothing to restore
+		} else if (!S_ISREG(st.st_mode)) {
+			aviorel_log_write(2, "INS", "Not restoring the execute permission of %s: it is not a file",
+					  path.c_str());
+		} else if (st.st_nlink != 1) {
+			aviorel_log_write(
+				2, "INS",
+				"Not restoring the execute permission of %s: it is a file with %lu hard links",
+				path.c_str(), static_cast<unsigned long>(st.st_nlink));
+		} else if (fchmod(fd, wanted) == 0) {
+			aviorel_log_write(1, "INS", "Restored the execute permission of %s (mode %04o to %04o)",
+					  path.c_str(), unsigned(had), unsigned(wanted));
+		} else {
+			aviorel_log_write(3, "INS", "Could not restore the execute permission of %s: %s", path.c_str(),
+					  error_str(err_last_errno()).c_str());
 		}
 		close(fd);
 	}

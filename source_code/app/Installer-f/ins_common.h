@@ -63,9 +63,10 @@ void get_path_with_path(std::string& out, const std::string& path);
 err_code_t make_dirs();
 void make_dir_error(const std::string& path, err_code_t code);
 // Deletes the files marked for deletion and the folders they leave empty;
-// only in a folder that holds a copy (UTL_holds_copy), else nothing and a log
-// line. Whether it does is asked before make_dirs first makes anything in the
-// folder, and that answer holds until an install into it completes
+// only in a folder that holds a copy (UTL_holds_copy), else nothing (and a
+// log line when there was something to delete). Whether it does is asked
+// before make_dirs first makes anything in the folder, and that answer holds,
+// for the folder however it is reached, until an install into it completes
 // (ins_install_completed); where make_dirs never ran, it is asked now.
 void delete_files();
 // An install into dest_dir_path completed: the folder holds what was

@@ -3,10 +3,12 @@
 // outside dest_dir_path: paths come from downloaded data, so each is checked
 // by the rules of UTL_path_safety.h, on the folders as they are on disk.
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -54,25 +56,50 @@ std::set<std::string> needed_folders()
 // anything in it. Once make_dirs has made the copy's folders the folder
 // looks like a copy whatever it held, so the answer is taken before, and
 // kept (through a stopped install and a second visit of the install page)
-// until an install into it completes.
+// until an install into it completes. The answer is the folder's own, not
+// its spelling's: it is found by the device and inode of where a path leads,
+// so that another spelling, a link to the folder or its new name after a
+// rename find it, and a folder put in the place of one gets its own. The
+// folder stays open while its answer is kept, so that its inode cannot pass
+// to a folder made later.
 struct copy_verdict {
-	std::string folder;
+	int fd = -1; // the folder (O_PATH)
+	dev_t dev = 0;
+	ino_t ino = 0;
 	bool holds_copy = false;
 };
 std::vector<copy_verdict> s_verdicts;
 
-copy_verdict* verdict_for(const std::string& folder)
+copy_verdict* verdict_for(const struct stat& folder)
 {
 	for (copy_verdict& v : s_verdicts)
-		if (v.folder == folder)
+		if (v.dev == folder.st_dev && v.ino == folder.st_ino)
 			return &v;
 	return nullptr;
 }
 
+// The answer on the folder `path` leads to; null when none was kept (or
+// there is no such folder).
+copy_verdict* verdict_for(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? verdict_for(st) : nullptr;
+}
+
+// Keeps `holds_copy` as the answer on the open folder `dir_fd`, unless it
+// has one.
+void keep_verdict(int dir_fd, bool holds_copy)
+{
+	struct stat st;
+	if (fstat(dir_fd, &st) != 0 || verdict_for(st))
+		return;
+	const int fd = openat(dir_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+	s_verdicts.push_back({fd, st.st_dev, st.st_ino, holds_copy});
+}
+
 // The advisory lock on the destination: an open descriptor of the folder,
-// locked with flock, and the folder it is for.
+// locked with flock.
 int s_lock_fd = -1;
-std::string s_locked_folder;
 
 err_code_t make_one(const std::string& folder)
 {
@@ -90,7 +117,11 @@ err_code_t make_one(const std::string& folder)
 
 err_code_t ins_lock_destination()
 {
-	if (s_lock_fd >= 0 && s_locked_folder == dest_dir_path)
+	// Held already on the folder dest_dir_path leads to (however spelt; not
+	// one since renamed, with another put in its place).
+	struct stat held, dest;
+	if (s_lock_fd >= 0 && fstat(s_lock_fd, &held) == 0 && stat(dest_dir_path.c_str(), &dest) == 0 &&
+	    held.st_dev == dest.st_dev && held.st_ino == dest.st_ino)
 		return k_no_err;
 	ins_release_destination();
 	const int fd = open(dest_dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -103,7 +134,6 @@ err_code_t ins_lock_destination()
 		return e;
 	}
 	s_lock_fd = fd;
-	s_locked_folder = dest_dir_path;
 	return k_no_err;
 }
 
@@ -112,7 +142,6 @@ void ins_release_destination()
 	if (s_lock_fd >= 0)
 		close(s_lock_fd); // closing the last descriptor releases the lock
 	s_lock_fd = -1;
-	s_locked_folder.clear();
 }
 
 bool ins_inside_dest(const std::string& rel)
@@ -177,8 +206,8 @@ err_code_t make_dirs()
 		return err_from_errno(EPERM);
 	}
 
-	if (!verdict_for(dest_dir_path))
-		s_verdicts.push_back({dest_dir_path, UTL_holds_copy(dest_dir_path)});
+	// Asked before anything is made in it, kept once the folder exists.
+	const bool held_copy = !verdict_for(dest_dir_path) && UTL_holds_copy(dest_dir_path);
 
 	// The destination chain, from the first folder below the root down.
 	const std::string dest = dest_dir_path.substr(0, dest_dir_path.size() - 1);
@@ -199,6 +228,7 @@ err_code_t make_dirs()
 		make_dir_error(dest_dir_path, e);
 		return undo_made_folders(e);
 	}
+	keep_verdict(s_lock_fd, held_copy);
 
 	// The folders of the files to install, parents first. Where a file that
 	// is to be deleted stands in the place of one (a file that became a
@@ -268,10 +298,16 @@ void delete_files()
 	// make look like a copy.
 	const copy_verdict* verdict = verdict_for(dest_dir_path);
 	if (!(verdict ? verdict->holds_copy : UTL_holds_copy(dest_dir_path))) {
-		aviorel_log_write(3, "INS",
-				  "Not deleting the files Aviorel no longer uses: %s does not hold a copy of "
-				  "Aviorel.\n",
-				  dest_dir_path.c_str());
+		// Said only where the release deletes something (not on every new
+		// install).
+		const auto deletes = [](const file_history_struct& h) {
+			return !h.versions.empty() && h.versions.back().delete_;
+		};
+		if (std::any_of(sim_info.files.begin(), sim_info.files.end(), deletes))
+			aviorel_log_write(1, "INS",
+					  "Not deleting the files Aviorel no longer uses: %s does not hold a copy of "
+					  "Aviorel.\n",
+					  dest_dir_path.c_str());
 		return;
 	}
 	if (!err_is_ok(ins_lock_destination()))
@@ -330,5 +366,10 @@ const std::vector<std::string>& ins_created_folders()
 
 void ins_install_completed()
 {
-	std::erase_if(s_verdicts, [](const copy_verdict& v) { return v.folder == dest_dir_path; });
+	copy_verdict* v = verdict_for(dest_dir_path);
+	if (!v)
+		return;
+	if (v->fd >= 0)
+		close(v->fd);
+	s_verdicts.erase(s_verdicts.begin() + (v - s_verdicts.data()));
 }

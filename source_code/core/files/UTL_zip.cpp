@@ -200,17 +200,18 @@ time_t entry_time(const tm_unz& d)
 
 // The stored Unix mode less the umask (an archive does not decide that its
 // files are writable by everyone); archives that keep none (made on
-// Windows, say) get 0644, and a program they replace stays executable.
+// Windows, say) get 0644 less the umask, and a program they replace stays
+// executable.
 mode_t entry_mode(const unz_file_info64& info, const std::string& dest)
 {
-	const mode_t stored = mode_t(info.external_fa >> 16) & 0777;
-	if (stored != 0)
-		return stored & ~FILE_umask();
-	mode_t mode = 0644;
-	struct stat old;
-	if (lstat(dest.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-		mode |= old.st_mode & 0111;
-	return mode;
+	mode_t mode = mode_t(info.external_fa >> 16) & 0777;
+	if (mode == 0) {
+		mode = 0644;
+		struct stat old;
+		if (lstat(dest.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+			mode |= old.st_mode & 0111;
+	}
+	return mode & ~FILE_umask();
 }
 
 err_code_t write_plain_file(unzFile zip, const unz_file_info64& info, const std::string& dest, int& line)

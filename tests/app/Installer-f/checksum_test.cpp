@@ -226,39 +226,49 @@ TEST_F(ChecksumPass, KillMidwayLeavesNoThreadAndAFreshPassWorks)
 // The simulator's application that lost its execute permission (a copy
 // carried on a FAT stick) while its contents are current: a full pass gives
 // the permission back to whoever may read it, and logs it, so that no update
-// is needed to start the copy again. Nothing else is touched.
+// is needed to start the copy again. Nothing else is touched: never a file
+// outside the copy through a link of either kind (logged, saying why), and a
+// set-id bit goes.
 TEST_F(ChecksumPass, TheCurrentLauncherGetsItsExecutePermissionBack)
 {
 	const std::string launcher = "#!/bin/sh\necho started\n";
+	enum { itself, symbolic_link, hard_link };
 	struct row {
 		const char* what;
 		const char* launch_name;
 		mode_t before;
 		int exists_only;
-		bool changed; // the file differs from the release's
-		bool link;    // a link named like the launcher, to a file beside the copy
-		mode_t after; // of the file (the link's target for a link)
+		bool changed;	     // the file differs from the release's
+		int link;	     // the launcher's place holds a link to a file beside the copy
+		mode_t after;	     // of the file (the one beside the copy for a link)
+		const char* refused; // why the log says it was not restored
 	} rows[] = {
-		{"read by all", "Aviorel", 0644, 0, false, false, 0755},
-		{"read by its owner", "Aviorel", 0600, 0, false, false, 0700},
-		{"executable already", "Aviorel", 0755, 0, false, false, 0755},
-		{"an existence-only pass", "Aviorel", 0644, 1, false, false, 0644},
-		{"contents changed", "Aviorel", 0644, 0, true, false, 0644},
-		{"another application launched", "Other", 0644, 0, false, false, 0644},
-		{"a link in its place", "Aviorel", 0644, 0, false, true, 0644},
+		{"read by all", "Aviorel", 0644, 0, false, itself, 0755, nullptr},
+		{"read by its owner", "Aviorel", 0600, 0, false, itself, 0700, nullptr},
+		{"executable already", "Aviorel", 0755, 0, false, itself, 0755, nullptr},
+		{"set-uid and set-gid", "Aviorel", 06644, 0, false, itself, 0755, nullptr},
+		{"an existence-only pass", "Aviorel", 0644, 1, false, itself, 0644, nullptr},
+		{"contents changed", "Aviorel", 0644, 0, true, itself, 0644, nullptr},
+		{"another application launched", "Other", 0644, 0, false, itself, 0644, nullptr},
+		{"a link in its place", "Aviorel", 0644, 0, false, symbolic_link, 0644, "it is a symbolic link"},
+		{"a hard link in its place", "Aviorel", 0644, 0, false, hard_link, 0644,
+		 "it is a file with 2 hard links"},
 	};
 	for (const row& r : rows) {
 		SCOPED_TRACE(r.what);
 		TearDown();
 		TempDir copy, beside;
 		dest_dir_path = copy.path();
-		const std::string file = r.link ? beside / "Aviorel" : copy / "Aviorel";
+		const std::string file = r.link != itself ? beside / "Aviorel" : copy / "Aviorel";
 		write_file(file, r.changed ? "mine" : launcher);
 		ASSERT_EQ(chmod(file.c_str(), r.before), 0);
-		if (r.link) {
+		if (r.link == symbolic_link) {
 			ASSERT_EQ(symlink(file.c_str(), (copy / "Aviorel").c_str()), 0);
 			add_file("Aviorel", UTL_md5_hex(file.data(), file.size()));
 		} else {
+			if (r.link == hard_link) {
+				ASSERT_EQ(link(file.c_str(), (copy / "Aviorel").c_str()), 0);
+			}
 			add_file_holding("Aviorel", launcher);
 		}
 		add_file_holding("Resources/readme.txt", "x");
@@ -280,7 +290,12 @@ TEST_F(ChecksumPass, TheCurrentLauncherGetsItsExecutePermissionBack)
 		snprintf(line, sizeof line, "I/INS: Restored the execute permission of %s (mode %04o to %04o)",
 			 (copy / "Aviorel").c_str(), unsigned(r.before), unsigned(r.after));
 		EXPECT_EQ(log.contains(line), r.after != r.before) << log.text();
-		EXPECT_EQ(log.contains("execute permission"), r.after != r.before) << log.text();
+		if (r.refused) {
+			EXPECT_TRUE(log.contains("W/INS: Not restoring the execute permission of " + copy / "Aviorel" +
+						 ": " + r.refused))
+				<< log.text();
+		}
+		EXPECT_EQ(log.count("execute permission"), r.after != r.before || r.refused ? 1u : 0u) << log.text();
 	}
 }
 

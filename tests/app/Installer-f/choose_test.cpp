@@ -10,6 +10,7 @@
 
 #include "app/Installer-f/engine_fixture.h"
 #include "core/files/UTL_file.h"
+#include "support/log_capture.h"
 
 using namespace test_support;
 
@@ -301,6 +302,27 @@ TEST_F(Engine, DeleteFilesDeletesNothingOutsideACopy)
 	EXPECT_FALSE(file_exists(dest / "obsolete 1/old_1.txt"));
 }
 
+// A folder that holds no copy keeps its files, and the log says so, as
+// information; an install that deletes nothing (every new one) says nothing
+// of it.
+TEST_F(Engine, NotDeletingOutsideACopyIsLoggedOnlyWhenThereIsSomethingToDelete)
+{
+	add_file("Airfoils/a.afl", "aaaa", "NONE").download = 1;
+	const std::string line = "I/INS: Not deleting the files Aviorel no longer uses: " + dest.path() +
+				 " does not hold a copy of Aviorel.";
+	for (const bool deletes : {false, true}) {
+		SCOPED_TRACE(deletes);
+		if (deletes)
+			add_file("old.txt", "GONE", "abcd").delete_ = 1;
+		LogCapture log;
+		ASSERT_EQ(make_dirs(), k_no_err);
+		delete_files();
+		ins_release_destination();
+		EXPECT_EQ(log.count("does not hold a copy"), deletes ? 1u : 0u) << log.text();
+		EXPECT_EQ(log.contains(line), deletes) << log.text();
+	}
+}
+
 // Whether a folder holds a copy is asked before make_dirs makes the copy's
 // folders in it: a folder of the user's an update was pointed at (notes, and
 // a file at a path the release deletes) loses nothing, also when the install
@@ -330,6 +352,78 @@ TEST_F(Engine, AFolderMadeToLookLikeACopyLosesNothing)
 	delete_files();
 	EXPECT_FALSE(file_exists(dest / "Resources/obsolete 0/old_0.txt"));
 	EXPECT_EQ(read_file(dest / "notes.txt"), "the user's notes");
+}
+
+// Whether a folder held a copy is the folder's own answer, not its name's: a
+// folder of the user's, stopped in once (its copy folders made), picked again
+// by another spelling, through a link, or by its new name after it was
+// renamed, loses nothing; the folder put in its place under the old name
+// gets its own answer (a copy, whose obsolete file goes).
+TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
+{
+	const std::string gone = "Resources/obsolete 0/old_0.txt";
+	const struct {
+		const char* name;
+		// Picks the folder `docs` (made by the first pick) again; its spelling.
+		std::string (*again)(const std::string& docs);
+		bool file_goes;
+	} rows[] = {
+		{"the same spelling", [](const std::string& docs) { return docs + "/"; }, false},
+		{"with ./", [](const std::string& docs) { return docs + "/./"; }, false},
+		{"with ../", [](const std::string& docs) { return docs + "/../Docs/"; }, false},
+		{"through a link",
+		 [](const std::string& docs) {
+			 EXPECT_EQ(symlink(docs.c_str(), (docs + "Link").c_str()), 0);
+			 return docs + "Link/";
+		 },
+		 false},
+		{"renamed",
+		 [](const std::string& docs) {
+			 EXPECT_EQ(rename(docs.c_str(), (docs + "Renamed").c_str()), 0);
+			 EXPECT_EQ(mkdir(docs.c_str(), 0755), 0);
+			 return docs + "Renamed/";
+		 },
+		 false},
+		{"another folder of the user's put in its place",
+		 [](const std::string& docs) {
+			 EXPECT_EQ(rename(docs.c_str(), (docs + "Renamed").c_str()), 0);
+			 run_command("mkdir -p " + shell_quote(docs + "/Resources/obsolete 0"));
+			 write_file(docs + "/Resources/obsolete 0/old_0.txt", "the user's");
+			 return docs + "/";
+		 },
+		 false},
+		{"a copy put in its place",
+		 [](const std::string& docs) {
+			 EXPECT_EQ(rename(docs.c_str(), (docs + "Renamed").c_str()), 0);
+			 lay_out_copy_folders(docs + "/");
+			 run_command("mkdir -p " + shell_quote(docs + "/Resources/obsolete 0"));
+			 write_file(docs + "/Resources/obsolete 0/old_0.txt", "the copy's");
+			 return docs + "/";
+		 },
+		 true},
+	};
+	for (const auto& r : rows) {
+		SCOPED_TRACE(r.name);
+		TempDir home;
+		const std::string docs = home / "Docs";
+		run_command("mkdir -p " + shell_quote(docs + "/Resources/obsolete 0"));
+		write_file(docs + "/" + gone, "the user's");
+		sim_info = sim_info_struct();
+		for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
+			add_file(f, "aaaa", "NONE").download = 1;
+		add_file(gone, "GONE", "abcd").delete_ = 1;
+		dest_dir_path = docs + "/";
+		ASSERT_EQ(make_dirs(), k_no_err);
+		dest_dir_path = r.again(docs);
+		ASSERT_EQ(make_dirs(), k_no_err);
+		ASSERT_TRUE(UTL_holds_copy(dest_dir_path)); // it looks like one now
+		delete_files();
+		ins_release_destination();
+		EXPECT_EQ(file_exists(dest_dir_path + gone), !r.file_goes);
+		// The first folder, under whichever name it has now.
+		EXPECT_EQ(read_file((dir_exists(docs + "Renamed") ? docs + "Renamed/" : docs + "/") + gone),
+			  "the user's");
+	}
 }
 
 // The home folder itself (however reached) is never a destination: nothing

@@ -168,16 +168,25 @@ TEST_F(UnpackAndWrite, WritesThroughTheUsersLinkButNeverALinkOfItsOwnLeadingOut)
 
 // The archive's modes less the umask the process had when the chain was
 // built: never the set-uid, set-gid or sticky bit, and no file writable by
-// everyone unless the umask allows it.
+// everyone unless the umask allows it. An entry without permissions (mode 0)
+// keeps those of the file it replaces (`old`, 0 for none), or gets ordinary
+// ones, less the umask all the same.
 TEST_F(UnpackAndWrite, ArchiveModesAreMaskedByTheUmask)
 {
 	const struct {
-		mode_t umask, mode, want;
-	} rows[] = {{022, 07777, 0755}, {027, 06777, 0750}, {022, 0666, 0644}, {0, 06777, 0777}, {077, 0755, 0700}};
+		mode_t umask, mode, old, want;
+	} rows[] = {{022, 07777, 0, 0755}, {027, 06777, 0, 0750}, {022, 0666, 0, 0644}, {0, 06777, 0, 0777},
+		    {077, 0755, 0, 0700},  {022, 0, 0, 0644},	  {077, 0, 0, 0600},	{022, 0, 06755, 0755},
+		    {077, 0, 04755, 0700}, {027, 0, 02775, 0750}};
 	for (const auto& r : rows) {
-		SCOPED_TRACE(testing::Message() << std::oct << r.umask << " " << r.mode);
+		SCOPED_TRACE(testing::Message() << std::oct << r.umask << " " << r.mode << " " << r.old);
 		const int t = add("bin/tool", "tool", k_pack_zip);
 		mkdir((dest / "bin").c_str(), 0755);
+		unlink((dest / "bin/tool").c_str());
+		if (r.old != 0) {
+			write_file(dest / "bin/tool", "old tool");
+			ASSERT_EQ(chmod((dest / "bin/tool").c_str(), r.old), 0);
+		}
 		const std::string bytes = zip_bytes({{"tool", "tool", ZipEntry::file, r.mode}});
 		const mode_t old = umask(r.umask);
 		auto result = unpack_and_write(make_blob({t}, std::vector<char>(bytes.begin(), bytes.end())));

@@ -218,19 +218,25 @@ rewrite(lambda b: set_external_attr(b, b'bare.txt', 0))
 
 // An archive's modes less the umask, as unzip and tar apply them: never the
 // set-uid, set-gid or sticky bit, and write for others only where the umask
-// allows it.
+// allows it. The ordinary permissions of an entry that has none (made on
+// Windows) are masked too.
 TEST_P(ZipExtract, ArchiveModesAreMaskedByTheUmask)
 {
 	make_zip(zips + "modes.zip", R"(
 add('suid', b'x', mode=0o107777)
 add('shared.txt', b'x', mode=0o100666)
 add('run.sh', b'x', mode=0o100755)
+add('bare.txt', b'x', system=0, attr=0x20)
 )");
 	const struct {
-		mode_t umask, suid, shared, run;
-	} rows[] = {{022, 0755, 0644, 0755}, {027, 0750, 0640, 0750}, {0, 0777, 0666, 0755}};
+		mode_t umask, suid, shared, run, bare;
+	} rows[] = {{022, 0755, 0644, 0755, 0644},
+		    {027, 0750, 0640, 0750, 0640},
+		    {0, 0777, 0666, 0755, 0644},
+		    {077, 0700, 0600, 0700, 0600}};
 	for (const auto& r : rows) {
-		SCOPED_TRACE(r.umask);
+		SCOPED_TRACE(testing::Message() << std::oct << r.umask);
+		unlink((out + "bare.txt").c_str());
 		const mode_t old = umask(r.umask);
 		const err_code_t err = extract(zips + "modes.zip");
 		umask(old);
@@ -238,6 +244,7 @@ add('run.sh', b'x', mode=0o100755)
 		EXPECT_EQ(mode_of(out + "suid"), r.suid);
 		EXPECT_EQ(mode_of(out + "shared.txt"), r.shared);
 		EXPECT_EQ(mode_of(out + "run.sh"), r.run);
+		EXPECT_EQ(mode_of(out + "bare.txt"), r.bare);
 	}
 }
 
