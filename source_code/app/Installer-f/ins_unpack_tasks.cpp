@@ -356,12 +356,11 @@ err_code_t ins_hd_writer::stage_one(const one_decoded_file& f, const std::string
 	}
 
 	// The archive's permissions less the umask. None in the archive: those
-	// of the file being replaced (never its set-id bits), or ordinary ones
-	// for a new file, less the umask too.
-	mode_t mode = f.mode & 0777;
+	// the file being replaced has now (never its set-id bits), or, for a new
+	// file, ordinary ones less the umask.
+	mode_t mode = f.mode & 0777 & ~umask_;
 	if (!has_permissions(f.mode))
-		mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0644;
-	mode &= ~umask_;
+		mode = existed && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : (0644 & ~umask_);
 	auto* file = new FILE_replacement;
 	err_code_t e = file->create(path, 0600);
 	if (err_is_ok(e))

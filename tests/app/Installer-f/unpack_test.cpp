@@ -169,15 +169,15 @@ TEST_F(UnpackAndWrite, WritesThroughTheUsersLinkButNeverALinkOfItsOwnLeadingOut)
 // The archive's modes less the umask the process had when the chain was
 // built: never the set-uid, set-gid or sticky bit, and no file writable by
 // everyone unless the umask allows it. An entry without permissions (mode 0)
-// keeps those of the file it replaces (`old`, 0 for none), or gets ordinary
-// ones, less the umask all the same.
+// keeps those of the file it replaces (`old`, 0 for none) but the set-id
+// bits, or gets ordinary ones less the umask.
 TEST_F(UnpackAndWrite, ArchiveModesAreMaskedByTheUmask)
 {
 	const struct {
 		mode_t umask, mode, old, want;
 	} rows[] = {{022, 07777, 0, 0755}, {027, 06777, 0, 0750}, {022, 0666, 0, 0644}, {0, 06777, 0, 0777},
 		    {077, 0755, 0, 0700},  {022, 0, 0, 0644},	  {077, 0, 0, 0600},	{022, 0, 06755, 0755},
-		    {077, 0, 04755, 0700}, {027, 0, 02775, 0750}};
+		    {077, 0, 04755, 0755}, {027, 0, 02775, 0775}};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(testing::Message() << std::oct << r.umask << " " << r.mode << " " << r.old);
 		const int t = add("bin/tool", "tool", k_pack_zip);
