@@ -14,7 +14,9 @@
 //   server.base_url() + "status/503/x"     // answers 503
 //
 // set_control("status/503") puts a prefix in front of every later request's
-// path, so one server can fail for a while and then serve again.
+// path, so one server can fail for a while and then serve again;
+// set_control("first/N") answers the server's first N requests and holds the
+// later ones until the control changes.
 //
 // It listens on 127.0.0.1 only, on a port the system chose, and is listening
 // when the constructor returns (which throws when it cannot start it); the

@@ -34,7 +34,14 @@ names a file under --root (percent-escapes decoded). A request in proxy form
 A stalled connection stays open until the client goes. When the control file
 exists and is not empty, its text (such as "status/503") is put in front of
 every request's path, so a test can change what a server does between
-requests.
+requests. One control text is a gate rather than a prefix:
+
+    first/N                   the server's first N requests (counted from its
+                              start) are answered as their paths say; every
+                              later one waits while the control begins with
+                              "first/", then is answered as the control then
+                              says (a server that delivers some files, then
+                              holds what it is asked, whatever the timing)
 
 Every request is appended to --log as a line "REQUEST METHOD TARGET", its
 header lines as received, then an empty line.
@@ -51,6 +58,7 @@ import urllib.parse
 
 ARGS = None
 LOG_LOCK = threading.Lock()
+ARRIVED = 0  # requests so far, under LOG_LOCK
 
 
 def read_head(sock):
@@ -64,6 +72,8 @@ def read_head(sock):
 
 
 def log_request(head):
+    """Logs the request; its target and its place in the order of arrival."""
+    global ARRIVED
     lines = head.split("\r\n")
     method, target = (lines[0].split(" ") + ["", ""])[:2]
     with LOG_LOCK, open(ARGS.log, "a", encoding="latin-1") as f:
@@ -71,7 +81,9 @@ def log_request(head):
         for line in lines[1:]:
             f.write(line + "\n")
         f.write("\n")
-    return target
+        index = ARRIVED
+        ARRIVED += 1
+    return target, index
 
 
 def control_prefix():
@@ -115,9 +127,16 @@ class Handler(socketserver.BaseRequestHandler):
         head = read_head(sock)
         if head is None:
             return
-        target = log_request(head)
+        target, index = log_request(head)
         path = urllib.parse.urlsplit(target).path if "://" in target else target.split("?", 1)[0]
         prefix = control_prefix()
+        if prefix.startswith("first/"):
+            if index < int(prefix.split("/")[1]):
+                prefix = ""
+            else:
+                while control_prefix().startswith("first/"):
+                    time.sleep(0.01)
+                prefix = control_prefix()
         parts = ((prefix + "/" if prefix else "") + path.lstrip("/")).split("/")
         kind, rest = parts[0], parts[1:]
         try:

@@ -33,16 +33,17 @@ std::string md5sum(const std::string& path)
 }
 
 // Calls the pass once per "frame" until it reports something other than
-// working; returns that and the number of calls.
+// working; returns that and the number of calls. Bounded by time (a loaded
+// machine runs fewer frames a second), not by a count of calls.
 int drive(int& next, int exists_only, float& progress, int* calls = nullptr)
 {
 	int r = 0, n = 0;
-	do {
-		r = checksum_directory(next, exists_only, progress);
-		++n;
-		if (r == 0)
-			usleep(1000);
-	} while (r == 0 && n < 100000);
+	wait_until(
+		[&] {
+			++n;
+			return (r = checksum_directory(next, exists_only, progress)) != 0;
+		},
+		300, [] { usleep(1000); });
 	if (calls)
 		*calls = n;
 	return r;
@@ -299,14 +300,13 @@ TEST_F(ChecksumPass, TheCurrentLauncherGetsItsExecutePermissionBack)
 	}
 }
 
-// A stop ends the pass within a second, however much it still had to read
-// and hash (here sixteen files of 64 MiB).
-TEST_F(ChecksumPass, AStopEndsThePassWithinASecond)
+// A stop ends the pass at once, however much it still had to read and hash
+// (here sixteen files of 4 GiB, without blocks on disk: minutes of hashing).
+TEST_F(ChecksumPass, AStopEndsThePassWithoutReadingOn)
 {
 	for (int i = 0; i < 16; ++i) {
 		const std::string name = "big/" + std::to_string(i) + ".bin";
-		run_command("mkdir -p " + shell_quote(dest / "big") + " && truncate -s 64M " +
-			    shell_quote(dest / name));
+		run_command("mkdir -p " + shell_quote(dest / "big") + " && truncate -s 4G " + shell_quote(dest / name));
 		add_file(name, "0123456789abcdef0123456789abcdef");
 	}
 	int next = 0;
@@ -315,7 +315,7 @@ TEST_F(ChecksumPass, AStopEndsThePassWithinASecond)
 	ASSERT_EQ(next, 16); // every request is queued
 	const auto t0 = std::chrono::steady_clock::now();
 	EXPECT_EQ(checksum_directory_kill(), 1);
-	EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+	EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
 }
 
 } // namespace

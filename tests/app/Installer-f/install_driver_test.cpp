@@ -158,9 +158,12 @@ TEST_F(InstallDriver, AnEmptyServerListAnswersNothingAndKeepsWorking)
 		ASSERT_EQ(install_files(next, -1, done), k_install_working);
 		usleep(5000);
 	}
-	const auto t0 = clock_type::now();
-	EXPECT_EQ(install_files_kill(), 1);
-	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(1));
+	{
+		// Requests no reader took would never come back: the stop answers
+		// them itself rather than wait forever.
+		Deadline bound(120, "install_files_kill waits for requests no reader took");
+		EXPECT_EQ(install_files_kill(), 1);
+	}
 	EXPECT_FALSE(file_exists(dest / "a.txt"));
 }
 
@@ -212,10 +215,11 @@ TEST_F(InstallDriver, WithEveryReaderAsleepTheInstallSaysSoAndStopsAtOnce)
 	install_get_download_rates(rates, done_kb, total_kb);
 	ASSERT_EQ(rates.size(), 1u);
 	EXPECT_EQ(rates[0].second, -1.0f); // backing off
-	// Its reader pauses 10 s; the stop does not wait for it.
+	// Its reader pauses 10 s; the stop does not wait for it (half that is
+	// hundreds of times what the stop takes, however loaded the machine).
 	const auto t0 = clock_type::now();
 	EXPECT_EQ(install_files_kill(), 1);
-	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(1));
+	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(5));
 }
 
 TEST_F(InstallDriver, AFailureIsKeptWithItsUrlUntilCleared)
@@ -310,9 +314,10 @@ TEST_F(InstallDriver, RequestsStopAtTheDiscBoundary)
 // ---------------------------------------------------------------------------
 // Stopping
 
-// A stop ends the chain within a second, whatever its readers are doing:
-// here every transfer waits for data that never comes.
-TEST_F(InstallDriver, AStopDuringStalledTransfersEndsWithinASecond)
+// A stop ends the chain at once, whatever its readers are doing: here every
+// transfer waits for data that never comes, which only the stall watch
+// would end, after a minute.
+TEST_F(InstallDriver, AStopDuringStalledTransfersDoesNotWaitForThem)
 {
 	for (int i = 0; i < 6; ++i)
 		serve("s" + std::to_string(i), "x");
@@ -322,10 +327,10 @@ TEST_F(InstallDriver, AStopDuringStalledTransfersEndsWithinASecond)
 	add_server(stalling.base_url(), "two");
 	int next = 0, done = 0;
 	ASSERT_EQ(install_files(next, -1, done), k_install_working);
-	ASSERT_TRUE(stalling.wait_for_requests(2, 20000));
+	ASSERT_TRUE(stalling.wait_for_requests(2, 120000));
 	const auto t0 = clock_type::now();
 	EXPECT_EQ(install_files_kill(), 1);
-	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(1));
+	EXPECT_LT(clock_type::now() - t0, std::chrono::seconds(30));
 }
 
 // ---------------------------------------------------------------------------

@@ -306,30 +306,31 @@ TEST_F(EngineEndToEnd, WrongBytesAreRequestedAgainThenTheInstallHalts)
 TEST_F(EngineEndToEnd, AServerGoingDownMidwayLeavesTheOtherToFinish)
 {
 	Release rel("--files 120 --total-mb 12");
-	// The list and the directory come from a third server. Server b holds
-	// every request it takes until the test lets it go, so the install
-	// cannot end before server a has gone, however fast or slow this
-	// machine; a serves its first files, then holds what it is asked.
+	// The list and the directory come from a third server. Server a serves
+	// its first five files, then holds what it is asked; server b holds
+	// everything until the test lets it go. So a goes down with requests in
+	// its hands, and the install cannot end before, however fast or slow
+	// this machine.
 	NginxServer lookup(rel.www());
 	auto a = std::make_unique<FaultServer>(rel.www());
 	FaultServer b(rel.www());
+	a->set_control("first/5");
 	b.set_control("hold");
-	const pid_t pid = start_driver({"--lookup_host=" + host_of(lookup.base_url()),
-					"--server=" + strip_scheme(a->base_url()) + "ok/",
-					"--add_server=" + strip_scheme(b.base_url()) + "ok/"});
+	const std::string a_url = a->base_url() + "ok/";
+	const pid_t pid =
+		start_driver({"--lookup_host=" + host_of(lookup.base_url()), "--server=" + strip_scheme(a_url),
+			      "--add_server=" + strip_scheme(b.base_url()) + "ok/"});
 	ASSERT_GT(pid, 0);
-	ASSERT_TRUE(a->wait_for_requests(5, 120000));
-	a->set_control("hold");
-	// A request that arrives after the control changed is held.
-	ASSERT_TRUE(a->wait_for_requests(a->requests().size() + 1, 120000));
+	ASSERT_TRUE(a->wait_for_requests(6, 120000));
 	ASSERT_TRUE(b.wait_for_requests(1, 120000));
 	ASSERT_TRUE(child_running(pid));
-	a.reset(); // server a goes down, with requests in its hands
+	a.reset(); // server a goes down
 	b.set_control("");
 	EXPECT_TRUE(wait_until([&] { return !child_running(pid); }, k_hang_seconds)) << "the driver hangs";
 	stop_child(pid, 1000);
 	const std::string out = read_file(home / "driver.out");
 	ASSERT_NE(out.find("result=OK"), std::string::npos) << out;
+	EXPECT_NE(read_file(home / "log.txt").find("Server " + a_url + " hit error"), std::string::npos);
 	expect_exactly_the_release(rel, dest);
 }
 

@@ -137,8 +137,7 @@ TEST_F(HostilePaths, TheChecksumReaderReadsNothingOutside)
 		add_file(path, "0123456789abcdef0123456789abcdef");
 		int next = 0, r = 0;
 		float progress = 0;
-		for (int frame = 0; frame < 10000 && (r = checksum_directory(next, 0, progress)) == 0; ++frame)
-			usleep(1000);
+		wait_until([&] { return (r = checksum_directory(next, 0, progress)) != 0; }, 300, [] { usleep(1000); });
 		EXPECT_EQ(r, 1);
 		// Read or not, what lies outside never counts as the installed file.
 		for (const char* outside_text : {"precious", "precious too", "and this"})
@@ -218,8 +217,7 @@ TEST_F(UsersLinks, FoldersAreMadeDeletedAndReadThroughThem)
 		EXPECT_FALSE(file_exists(lands + "old.dsf"));
 		int next = 0, r = 0;
 		float progress = 0;
-		for (int frame = 0; frame < 10000 && (r = checksum_directory(next, 0, progress)) == 0; ++frame)
-			usleep(1000);
+		wait_until([&] { return (r = checksum_directory(next, 0, progress)) != 0; }, 300, [] { usleep(1000); });
 		EXPECT_EQ(r, 1);
 		EXPECT_EQ(current(2).match, 1); // read where it lives
 	});

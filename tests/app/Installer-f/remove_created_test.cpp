@@ -40,9 +40,10 @@ TEST_F(RemoveCreated, TakesAwayTheInstallsFilesAndFoldersButNothingThatWasThere)
 	dest_dir_path = copy;
 
 	ASSERT_EQ(make_dirs(), k_no_err);
-	int next = 0, done = 0, r;
-	for (int frames = 0; (r = install_files(next, -1, done)) == 0 && frames < 3000; ++frames)
-		usleep(10000);
+	int next = 0, done = 0, r = 0;
+	// A frame every 10 ms until the install ends, bounded by time (a loaded
+	// machine runs fewer frames a second), never by a count of frames.
+	wait_until([&] { return (r = install_files(next, -1, done)) != 0; }, 300, [] { usleep(10000); });
 	ASSERT_EQ(r, 1);
 	ASSERT_TRUE(file_exists(copy + "A/B/y.txt"));
 

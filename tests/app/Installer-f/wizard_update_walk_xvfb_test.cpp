@@ -128,12 +128,13 @@ protected:
 		DrawnWizard::TearDown();
 	}
 
-	// The lookup host is the first server, which also serves the files.
-	void use_servers(const std::vector<std::string>& bases)
+	// The lookup host is `lookup` ("127.0.0.1:PORT"), by default the first
+	// server, which also serves the files.
+	void use_servers(const std::vector<std::string>& bases, const std::string& lookup = "")
 	{
 		std::vector<std::string> args{"installer"};
 		const std::string first = strip_scheme(bases.at(0));
-		args.push_back("--lookup_host=" + first.substr(0, first.find('/')));
+		args.push_back("--lookup_host=" + (lookup.empty() ? first.substr(0, first.find('/')) : lookup));
 		for (size_t i = 0; i < bases.size(); ++i)
 			args.push_back((i == 0 ? "--server=" : "--add_server=") + strip_scheme(bases[i]));
 		std::vector<const char*> argv;
@@ -692,30 +693,36 @@ TEST_F(UpdateWalk, BetaOptInTakesTheBetaFolderAndSaysSoInTheUserAgent)
 TEST_F(UpdateWalk, OneServerStoppedMidwayTheOtherCompletes)
 {
 	Release rel;
-	auto a = std::make_unique<NginxServer>(rel.www(), "limit_rate 64k;");
-	NginxServer b(rel.www(), "limit_rate 64k;");
-	use_servers({a->base_url(), b.base_url()});
+	// The list and the directory come from a third server. Server a
+	// delivers its first files, then holds what it is asked; server b holds
+	// everything until the test lets it go. So a stops with requests in its
+	// hands, and the install cannot end before the page has said so,
+	// however fast or slow this machine.
+	NginxServer lookup(rel.www());
+	auto a = std::make_unique<FaultServer>(rel.www());
+	FaultServer b(rel.www());
+	a->set_control("first/8");
+	b.set_control("hold");
+	use_servers({a->base_url() + "ok/", b.base_url() + "ok/"}, "127.0.0.1:" + std::to_string(lookup.port()));
 
 	net_update_wizard w(dest.path(), nullptr);
 	wizard_screen s = to_the_install(w);
 	wizard_func* run = cur;
-	// Both servers deliver, then one stops.
-	wait_until([&] {
+	ASSERT_TRUE(wait_until([&] {
 		s = frame();
-		return s.body.find("Downloading at") != std::string::npos || cur != run;
-	});
-	ASSERT_EQ(cur, run) << "the install ended before the server could be stopped";
+		return s.body.find("\n\nDownloading at ") != std::string::npos && a->requests().size() > 8 &&
+		       !b.requests().empty();
+	})) << s.body;
+	ASSERT_EQ(cur, run);
 	a.reset();
-	bool unable = false;
-	wait_until([&] {
+	EXPECT_TRUE(wait_until([&] {
 		s = frame();
-		if (!unable && s.body.find("\n\nUnable to download from server ") != std::string::npos) {
-			unable = true;
-			snap("walk_update_server_stopped");
-		}
-		return cur != run;
-	});
-	EXPECT_TRUE(unable);
+		return s.body.find("\n\nUnable to download from server ") != std::string::npos;
+	})) << s.body;
+	snap("walk_update_server_stopped");
+	ASSERT_EQ(cur, run);
+	b.set_control("");
+	until(w.pages.back());
 	ASSERT_EQ(cur, w.pages.back());
 	s = frame("walk_update_server_stopped_done");
 	EXPECT_EQ(s.body, "I have finished updating " + dest.path() + ".");
@@ -738,7 +745,8 @@ TEST_F(UpdateWalk, TheCaptionFollowsTheFilesWritten)
 	std::set<std::string> named;
 	int finishing_early = 0;
 	bool shot = false;
-	for (int i = 0; i < 30000 && cur == run; ++i) {
+	// Frames until the install ends, bounded by time, not by their count.
+	wait_until([&] {
 		if (s.progress >= 0 && s.progress < 0.9f && s.progress_text == "Finishing up...")
 			++finishing_early;
 		if (s.progress_text.rfind("Installing: ", 0) == 0)
@@ -746,8 +754,8 @@ TEST_F(UpdateWalk, TheCaptionFollowsTheFilesWritten)
 		const bool under_way = !shot && s.progress > 0.1f;
 		s = frame(under_way ? "walk_update_caption" : "");
 		shot = shot || under_way;
-		usleep(2000);
-	}
+		return cur != run;
+	});
 	ASSERT_EQ(cur, w.pages.back());
 	EXPECT_EQ(finishing_early, 0);
 	EXPECT_GE(named.size(), 2u);
