@@ -90,7 +90,7 @@ if [ -e "$demo" ] || [ -L "$demo" ]; then
 		done
 		if [ ${#in_place[@]} -gt 0 ]; then
 			link=$(cd "$demo" && find "${in_place[@]}" -type l -printf '%p (to %l)' -quit) || refuse "cannot be read"
-			[ -z "$link" ] || refuse "holds a link the demo did not make, $link, and would write through it"
+			[ -z "$link" ] || refuse "holds a link the demo did not make: $link, where the demo writes"
 		fi
 	fi
 fi

@@ -69,7 +69,7 @@ if [ -d "$dest" ]; then
 		# make, and the install would follow it.
 		link=$(cd "$dest" && find . -type l \( -lname '*/*' -o -lname . -o -lname .. \) -printf '%P (to %l)' -quit) ||
 			refuse "cannot be read"
-		[ -z "$link" ] || refuse "holds a link the demo did not make, $link, and would write through it"
+		[ -z "$link" ] || refuse "holds a link the demo did not make: $link, which the install would follow"
 	fi
 fi
 parent=$dest

@@ -267,6 +267,11 @@ void push_steps(WIN_ogl_window* window, const std::vector<KeyStep>& steps)
 	}
 }
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class Keys : public Window, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, TranslateAsTheTableSays)
