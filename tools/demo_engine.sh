@@ -13,8 +13,9 @@
 # updated); one that holds anything else is refused, since the demo installs
 # into it and damages files of its copy, and so is one holding a link the
 # demo did not make (the copy's own links each name a file beside them): the
-# install would follow it out of the folder. Exits with the engine driver's status when an
-# install fails, and then changes nothing more. The copy takes about 11 MB.
+# install would follow it out of the folder. Exits with the engine driver's
+# status when an install fails, and then changes nothing more. The copy takes
+# about 11 MB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
