@@ -11,7 +11,9 @@
 #
 # FOLDER (default ./demo/) is the demo's own: made when missing, or an empty
 # folder; one that holds anything else the demo did not make (it carries no
-# ".aviorel-demo" file) is refused, since a run replaces its folders. It
+# ".aviorel-demo" file of this user's) is refused, since a run replaces its
+# folders, and so is one with a link where the demo writes (config/, log.txt,
+# walk-output.txt): the demo never writes through a link it did not make. It
 # receives:
 #   Aviorel 10/   an installed copy of an older release (the copy the update
 #                 and scenery wizards work on; the full install offers to add
@@ -71,8 +73,25 @@ refuse() {
 if [ -e "$demo" ] || [ -L "$demo" ]; then
 	[ -d "$demo" ] || refuse "is not a folder"
 	entries=$(ls -A -- "$demo" 2>/dev/null) || refuse "cannot be read"
-	if [ -n "$entries" ] && { [ ! -f "$demo/$marker" ] || [ -L "$demo/$marker" ]; }; then
-		refuse "holds files the demo did not make (it has no $marker)"
+	if [ -n "$entries" ]; then
+		# The marker the demo wrote: a plain file of this user's, never a
+		# link, a folder or another user's file.
+		if [ ! -e "$demo/$marker" ] && [ ! -L "$demo/$marker" ]; then
+			refuse "holds files the demo did not make (it has no $marker)"
+		elif [ -L "$demo/$marker" ] || [ ! -f "$demo/$marker" ] || [ ! -O "$demo/$marker" ]; then
+			refuse "holds files the demo did not make (its $marker is a link, no plain file or another user's)"
+		fi
+		# What the demo writes in place holds no link: it makes none there.
+		# (The folders it replaces whole go with any link in them, never
+		# through it.)
+		in_place=()
+		for p in config log.txt walk-output.txt; do
+			if [ -e "$demo/$p" ] || [ -L "$demo/$p" ]; then in_place+=("$p"); fi
+		done
+		if [ ${#in_place[@]} -gt 0 ]; then
+			link=$(cd "$demo" && find "${in_place[@]}" -type l -printf '%p (to %l)' -quit) || refuse "cannot be read"
+			[ -z "$link" ] || refuse "holds a link the demo did not make: $link, where the demo writes"
+		fi
 	fi
 fi
 build=$root/build/demo
@@ -126,6 +145,10 @@ cp -a "$demo/release/old/." "$copy/"
 # the first time.
 rm -rf "$demo/Desktop"
 mkdir -p "$demo/Desktop" "$demo/config/Aviorel"
+# Files written anew, never in place: another name of one (a hard link)
+# keeps what it holds.
+rm -f "$demo/config/user-dirs.dirs" "$demo/config/Aviorel/aviorel_install_10.txt" "$demo/log.txt" \
+	"$demo/walk-output.txt"
 printf 'XDG_DESKTOP_DIR="%s"\n' "$demo/Desktop" >"$demo/config/user-dirs.dirs"
 printf '%s\n' "$copy/" >"$demo/config/Aviorel/aviorel_install_10.txt"
 export XDG_CONFIG_HOME=$demo/config

@@ -9,10 +9,13 @@
 #   tools/demo_engine.sh --help
 #
 # FOLDER is the demo's own: made when missing, or an empty folder (an earlier
-# demo's copy, which carries a ".aviorel-demo-engine" file, is updated); one
-# that holds anything else is refused, since the demo installs into it and
-# damages files of its copy. Exits with the engine driver's status when an
-# install fails, and then changes nothing more. The copy takes about 11 MB.
+# demo's copy, which carries a ".aviorel-demo-engine" file of this user's, is
+# updated); one that holds anything else is refused, since the demo installs
+# into it and damages files of its copy, and so is one holding a link the
+# demo did not make (the copy's own links each name a file beside them): the
+# install would follow it out of the folder. Exits with the engine driver's
+# status when an install fails, and then changes nothing more. The copy takes
+# about 11 MB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,14 +48,29 @@ fi
 # a folder it made (its marker file says so) or an empty one, never in a
 # folder of the user's.
 marker=.aviorel-demo-engine
+refuse() {
+	echo "demo_engine: $arg $1; the demo works only in a folder of its own (new, empty, or made by an earlier demo). Give another folder." >&2
+	exit 2
+}
 if [ -d "$dest" ]; then
 	if ! entries=$(ls -A -- "$dest" 2>/dev/null); then
 		echo "demo_engine: $arg cannot be read; give a folder of the demo's own." >&2
 		exit 2
 	fi
-	if [ -n "$entries" ] && { [ ! -f "$dest/$marker" ] || [ -L "$dest/$marker" ]; }; then
-		echo "demo_engine: $arg holds files the demo did not make (it has no $marker); the demo works only in a folder of its own (new, empty, or made by an earlier demo). Give another folder." >&2
-		exit 2
+	if [ -n "$entries" ]; then
+		# The marker the demo wrote: a plain file of this user's, never a
+		# link, a folder or another user's file.
+		if [ ! -e "$dest/$marker" ] && [ ! -L "$dest/$marker" ]; then
+			refuse "holds files the demo did not make (it has no $marker)"
+		elif [ -L "$dest/$marker" ] || [ ! -f "$dest/$marker" ] || [ ! -O "$dest/$marker" ]; then
+			refuse "holds files the demo did not make (its $marker is a link, no plain file or another user's)"
+		fi
+		# The copy's links, as the release makes them, each name a file
+		# beside them; any other link (a path, "." or "..") the demo did not
+		# make, and the install would follow it.
+		link=$(cd "$dest" && find . -type l \( -lname '*/*' -o -lname . -o -lname .. \) -printf '%P (to %l)' -quit) ||
+			refuse "cannot be read"
+		[ -z "$link" ] || refuse "holds a link the demo did not make: $link, which the install would follow"
 	fi
 fi
 parent=$dest
@@ -137,6 +155,7 @@ while IFS=$'\t' read -r path md5 _ link _; do
 		files+=("$dest/$path")
 	fi
 done <"$work/release/manifest.tsv"
+rm -f "${files[0]}" # written anew: another name of the file (a hard link) keeps its text
 echo "changed" >"${files[0]}"
 rm -f "${files[-1]}"
 drive

@@ -69,6 +69,14 @@ public:
 		write_file(path, content);
 	}
 
+	// A link put into tree number `tree` before the command runs.
+	void seed_link(size_t tree, const std::string& rel, const std::string& target) const
+	{
+		const std::string path = dir_ / ("seed/" + std::to_string(tree) + "/" + rel);
+		run_command("mkdir -p " + shell_quote(path.substr(0, path.rfind('/'))) + " && ln -s " +
+			    shell_quote(target) + " " + shell_quote(path));
+	}
+
 	// What a command's arguments follow to run in the sandbox ("<runner>
 	// prog args").
 	std::string runner() const { return "unshare -m --propagation private sh " + shell_quote(dir_ / "sandbox.sh"); }

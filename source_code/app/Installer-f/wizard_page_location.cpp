@@ -101,6 +101,10 @@ int any_pick_install::analyze_install_location(const std::string& name, const st
 {
 	if (name.find_first_of("/\\:") != std::string::npos)
 		return k_location_bad_name;
+	// Never a destination (make_dirs refuses it too, as the last guard):
+	// said here, where the folder is chosen, and nothing is tried there.
+	if (UTL_is_system_folder(path))
+		return k_location_system;
 	if (fs_dir_exists(path))
 		return k_location_exists;
 	const err_code_t made = fs_make_folder(path);
@@ -156,6 +160,13 @@ std::string any_pick_install::location_body(int result) const
 							   "name or destination.",
 							   0),
 				      install_name, parent_folder);
+	case k_location_system:
+		// The words the install refuses such a folder with.
+		return UTL_translate_string("I will not install or update Aviorel in this folder: it is the root "
+					    "folder, your home folder or a folder of the system. Please pick a folder "
+					    "of its own for Aviorel.",
+					    0) +
+		       "\n\n" + UTL_translate_string("Install Location: ", 0) + parent_folder + install_name + "/";
 	case k_location_ok: {
 		std::string body = UTL_string_sub(
 			UTL_translate_string("I will create the folder '%1:install name%' inside the folder '%2:parent "

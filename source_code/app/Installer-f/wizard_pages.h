@@ -117,6 +117,7 @@ enum {
 	k_location_read_only = 3, // read-only volume
 	k_location_exists = 4,	  // the folder is there already
 	k_location_other = 5,	  // any other failure
+	k_location_system = 6,	  // the root, the home or a system folder
 };
 
 class any_pick_install : public wizard_func {
@@ -127,7 +128,9 @@ public:
 	wizard_func* go(wizard_screen& screen) override;
 
 	// Whether the folder `path` (parent + name + '/') can be made: tries to
-	// make it and removes it again, so nothing is left behind.
+	// make it and removes it again, so nothing is left behind. The root, the
+	// home and the system's folders (UTL_is_system_folder) are refused
+	// without a try, as the install would refuse them.
 	static int analyze_install_location(const std::string& name, const std::string& path);
 
 	// The disk operations of the check, which tests replace (null members:

@@ -297,8 +297,8 @@ err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<cha
 err_code_t get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes)
 {
 	// The folder part: everything before the last component, a trailing
-	// '/' belonging to that component.
-	std::string folder = UTL_path_parent(path);
+	// '/' belonging to that component. The root has none: it is its own.
+	std::string folder = path == "/" ? path : UTL_path_parent(path);
 	set_path_to_full(folder);
 	struct statvfs sv;
 	if (statvfs(folder.empty() ? "." : folder.c_str(), &sv) != 0)

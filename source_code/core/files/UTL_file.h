@@ -71,7 +71,8 @@ err_code_t FILE_buffer_to_disk_uncached(const std::string& path, const std::vect
 err_code_t FILE_disk_to_buffer_uncached(const std::string& path, std::vector<char>& out);
 
 // Size and free space of the volume holding the folder part of `path` (a
-// folder path measures its parent). The free space is what the user may use.
+// folder path measures its parent, "/" the root's own volume). The free
+// space is what the user may use.
 err_code_t get_free_space(const std::string& path, uint64_t* total, uint64_t* free_bytes);
 
 // Lists `folder` (ending in '/'; a folder path without it is a fatal error)

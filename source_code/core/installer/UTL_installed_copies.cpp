@@ -105,6 +105,19 @@ bool write_with_line(const std::string& path, std::string text, const std::strin
 	       err_is_ok(out.sync_data()) && err_is_ok(out.commit());
 }
 
+// Whether `f` (normal, no final '/') lies on a disk mounted below
+// /run/media/<user>/, where removable and second disks are mounted: a folder
+// two names or more below /run/media. /run/media and the user's folder in it
+// are no disk's: they hold only the mount points, on /run.
+bool on_a_mounted_disk(const std::string& f)
+{
+	static const std::string media = "/run/media/";
+	if (f.compare(0, media.size(), media) != 0)
+		return false;
+	const size_t user_end = f.find('/', media.size());
+	return user_end != std::string::npos && user_end > media.size() && user_end + 1 < f.size();
+}
+
 bool system_folder_as_is(const std::string& f, const std::vector<std::string>& homes)
 {
 	static const char* const k_top[] = {"/",
@@ -161,7 +174,7 @@ bool system_folder_as_is(const std::string& f, const std::vector<std::string>& h
 			return true;
 	for (const char* tree : k_system_trees) {
 		const size_t n = strlen(tree);
-		if (f.compare(0, n, tree) == 0 && (f.size() == n || f[n] == '/'))
+		if (f.compare(0, n, tree) == 0 && (f.size() == n || f[n] == '/') && !on_a_mounted_disk(f))
 			return true;
 	}
 	for (const std::string& home : homes)

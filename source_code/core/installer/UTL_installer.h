@@ -382,7 +382,9 @@ void UTL_register_aviorel(const std::string& folder);
 // and the trees that hold only the system's own files, from their roots down
 // (/etc, /proc, /sys, /dev, /boot, /bin, /sbin, /lib*, /run, /usr/bin,
 // /usr/sbin, /usr/lib*, /usr/libexec, /usr/include): never a destination and
-// never a copy to update. `folder` is absolute, with or without its final
+// never a copy to update. The disks mounted below /run/media/<user>/ are no
+// system's: a folder there is one (/run/media and /run/media/<user> stay
+// refused). `folder` is absolute, with or without its final
 // '/'; it is judged as written and where it leads on disk (UTL_path_resolve:
 // a link into such a tree followed by a folder not made yet is inside it).
 bool UTL_is_system_folder(const std::string& folder);

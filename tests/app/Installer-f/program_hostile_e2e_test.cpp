@@ -298,6 +298,9 @@ struct SystemPath {
 	// which empty folders of its own stand over them (k_covered), and they
 	// must be as they were afterwards.
 	bool sandboxed = false;
+	// Not empty (sandboxed runs): "/usr/sbin/aviorel-out" is a link there
+	// to this folder, out of the system's trees.
+	std::string sbin_link = "";
 };
 
 const std::vector<std::string> k_covered = {"/usr/include", "/usr/sbin"};
@@ -320,12 +323,18 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 	if (c.sandboxed && !SystemSandbox::available(k_covered))
 		GTEST_SKIP() << "needs root and a private mount namespace (unshare -m)";
 	std::vector<std::unique_ptr<SystemSandbox>> boxes;
+	const auto sandbox = [&](const ProgramRun& run) {
+		auto box = std::make_unique<SystemSandbox>(k_covered);
+		if (!c.sbin_link.empty())
+			box->seed_link(1, "aviorel-out", expand_home(c.sbin_link, run));
+		return box;
+	};
 	const auto prepare = [&](ProgramRun& run) {
 		if (!c.link.empty()) {
 			ASSERT_EQ(symlink(c.link.c_str(), (run.home / "lnk").c_str()), 0);
 		}
 		if (c.sandboxed) {
-			boxes.push_back(std::make_unique<SystemSandbox>(k_covered));
+			boxes.push_back(sandbox(run));
 			run.runner = boxes.back()->runner();
 		}
 	};
@@ -361,10 +370,10 @@ TEST_P(SystemFolderPath, IsRefusedWithAnAlertAndTheUserPicksTheCopy)
 
 	// Nothing was made in the system's trees, nor is any of them a copy now.
 	for (const auto& box : boxes) {
-		SystemSandbox untouched(k_covered);
-		ASSERT_EQ(run_command(untouched.wrap("true")).status, 0);
-		ASSERT_FALSE(untouched.after().empty());
-		EXPECT_EQ(box->after(), untouched.after());
+		const std::unique_ptr<SystemSandbox> untouched = sandbox(r);
+		ASSERT_EQ(run_command(untouched->wrap("true")).status, 0);
+		ASSERT_FALSE(untouched->after().empty());
+		EXPECT_EQ(box->after(), untouched->after());
 	}
 	for (const ProgramRun* run : {&r, &u})
 		EXPECT_EQ(read_file(run->home / ".config/Aviorel/aviorel_install_10.txt"), "");
@@ -374,17 +383,48 @@ const std::vector<std::vector<std::string>> k_update_picker = {{"Aviorel 10 Web 
 
 INSTANTIATE_TEST_SUITE_P(
 	Paths, SystemFolderPath,
-	testing::Values(SystemPath{"root", "/", k_update_picker}, SystemPath{"beta_root", "BTA/", k_update_picker},
-			SystemPath{
-				"scenery_root", "SCN/", {{"Search for Updates", "Finished With Add/Remove Scenery"}}},
-			SystemPath{"etc", "/etc/", k_update_picker}, SystemPath{"home", "~", k_update_picker},
-			SystemPath{"home_climbed_to", "~/Desktop/../", k_update_picker},
-			// The roots of the system's trees, and a link into one followed
-			// by a folder not made yet.
-			SystemPath{"usr_include", "/usr/include/", k_update_picker, "", true},
-			SystemPath{"usr_sbin_dot", "/usr/sbin/./", k_update_picker, "", true},
-			SystemPath{"link_into_usr_include", "~/lnk/newcopy/", k_update_picker, "/usr/include", true}),
+	testing::Values(
+		SystemPath{"root", "/", k_update_picker}, SystemPath{"beta_root", "BTA/", k_update_picker},
+		SystemPath{"scenery_root", "SCN/", {{"Search for Updates", "Finished With Add/Remove Scenery"}}},
+		SystemPath{"etc", "/etc/", k_update_picker}, SystemPath{"home", "~", k_update_picker},
+		SystemPath{"home_climbed_to", "~/Desktop/../", k_update_picker},
+		// The roots of the system's trees, and a link into one followed
+		// by a folder not made yet.
+		SystemPath{"usr_include", "/usr/include/", k_update_picker, "", true},
+		SystemPath{"usr_sbin_dot", "/usr/sbin/./", k_update_picker, "", true},
+		SystemPath{"link_into_usr_include", "~/lnk/newcopy/", k_update_picker, "/usr/include", true},
+		// Judged as written too: a system tree's folder that links out of
+		// the system's trees.
+		SystemPath{"usr_sbin_link_out", "/usr/sbin/aviorel-out/", k_update_picker, "", true, "~/Desktop"}),
 	[](const testing::TestParamInfo<SystemPath>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// A copy on a disk mounted below /run/media/<user>/
+
+// Removable and second disks are mounted there (udisks, on many systems): a
+// copy on one is the user's, and "-path" naming it opens the update wizard
+// on it, with no alert. Run in a sandbox in which a folder of its own stands
+// over /run, holding the copy where such a disk would be.
+TEST(RemovableDisk, ACopyBelowRunMediaIsTheCopyToUpdate)
+{
+	const std::vector<std::string> run = {"/run"};
+	if (!SystemSandbox::available(run))
+		GTEST_SKIP() << "needs root and a private mount namespace (unshare -m)";
+	SystemSandbox box(run);
+	const std::string copy = "media/pat/disk/Aviorel 10/";
+	for (const char* f : {"Airfoils", "Instructions", "Output", "Resources"})
+		box.seed(0, copy + f + "/keep.txt", "kept\n");
+	ProgramRun r;
+	r.runner = box.runner();
+	run_playback(r, "99 0 10 3 wait( 0 0 60 )\n99 0 12 1 ready( 60 )\n99 0 1 0 state( )\n99 0 2 0 quit( )\n", "",
+		     k_seconds, "-path " + shell_quote("/run/" + copy));
+	ASSERT_EQ(r.status, 0) << r.out << r.err;
+	const std::vector<std::string> states = r.states();
+	ASSERT_EQ(states.size(), 1u) << r.out;
+	EXPECT_NE(states[0].find(" title=Aviorel 10 Web Updater focus="), std::string::npos) << states[0];
+	EXPECT_EQ(read_file(r.log_path()).find(k_system_folder), std::string::npos);
+	EXPECT_NE(box.after().find("/run/" + copy + "Resources/keep.txt f 5\n"), std::string::npos) << box.after();
+}
 
 // Lines of the list of installed copies that are not absolute name folders
 // of whatever folder the program runs in: no copy. Started where "./" and

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -128,8 +132,13 @@ TEST(Program, TheDemoScriptsExplainThemselvesAndRefuseUnknownOptions)
 }
 
 // A demo works only in a folder of its own: one holding a user's file and
-// no marker of that demo (none, or the other demo's) is refused before
-// anything is built, made, changed or deleted, the default folder too.
+// no marker of that demo (none, the other demo's, or one the demo did not
+// write: a link, a folder, another user's file), or holding a link the demo
+// did not make where it would write through it (to the user's config
+// folder, a file, a music folder), is refused, saying why, before anything
+// is built, made, changed or deleted, the default folder too. The user's own
+// files, beside the folder, are untouched. A cmake that fails stands in for
+// the build, so that a run the script does not refuse ends at once.
 TEST(Program, TheDemoScriptsRefuseAFolderTheyDidNotMake)
 {
 	struct row {
@@ -137,37 +146,123 @@ TEST(Program, TheDemoScriptsRefuseAFolderTheyDidNotMake)
 		const char* args;
 		const char* folder; // as given; the default folder when no argument names it
 		bool given;
-		const char* user_file;
-		const char* marker; // planted beside the user's file, or null
+		const char* user_file;	 // planted in the folder, or null
+		const char* marker;	 // planted in the folder, or null
+		const char* marker_kind; // "file", "link" (to the user's notes), "folder", "other user's"
+		const char* link;	 // a link planted in the folder, or null ...
+		const char* target;	 // ... to this ("~/" the user's own folder beside it)
+		const char* says;	 // the refusal, after the folder
 	} rows[] = {
-		{"demo.sh", "--headless --wizard=full", "x", true, "Desktop/thesis.txt", nullptr},
-		{"demo.sh", "--headless", "demo", false, "Desktop/thesis.txt", nullptr},
-		{"demo.sh", "--headless", "x", true, "release/notes.txt", ".aviorel-demo-engine"},
-		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", nullptr},
-		{"demo_engine.sh", "", "demo-install", false, "Resources/mine.txt", nullptr},
-		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", ".aviorel-demo"},
+		{"demo.sh", "--headless --wizard=full", "x", true, "Desktop/thesis.txt", nullptr, "", nullptr, nullptr,
+		 "holds files the demo did not make (it has no .aviorel-demo)"},
+		{"demo.sh", "--headless", "demo", false, "Desktop/thesis.txt", nullptr, "", nullptr, nullptr,
+		 "holds files the demo did not make"},
+		{"demo.sh", "--headless", "x", true, "release/notes.txt", ".aviorel-demo-engine", "file", nullptr,
+		 nullptr, "holds files the demo did not make"},
+		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", nullptr, "", nullptr, nullptr,
+		 "holds files the demo did not make (it has no .aviorel-demo-engine)"},
+		{"demo_engine.sh", "", "demo-install", false, "Resources/mine.txt", nullptr, "", nullptr, nullptr,
+		 "holds files the demo did not make"},
+		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", ".aviorel-demo", "file", nullptr, nullptr,
+		 "holds files the demo did not make"},
+		// Links where the demo writes, in a folder an earlier run made.
+		{"demo.sh", "--headless", "x", true, nullptr, ".aviorel-demo", "file", "config", "~/.config",
+		 "holds a link the demo did not make: config (to ~/.config)"},
+		{"demo.sh", "--headless", "x", true, "config/user-dirs.dirs", ".aviorel-demo", "file", "config/Aviorel",
+		 "~/.config/Aviorel", "holds a link the demo did not make: config/Aviorel (to ~/.config/Aviorel)"},
+		{"demo.sh", "--headless", "x", true, nullptr, ".aviorel-demo", "file", "walk-output.txt", "~/notes.txt",
+		 "holds a link the demo did not make: walk-output.txt (to ~/notes.txt)"},
+		{"demo.sh", "--headless", "demo", false, nullptr, ".aviorel-demo", "file", "log.txt", "~/notes.txt",
+		 "holds a link the demo did not make: log.txt (to ~/notes.txt)"},
+		{"demo_engine.sh", "", "x", true, nullptr, ".aviorel-demo-engine", "file", "Resources", "~/Music",
+		 "holds a link the demo did not make: Resources (to ~/Music)"},
+		{"demo_engine.sh", "", "demo-install", false, "Output/log.txt", ".aviorel-demo-engine", "file",
+		 "Resources/sounds", "../../user/Music",
+		 "holds a link the demo did not make: Resources/sounds (to ../../user/Music)"},
+		// A marker the demo did not write.
+		{"demo.sh", "--headless", "x", true, "Desktop/thesis.txt", ".aviorel-demo", "link", nullptr, nullptr,
+		 "holds files the demo did not make (its .aviorel-demo is a link, no plain file or another user's)"},
+		{"demo.sh", "--headless", "x", true, "Desktop/thesis.txt", ".aviorel-demo", "folder", nullptr, nullptr,
+		 "holds files the demo did not make (its .aviorel-demo is a link, no plain file or another user's)"},
+		{"demo.sh", "--headless", "x", true, "Desktop/thesis.txt", ".aviorel-demo", "other user's", nullptr,
+		 nullptr,
+		 "holds files the demo did not make (its .aviorel-demo is a link, no plain file or another user's)"},
+		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", ".aviorel-demo-engine", "link", nullptr,
+		 nullptr,
+		 "holds files the demo did not make (its .aviorel-demo-engine is a link, no plain file or another "
+		 "user's)"},
+		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", ".aviorel-demo-engine", "folder", nullptr,
+		 nullptr,
+		 "holds files the demo did not make (its .aviorel-demo-engine is a link, no plain file or another "
+		 "user's)"},
+		{"demo_engine.sh", "", "x", true, "Resources/mine.txt", ".aviorel-demo-engine", "other user's", nullptr,
+		 nullptr,
+		 "holds files the demo did not make (its .aviorel-demo-engine is a link, no plain file or another "
+		 "user's)"},
 	};
+	TempDir bin;
+	write_file(bin / "cmake", "#!/bin/sh\necho 'cmake started' >&2\nexit 1\n");
+	ASSERT_EQ(chmod((bin / "cmake").c_str(), 0755), 0);
 	for (const row& r : rows) {
-		SCOPED_TRACE(std::string(r.script) + " " + r.folder + (r.marker ? std::string(" ") + r.marker : ""));
+		SCOPED_TRACE(std::string(r.script) + " " + r.folder +
+			     (r.marker ? std::string(" ") + r.marker_kind : "") +
+			     (r.link ? std::string(" ") + r.link : ""));
+		if (std::string(r.marker_kind) == "other user's" && geteuid() != 0) {
+			ADD_FAILURE() << "giving a file to another user needs root (the tests run as root)";
+			continue;
+		}
 		TempDir work;
-		const std::string folder = work / r.folder;
-		const std::string file = folder + "/" + r.user_file;
-		ASSERT_EQ(run_command("mkdir -p " + shell_quote(file.substr(0, file.rfind('/')))).status, 0);
-		write_file(file, "precious\n");
-		if (r.marker)
-			write_file(folder + "/" + r.marker, "");
-		const std::string listing = "cd " + shell_quote(work.path()) + " && find . | sort";
+		const std::string folder = work / r.folder, user = work / "user";
+		// The user's own files, beside the folder.
+		ASSERT_EQ(run_command("mkdir -p " + shell_quote(user + "/.config/Aviorel") + " " +
+				      shell_quote(user + "/Music") + " " + shell_quote(folder))
+				  .status,
+			  0);
+		write_file(user + "/.config/user-dirs.dirs", "XDG_MUSIC_DIR=\"$HOME/Music\"\n");
+		write_file(user + "/.config/Aviorel/aviorel_install_10.txt", "/home/pat/Aviorel 10/\n");
+		write_file(user + "/notes.txt", "precious\n");
+		write_file(user + "/Music/song.txt", "la la\n");
+		if (r.user_file) {
+			const std::string file = folder + "/" + r.user_file;
+			ASSERT_EQ(run_command("mkdir -p " + shell_quote(file.substr(0, file.rfind('/')))).status, 0);
+			write_file(file, "precious\n");
+		}
+		if (r.marker) {
+			const std::string marker = folder + "/" + r.marker, kind = r.marker_kind;
+			if (kind == "link") {
+				ASSERT_EQ(symlink((user + "/notes.txt").c_str(), marker.c_str()), 0);
+			} else if (kind == "folder") {
+				ASSERT_EQ(mkdir(marker.c_str(), 0755), 0);
+			} else {
+				write_file(marker, "");
+			}
+			if (kind == "other user's") {
+				ASSERT_EQ(chown(marker.c_str(), 65534, 65534), 0);
+			}
+		}
+		std::string says = r.says;
+		if (r.link) {
+			const std::string link = folder + "/" + r.link;
+			ASSERT_EQ(run_command("mkdir -p " + shell_quote(link.substr(0, link.rfind('/')))).status, 0);
+			std::string target = r.target;
+			if (target.rfind("~/", 0) == 0) {
+				target = user + target.substr(1);
+				says.replace(says.find("(to ~") + 4, 1, user);
+			}
+			ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+		}
+		const std::string listing = "cd " + shell_quote(work.path()) +
+					    " && find . -printf '%p %y %l %m %U\\n' | LC_ALL=C sort && find . -type f "
+					    "-exec md5sum {} + | LC_ALL=C sort";
 		const std::string before = run_command(listing).out;
 		CommandResult out =
-			run_command("cd " + shell_quote(work.path()) + " && bash " +
-					    shell_quote(source_dir() + "/tools/" + r.script) + " " + r.args +
-					    (r.given ? std::string(" ") + r.folder : std::string()),
+			run_command("cd " + shell_quote(work.path()) + " && PATH=" + shell_quote(bin.path()) +
+					    ":\"$PATH\" bash " + shell_quote(source_dir() + "/tools/" + r.script) +
+					    " " + r.args + (r.given ? std::string(" ") + r.folder : std::string()),
 				    true);
 		EXPECT_EQ(out.status, 2) << out.out;
-		EXPECT_NE(out.out.find(std::string(r.folder) + " holds files the demo did not make"), std::string::npos)
-			<< out.out;
-		EXPECT_EQ(read_file(file), "precious\n");
-		EXPECT_EQ(run_command(listing).out, before) << "made or removed something";
+		EXPECT_NE(out.out.find(std::string(r.folder) + " " + says), std::string::npos) << out.out;
+		EXPECT_EQ(run_command(listing).out, before) << "made, changed or removed something";
 	}
 }
 

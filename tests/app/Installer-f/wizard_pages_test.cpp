@@ -763,4 +763,52 @@ TEST_F(WizardPages, UnknownListVersionOpensTheNewerInstallersPageAndQuits)
 	EXPECT_EQ(read_file(bin / "opened"), "http://" + host + "/_lookup_10_/new_full_installer_330.html\n");
 }
 
+// ---------------------------------------------------------------------------
+// The install-location page and the system's folders
+
+// A new folder that would be the root, the home or a system folder is
+// refused on the page itself, before anything on disk is tried, with the
+// text the install would refuse it with (the page with Next off:
+// wizard_pages_xvfb_test.cpp).
+TEST_F(WizardPages, LocationPageRefusesASystemFolderAtOnce)
+{
+	const char* old_home = getenv("HOME");
+	const std::string saved_home = old_home ? old_home : "";
+	setenv("HOME", (dest / "home").c_str(), 1);
+	fake_fs::calls = 0;
+	fake_fs::make_result = k_no_err;
+	any_pick_install::set_location_fs({fake_fs::dir_exists, fake_fs::make_folder, fake_fs::delete_file});
+	const struct {
+		std::string parent, name;
+		int result;
+	} rows[] = {
+		{"/usr/lib/", "Aviorel 10", k_location_system},
+		{"/etc/", "Aviorel 10", k_location_system},
+		{"/usr/local/../lib/", "Aviorel 10", k_location_system},
+		{"/", "usr", k_location_system},
+		{dest.path(), "home", k_location_system},
+		{"/opt/", "Aviorel 10", k_location_ok},
+	};
+	for (const auto& r : rows) {
+		fake_fs::calls = 0;
+		EXPECT_EQ(any_pick_install::analyze_install_location(r.name, r.parent + r.name + "/"), r.result)
+			<< r.parent << r.name;
+		EXPECT_EQ(fake_fs::calls == 0, r.result == k_location_system) << r.parent << r.name;
+	}
+	if (old_home)
+		setenv("HOME", saved_home.c_str(), 1);
+	else
+		unsetenv("HOME");
+
+	test_wizard w;
+	any_pick_install_msgs msgs;
+	msgs.install_name = "Aviorel 10";
+	any_pick_install* page = w.with(new any_pick_install(&w, 0, 0, msgs));
+	page->parent_folder = "/usr/lib/";
+	EXPECT_EQ(page->location_body(k_location_system),
+		  "I will not install or update Aviorel in this folder: it is the root folder, your home folder or a "
+		  "folder of the system. Please pick a folder of its own for Aviorel.\n\nInstall Location: "
+		  "/usr/lib/Aviorel 10/");
+}
+
 } // namespace

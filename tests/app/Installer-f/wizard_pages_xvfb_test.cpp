@@ -347,4 +347,36 @@ TEST_F(DrawnPages, CopyPickerWordingAndNextOnlyWithACopy)
 	dest_dir_path.clear();
 }
 
+// ---------------------------------------------------------------------------
+// The install-location page and the system's folders
+
+// "Change Destination" to a system folder: the page refuses the new folder
+// there at once, with the text the install would refuse it with, Next off;
+// nothing is made there.
+TEST_F(DrawnPages, LocationPageRefusesASystemFolder)
+{
+	sim_info.release_folder = "Aviorel_10_final";
+	test_wizard w;
+	any_pick_install_msgs msgs;
+	msgs.install_name = "Aviorel 10";
+	msgs.name_prompt = "Please type a name for the new folder.";
+	any_pick_install* page = w.with(new any_pick_install(&w, 0, 0, msgs));
+	for (const std::string chosen : {"/usr/lib", "/etc"}) {
+		SCOPED_TRACE(chosen);
+		page->parent_folder = any_pick_install::parent_from_chooser(chosen);
+		ASSERT_EQ(page->open(), page);
+		const wizard_screen s = page_frames(page);
+		EXPECT_EQ(page->location_result, k_location_system);
+		EXPECT_EQ(dest_dir_path, chosen + "/Aviorel 10/");
+		EXPECT_EQ(s.body, "I will not install or update Aviorel in this folder: it is the root folder, your "
+				  "home folder or a folder of the system. Please pick a folder of its own for "
+				  "Aviorel.\n\nInstall Location: " +
+					  dest_dir_path);
+		EXPECT_EQ(s.next, nullptr);
+		EXPECT_FALSE(dir_exists(dest_dir_path));
+	}
+	snap("page_location_system_folder");
+	dest_dir_path.clear();
+}
+
 } // namespace

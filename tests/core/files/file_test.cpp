@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "core/files/UTL_file.h"
@@ -402,12 +404,26 @@ TEST(FreeSpace, MatchesDfForTheFolderPart)
 	// Only the space the user may use; other writers may move it a little.
 	EXPECT_LE(avail > df_avail ? avail - df_avail : df_avail - avail, uint64_t(256) << 20);
 
-	// A folder path measures its parent: "/proc/" the root, "/proc/x" /proc.
-	uint64_t root_total = 0, proc_total = 1;
-	ASSERT_EQ(get_free_space("/proc/", &root_total, nullptr), k_no_err);
-	ASSERT_EQ(get_free_space("/proc/self", &proc_total, nullptr), k_no_err);
-	EXPECT_GT(root_total, 0u);
-	EXPECT_EQ(proc_total, 0u);
+	// A folder path measures its parent: "/proc/" the root, "/proc/x" /proc;
+	// the root its own disk. Measured from /proc (whose disk has no blocks),
+	// so that the working folder's disk is no answer.
+	struct statvfs root;
+	ASSERT_EQ(statvfs("/", &root), 0);
+	const uint64_t root_blocks = uint64_t(root.f_frsize) * uint64_t(root.f_blocks);
+	ASSERT_GT(root_blocks, 0u);
+	const struct {
+		const char* path;
+		uint64_t total;
+	} rows[] = {{"/proc/", root_blocks}, {"/proc/self", 0}, {"/", root_blocks}, {"//", root_blocks}};
+	char cwd[PATH_MAX];
+	ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+	ASSERT_EQ(chdir("/proc"), 0);
+	for (const auto& r : rows) {
+		uint64_t measured = 1;
+		EXPECT_EQ(get_free_space(r.path, &measured, nullptr), k_no_err) << r.path;
+		EXPECT_EQ(measured, r.total) << r.path;
+	}
+	ASSERT_EQ(chdir(cwd), 0);
 	EXPECT_EQ(get_free_space(t / "missing/x", &total, &avail), errno_code(ENOENT));
 }
 

@@ -211,9 +211,41 @@ TEST_F(InstalledCopies, SystemFoldersAreToldHoweverWritten)
 		{"/usr/local/games/Aviorel 10/", false},
 		{"/tmp/aviorel/", false},
 		{"", false},
+		// Judged as written too, whatever it leads to: "/bin/.." is "/" as
+		// written, "/usr" where /bin links to /usr/bin; /proc/self/cwd leads
+		// to the working folder (a folder of the test's below).
+		{"/bin/../home/", true},
+		{"/proc/self/cwd/", true},
+		{"/proc/self/cwd/newcopy/", true},
+		// Removable and second disks are mounted below /run/media/<user>/:
+		// the disks' folders are no system's. /run/media and the user's
+		// folder in it hold only the mount points, on /run; the rest of
+		// /run stays the system's.
+		{"/run/media/pat/disk/", false},
+		{"/run/media/pat/disk/Aviorel 10/", false},
+		{"/run/media//pat/./disk", false},
+		{"/var/run/media/pat/disk/", false},
+		{"/run/media/", true},
+		{"/run/media", true},
+		{"/run/media/pat/", true},
+		{"/run/media/pat/disk/../", true},
+		{"/run/media/pat/disk/../../../user/1000/", true},
+		{"/run/mediax/pat/disk/", true},
+		{"/run/user/1000/aviorel/", true},
+		{"/var/run/user/1000/aviorel/", true},
 	};
+	char cwd[PATH_MAX];
+	ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+	ASSERT_EQ(chdir((dir / "copy a").c_str()), 0);
 	for (const auto& c : cases)
 		EXPECT_EQ(UTL_is_system_folder(c.folder), c.system) << c.folder;
+	// Every one of the system's trees, below its root.
+	for (const char* tree :
+	     {"/bin",	  "/boot",	"/dev",	      "/etc",	     "/lib",	     "/lib32",	    "/lib64",
+	      "/libx32",  "/proc",	"/run",	      "/sbin",	     "/sys",	     "/usr/bin",    "/usr/sbin",
+	      "/usr/lib", "/usr/lib32", "/usr/lib64", "/usr/libx32", "/usr/libexec", "/usr/include"})
+		EXPECT_TRUE(UTL_is_system_folder(std::string(tree) + "/aviorel/")) << tree;
+	ASSERT_EQ(chdir(cwd), 0);
 
 	// A list naming them gives none of them.
 	write_list("/\n/etc/\n" + home + "/\n" + dir / "copy a/" + "\n" + dir / "to root/\n");
@@ -259,6 +291,16 @@ TEST_F(InstalledCopies, AFolderHoldsACopyWithTheFourFoldersOfOne)
 	fs::remove(copy + "Instructions");
 	write_file(copy + "Instructions", "a file");
 	EXPECT_FALSE(UTL_holds_copy(copy));
+
+	// Any three of the four are no copy.
+	const char* const four[] = {"Airfoils", "Instructions", "Output", "Resources"};
+	for (const char* missing : four) {
+		const std::string three = dir / ("without " + std::string(missing) + "/");
+		for (const char* f : four)
+			if (f != missing)
+				fs::create_directories(three + f);
+		EXPECT_FALSE(UTL_holds_copy(three)) << missing;
+	}
 }
 
 TEST_F(InstalledCopies, AListThatCannotBeWrittenIsAWarning)

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -363,6 +365,40 @@ TEST(Calendar, ConversionsOnManyThreadsAgreeAndAreOrdered)
 
 	if (tz)
 		setenv("TZ", saved.c_str(), 1);
+}
+
+// Local time is the zone's own: in zones east and west of Greenwich, and one
+// with daylight saving in summer, the fields are the zone's, and they give
+// the same time back.
+TEST(Calendar, LocalTimeIsInTheZoneTZNames)
+{
+	const char* tz = getenv("TZ");
+	const std::string saved = tz ? tz : "";
+	const struct {
+		const char* zone; // a POSIX zone: no zone files needed
+		time_t when;
+		long offset; // seconds east of Greenwich
+		int dst;
+	} rows[] = {
+		{"AVE-05:30", 1700000000, 19800, 0},
+		{"AVW+03", 1700000000, -10800, 0},
+		{"AVS+05AVD,M3.2.0,M11.1.0", 1700000000, -18000, 0}, // 14 November 2023
+		{"AVS+05AVD,M3.2.0,M11.1.0", 1690000000, -14400, 1}, // 22 July 2023
+	};
+	for (const auto& r : rows) {
+		setenv("TZ", r.zone, 1);
+		tzset();
+		tm local = UTL_local_time(r.when);
+		EXPECT_EQ(local.tm_gmtoff, r.offset) << r.zone;
+		EXPECT_EQ(local.tm_isdst, r.dst) << r.zone;
+		EXPECT_EQ(UTL_time_from_local(local), r.when) << r.zone;
+		EXPECT_EQ(timegm(&local) - r.when, r.offset) << r.zone; // the fields themselves
+	}
+	if (tz)
+		setenv("TZ", saved.c_str(), 1);
+	else
+		unsetenv("TZ");
+	tzset();
 }
 
 } // namespace

@@ -267,6 +267,11 @@ void push_steps(WIN_ogl_window* window, const std::vector<KeyStep>& steps)
 	}
 }
 
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
+
 class Keys : public Window, public testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, TranslateAsTheTableSays)
@@ -346,6 +351,23 @@ INSTANTIATE_TEST_SUITE_P(
 			{{nullptr, 0, 0, 0, 0, "\xE6\x97\xA5\xE6\x9C\xAC"}},
 			{{"key_down", 0x65E5, 0, 8}, {"key_down", 0x672C, 0, 8}}}),
 	[](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Every keypad digit, without Num Lock (no text): its own code, its digit.
+std::vector<KeyCase> keypad_digits()
+{
+	static const char* const keys[] = {"Keypad 0", "Keypad 1", "Keypad 2", "Keypad 3", "Keypad 4",
+					   "Keypad 5", "Keypad 6", "Keypad 7", "Keypad 8", "Keypad 9"};
+	static const char* const names[] = {"keypad_digit_0", "keypad_digit_1", "keypad_digit_2", "keypad_digit_3",
+					    "keypad_digit_4", "keypad_digit_5", "keypad_digit_6", "keypad_digit_7",
+					    "keypad_digit_8", "keypad_digit_9"};
+	std::vector<KeyCase> cases;
+	for (int d = 0; d < 10; ++d)
+		cases.push_back({names[d], {{keys[d], -1, 0, 1, 0, nullptr}}, down('0' + d, 96 + d)});
+	return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeypadDigits, Keys, testing::ValuesIn(keypad_digits()),
+			 [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Window, UnknownKeysGetSpareCodesUntilTheyRunOut)
 {
