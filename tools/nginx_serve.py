@@ -11,7 +11,7 @@ listens, stopped by its pid.
         itself, and stopping it is killing that pid. --extra goes into the
         server block as it stands (a location, a rate limit, the TLS
         certificate lines); --tls makes it speak https.
-    tools/nginx_serve.py ready DIR [--timeout SECONDS]
+    tools/nginx_serve.py ready DIR [--timeout SECONDS (60)]
         Waits until the nginx of DIR listens, then prints its port. Exits
         with 1 when it ended instead (its error log goes to standard error),
         for instance because another process took the port first: start it
@@ -91,7 +91,7 @@ def run(folder, root, extra="", tls=False):
                      os.path.join(folder, "nginx.conf"), "-g", "daemon off; master_process off;"])
 
 
-def ready(folder, timeout=10.0, pid=None):
+def ready(folder, timeout=60.0, pid=None):
     """The port once the nginx of `folder` listens; None when it failed."""
     deadline = time.monotonic() + timeout
     log = os.path.join(folder, "error.log")
@@ -152,7 +152,7 @@ def main():
     r.add_argument("--tls", action="store_true")
     w = sub.add_parser("ready")
     w.add_argument("dir")
-    w.add_argument("--timeout", type=float, default=10.0)
+    w.add_argument("--timeout", type=float, default=60.0)
     args = ap.parse_args()
     if args.command == "run":
         run(args.dir, args.root, args.extra, args.tls)

@@ -26,7 +26,10 @@ bool child_running(pid_t pid);
 // Sends SIGTERM, waits up to `timeout_ms`, then SIGKILL; always reaps.
 void stop_child(pid_t pid, int timeout_ms = 5000);
 
-// A TCP port on 127.0.0.1 that was free a moment ago.
+// A TCP port on 127.0.0.1 on which nothing listens, for as long as the test
+// program lives: a socket of its own is bound to it and never listens, so a
+// connection there is refused, and no other process (a server another test
+// starts meanwhile) can take the port.
 int free_local_port();
 
 // Waits until something accepts connections on 127.0.0.1:`port`, giving up

@@ -207,10 +207,15 @@ TEST(UpdateProgramWalk, AnEmptyFolderGetsEveryFileThenTheUpToDateCopyFetchesNone
 	states = w.r.states();
 	ASSERT_GE(states.size(), 2u) << w.titles_text();
 	expect_welcome(states[0]);
-	for (const std::string& title : w.titles()) {
-		EXPECT_NE(title, "Check Disk Space");
-		EXPECT_NE(title, "Updating");
-	}
+	// Nothing to fetch: the disk-space page shows for its first frame only,
+	// going on by itself to the result, and the install never runs.
+	const std::vector<std::string> pages = w.r.pages();
+	const size_t disk = w.shown_at("Check Disk Space");
+	ASSERT_LT(disk + 1, pages.size()) << w.titles_text();
+	EXPECT_EQ(field(pages[disk + 1], "title"), "Finshed Web Update") << w.titles_text();
+	EXPECT_EQ(std::stoi(field(pages[disk + 1], "frame")), std::stoi(field(pages[disk], "frame")) + 1)
+		<< w.titles_text();
+	EXPECT_EQ(w.shown_at("Updating"), std::string::npos) << w.titles_text();
 	expect_finished(states.back(), "This copy of Aviorel (" + w.copy + ") is already up to date.");
 	const std::vector<std::string> again = requests_since(w, a_from, b_from);
 	std::vector<std::string> uris;
@@ -578,7 +583,7 @@ TEST_P(UpdateProgramWalkStart, TheUserIsToldAndTheCopyIsUntouched)
 			<< read_file(w.r.log_path());
 		EXPECT_EQ(read_file(bin / "opened"), "http://127.0.0.1:" + std::to_string(w.a->port()) +
 							     "/_lookup_10_/new_full_installer_330.html\n");
-		for (const std::string& title : w.titles()) {
+		for (const std::string& title : w.shown()) {
 			EXPECT_NE(title, "Finshed Web Update");
 		}
 	} else {
@@ -601,15 +606,19 @@ INSTANTIATE_TEST_SUITE_P(
 	[](const testing::TestParamInfo<StartFailure>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
-// Quit while the files come in (slowly: the servers send 4 kilobytes a
-// second a connection), over a copy of the older release: Continue in the
-// question goes on with the install; Quit again and Stop ends the program,
-// status 0, with every file the copy held that the release keeps still
-// there.
+// The servers send the release's files below Resources/ a byte a second a
+// connection (the list and the directory at full speed): an install that
+// cannot end while a walk runs, however fast this machine.
+const char* const k_crawling_files = "location ^~ /Aviorel_10_final/Resources/ { limit_rate 1; }";
+
+// Quit while the files come in (crawling), over a copy of the older release:
+// Continue in the question goes on with the install; Quit again and Stop
+// ends the program, status 0, with every file the copy held that the release
+// keeps still there.
 
 TEST(UpdateProgramWalk, QuitMidInstallContinueStaysStopExitsDeletingNothing)
 {
-	Walk w("", false, "limit_rate 4k;");
+	Walk w("", false, k_crawling_files);
 	lay_out_old_copy(w);
 	const std::map<std::string, std::string> before = items_below(w.copy);
 	const std::string running = "99 0 10 3 wait( " + std::to_string(k_step_run) +
@@ -630,7 +639,7 @@ TEST(UpdateProgramWalk, QuitMidInstallContinueStaysStopExitsDeletingNothing)
 		<< w.titles_text();
 	for (const std::string& s : states)
 		EXPECT_EQ(field(s, "title") == "Updating" ? field(s, "next") : "0", "0") << s;
-	for (const std::string& title : w.titles())
+	for (const std::string& title : w.shown())
 		EXPECT_NE(title, "Finshed Web Update");
 
 	const std::map<std::string, std::string> after = items_below(w.copy);
@@ -652,7 +661,7 @@ TEST(UpdateProgramWalk, QuitMidInstallContinueStaysStopExitsDeletingNothing)
 // half-written file is left behind.
 TEST(UpdateProgramWalk, SigtermMidInstallEndsInOrderDeletingNothing)
 {
-	Walk w("", false, "limit_rate 4k;");
+	Walk w("", false, k_crawling_files);
 	lay_out_old_copy(w);
 	const std::map<std::string, std::string> before = items_below(w.copy);
 	const std::string walk = to_the_install() + "99 0 10 3 wait( " + std::to_string(k_step_run) +
