@@ -122,14 +122,16 @@ TEST_F(MessageQueue, ReadTimeOuts)
 	EXPECT_EQ(UTL_message_queue_read(h.q, 80), nullptr);
 	EXPECT_GE(ms_since(t0), 80.0);
 
-	// A reader without limit waits until an item comes: the writer writes
-	// only once the reader is asleep on the empty queue.
+	// A reader without limit waits until an item comes: the writer finds it
+	// asleep on the empty queue and keeps it waiting a while (a short wait in
+	// place of one without limit would end first, with nothing).
 	int item = 0;
 	std::atomic<bool> read_returned{false};
 	std::atomic<bool> reader_was_waiting{false};
 	std::thread late_writer([&] {
 		const bool waiting = wait_until([&] { return UTL_semaphore_count(h.q->count) == -1 || read_returned; });
 		reader_was_waiting = waiting && !read_returned;
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 		UTL_message_queue_write(h.q, &item);
 	});
 	EXPECT_EQ(UTL_message_queue_read(h.q, -1), &item);
