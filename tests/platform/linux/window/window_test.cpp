@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_pixels.h>
+#include <SDL_syswm.h>
 #include <SDL_thread.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -96,24 +97,42 @@ protected:
 		if (window)
 			WIN_ogl_window_set_delegate(window, nullptr);
 	}
-	// Takes whatever the window system sent, then forgets it.
+	// Takes whatever the window system sent for what was asked of it so far,
+	// then forgets it.
 	void drain()
 	{
-		for (int i = 0; i < 1000 && WIN_test_pending_events() > 0; ++i)
-			WIN_event_loop_once(nullptr, nullptr);
+		turn_until_quiet();
 		rec.calls.clear();
 	}
 	// Turns until the queue is empty; the calls made. Repaints are left out:
-	// other tests' windows come and go over this one on the shared X server,
-	// and each exposure asks for one at any time.
+	// the X server may ask for one at any time.
 	std::vector<Call> turn_all()
 	{
-		for (int i = 0; i < 1000 && WIN_test_pending_events() > 0; ++i)
-			WIN_event_loop_once(nullptr, nullptr);
+		turn_until_quiet();
 		std::vector<Call> out;
 		out.swap(rec.calls);
 		std::erase_if(out, [](const Call& c) { return c.what == "repaint"; });
 		return out;
+	}
+	// Turns until the queue stays empty after a round trip to the X server:
+	// whatever it sends for the requests made so far (a window's moves and
+	// sizes, the pointer's crossings they cause) is then taken, however
+	// slowly it comes. The window's X connection is SDL's own.
+	void turn_until_quiet()
+	{
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		Display* dpy = SDL_GetWindowWMInfo(window->window, &info) && info.subsystem == SDL_SYSWM_X11
+				       ? info.info.x11.display
+				       : nullptr;
+		ASSERT_NE(dpy, nullptr) << "the window is not on X";
+		ASSERT_TRUE(wait_until(
+			[&] {
+				XSync(dpy, False);
+				return WIN_test_pending_events() == 0;
+			},
+			60, [] { WIN_event_loop_once(nullptr, nullptr); }))
+			<< "the window system never stopped sending";
 	}
 	bool rect_is(const int want[4])
 	{
