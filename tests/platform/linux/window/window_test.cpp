@@ -622,22 +622,30 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 	// The box is a dialog over the window; xdotool presses Return in it.
 	VanishedWindowsSkipped skipped;
 	unsigned long box = 0;
-	CommandResult dismissed{-1, ""};
+	bool pressed = false;
+	std::string refused;
 	// On a loaded machine the box can be mapped before it listens to keys, and
-	// a Return sent then is lost: press again until the box is gone.
+	// a Return sent then is lost: press again while the box is there. The
+	// keys go to the box's window alone, so a press that comes as it goes
+	// reaches no other window (and fails, which is no fault of the box).
 	std::thread helper([&] {
 		box = wait_for_dialog(60000);
-		for (int tries = 0; box && tries < 30; ++tries) {
-			dismissed =
+		if (!box)
+			return;
+		const auto gone = [] { return wait_for_dialog(0) == 0; };
+		wait_until(gone, 60, [&] {
+			const CommandResult r =
 				run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
-			if (wait_until([] { return wait_for_dialog(0) == 0; }, 2))
-				break;
-		}
+			pressed = pressed || r.status == 0;
+			if (r.status != 0)
+				refused = r.out;
+			wait_until(gone, 2);
+		});
 	});
 	WIN_standard_alert("A box for the test.\nSecond line");
 	helper.join();
 	EXPECT_NE(box, 0u);
-	EXPECT_EQ(dismissed.status, 0) << dismissed.out;
+	EXPECT_TRUE(pressed) << refused;
 	EXPECT_EQ(wait_for_dialog(0), 0u); // gone
 	drain();
 }
