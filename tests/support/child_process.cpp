@@ -97,7 +97,7 @@ int free_local_port()
 	if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
 	    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
 		port = ntohs(a.sin_port);
-	// The socket stays open (bound, not listening) to keep the port closed.
+	// Kept open (and so bound) until the process ends.
 	if (s >= 0 && port < 0)
 		close(s);
 	return port;

@@ -26,10 +26,11 @@ bool child_running(pid_t pid);
 // Sends SIGTERM, waits up to `timeout_ms`, then SIGKILL; always reaps.
 void stop_child(pid_t pid, int timeout_ms = 5000);
 
-// A TCP port on 127.0.0.1 on which nothing listens, for as long as the test
-// program lives: a socket of its own is bound to it and never listens, so a
-// connection there is refused, and no other process (a server another test
-// starts meanwhile) can take the port.
+// A TCP port on 127.0.0.1 where nothing listens, for a server that is not
+// there: a socket of this process holds it for the rest of the process,
+// bound but never listening, so a connection to it is refused and no other
+// process (another test's server) can take it meanwhile. Not for starting a
+// server on: it cannot bind the port.
 int free_local_port();
 
 // Waits until something accepts connections on 127.0.0.1:`port`, giving up

@@ -23,17 +23,17 @@ FaultServer::FaultServer(const std::string& root) : root_(root)
 	pid_ = spawn_child({python, source_dir() + "/tests/support/fault_server.py", "--root", root_, "--log",
 			    dir_ / "requests.log", "--port-file", port_file, "--control", dir_ / "control"},
 			   dir_ / "output.log");
-	// The script writes the port file (by rename) only once it listens.
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-	while (std::chrono::steady_clock::now() < deadline && pid_ > 0 && child_running(pid_)) {
-		const std::string text = read_file(port_file);
-		if (!text.empty()) {
-			port_ = std::stoi(text);
-			return;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	// The script writes the port file (by rename) only once it listens; only
+	// a fault keeps it a minute.
+	std::string text;
+	if (wait_until([&] { return !(text = read_file(port_file)).empty() || pid_ <= 0 || !child_running(pid_); }) &&
+	    !text.empty()) {
+		port_ = std::stoi(text);
+		return;
 	}
 	const std::string output = read_file(dir_ / "output.log");
+	if (pid_ > 0 && !child_running(pid_))
+		pid_ = -1; // ended, and reaped: its number may be another's now
 	stop_child(pid_);
 	throw std::runtime_error("the fault server did not start: " + output);
 }

@@ -25,6 +25,11 @@ names a file under --root (percent-escapes decoded). A request in proxy form
     /nolength/FILE            the file without a length, ended by closing
     /huge-length/FILE         announces 1 TB, sends the file, closes
     /trickle/CHUNK/MS/FILE    the file in pieces of CHUNK bytes, MS ms apart
+    /half/FILE                the file's length and its first half, then nothing
+                              more until the control file says "go" (a test's
+                              gate in the middle of a body: see the half arrive,
+                              set the control to "go", clear it once the
+                              transfer ended), then the rest
     /endless/...              200 without a length, then zeros until the client goes
     /redirect/TARGET          302 to TARGET (percent-escapes decoded)
     /hold/KIND/...            waits while the control file says "hold", then
@@ -193,6 +198,11 @@ class Handler(socketserver.BaseRequestHandler):
             sock.sendall(head_bytes(200) + body)
         elif kind == "huge-length":
             sock.sendall(head_bytes(200, 1 << 40) + body)
+        elif kind == "half":
+            sock.sendall(head_bytes(200, len(body)) + body[: len(body) // 2])
+            while control_prefix() != "go":
+                time.sleep(0.01)
+            sock.sendall(body[len(body) // 2 :])
         elif kind == "trickle":
             sock.sendall(head_bytes(200, len(body)))
             for i in range(0, len(body), chunk):

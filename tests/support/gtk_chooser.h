@@ -37,16 +37,28 @@ inline std::string shown_window_titled(const std::string& title)
 	return r.out.substr(0, r.out.find('\n'));
 }
 
+// Whether the window `id` has the keyboard focus (xdotool's keys go there).
+inline bool has_focus(const std::string& id)
+{
+	const CommandResult r = run_command("xdotool getwindowfocus 2>/dev/null");
+	return r.status == 0 && r.out.substr(0, r.out.find('\n')) == id;
+}
+
 // Waits for the chooser titled `title` and answers it: `folder` (absolute,
 // plain ASCII: the keys are typed one by one) is chosen, or the chooser is
-// cancelled when `folder` is empty. True once the window is gone. On a loaded
-// machine a window can be shown before it takes keys, and keys typed then
-// are lost: the answer is given again until the window goes.
-inline bool answer_gtk_chooser(const std::string& title, const std::string& folder, double seconds = 60)
+// cancelled when `folder` is empty. True once the window is gone, within
+// `seconds` in all. Keys go only to the chooser: each step first makes sure
+// it has the focus, so a chooser that went meanwhile takes no key meant for
+// it to another window (the program's, behind it). A window can be shown
+// before it takes keys, and GTK gives no sign of a key taken: the chooser
+// then stays, and the answer is given again until it goes; it has ample
+// time to go after an answer, however loaded the machine.
+inline bool answer_gtk_chooser(const std::string& title, const std::string& folder, double seconds = 120)
 {
+	const auto shown = [&] { return !shown_window_titled(title).empty(); };
+	const auto nap = [] { run_command("sleep 0.1"); };
 	std::string id;
-	if (!wait_until([&] { return !(id = shown_window_titled(title)).empty(); }, seconds,
-			[] { run_command("sleep 0.1"); }))
+	if (!wait_until([&] { return !(id = shown_window_titled(title)).empty(); }, seconds, nap))
 		return false;
 	// Home first: a chooser that opened on its recent files takes no typed
 	// folder. The location field (Ctrl+L) then gets the whole path. (Each
@@ -59,16 +71,23 @@ inline bool answer_gtk_chooser(const std::string& title, const std::string& fold
 		steps = {"key --clearmodifiers alt+Home", "key --clearmodifiers ctrl+l ctrl+a",
 			 "type --delay 15 " + shell_quote(folder), "key --clearmodifiers Return"};
 	}
-	for (int tries = 0; tries < 10; ++tries) {
+	const auto answer = [&] {
 		run_command("timeout 30 xdotool windowfocus --sync " + id + " 2>/dev/null");
 		for (const std::string& step : steps) {
+			if (!has_focus(id))
+				return; // gone, or another window came over it
 			run_command("timeout 30 xdotool " + step + " 2>/dev/null");
 			run_command("sleep 0.3");
 		}
-		if (wait_until([&] { return shown_window_titled(title).empty(); }, 5, [] { run_command("sleep 0.1"); }))
-			return true;
-	}
-	return false;
+	};
+	return wait_until(
+		[&] {
+			if (!shown())
+				return true;
+			answer();
+			return wait_until([&] { return !shown(); }, 20, nap);
+		},
+		seconds, [] {});
 }
 
 } // namespace test_support

@@ -43,8 +43,10 @@ bool NginxServer::try_start(const std::string& root, const std::string& server_e
 	// The launcher becomes nginx: the child is nginx itself.
 	pid_ = spawn_child(argv, dir_ / "output.log");
 	if (pid_ > 0) {
+		// It says at once when it could not start; only a fault keeps it
+		// from listening within a minute.
 		const CommandResult r = run_command(shell_quote(python) + " " + shell_quote(launcher) + " ready " +
-						    shell_quote(dir_.path()) + " 2>/dev/null");
+						    shell_quote(dir_.path()) + " --timeout 60 2>/dev/null");
 		if (r.status == 0 && child_running(pid_)) {
 			port_ = std::stoi(r.out);
 			return true;

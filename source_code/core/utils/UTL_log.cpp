@@ -81,8 +81,14 @@ void pass_unwritten_locked()
 // When the ring last went to the file, in milliseconds of the monotonic clock.
 uint64_t s_last_flush_ms = 0;
 
+// Another clock for the second between flushes (UTL_log_set_clock); null:
+// the monotonic clock.
+std::atomic<uint64_t (*)()> s_clock{nullptr};
+
 uint64_t now_ms()
 {
+	if (uint64_t(*clock)() = s_clock.load())
+		return clock();
 	timespec ts;
 	clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
 	return uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
@@ -122,6 +128,11 @@ std::terminate_handler s_previous_terminate = nullptr;
 }
 
 } // namespace
+
+void UTL_log_set_clock(uint64_t (*now_ms)())
+{
+	s_clock.store(now_ms);
+}
 
 extern "C" void aviorel_log_start()
 {

@@ -10,6 +10,7 @@
 // before the process ends, so a run that is killed or aborts keeps its log.
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 extern "C" {
@@ -29,6 +30,11 @@ void aviorel_dump_log_to_disk();
 void xer_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void xer_write(const std::string& text);
 void xer_flush();
+
+// The clock the log counts its second between flushes on, in milliseconds
+// (tests hand in one of their own, so that the second passes when they say;
+// null takes the monotonic clock again).
+void UTL_log_set_clock(uint64_t (*now_ms)());
 
 // The crash-reporter start ("--report_crash" or "--send_report").
 bool IsSimACrashReporter();

@@ -625,10 +625,10 @@ protected:
 		chmod(app.c_str(), 0755);
 	}
 
+	// The application runs on its own: its marker comes when it comes.
 	std::string wait_for_marker()
 	{
-		for (int i = 0; i < 500 && !exists(marker); ++i)
-			usleep(10000);
+		wait_until([&] { return exists(marker); });
 		return read_file(marker);
 	}
 

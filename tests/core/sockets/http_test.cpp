@@ -36,7 +36,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Helpers
 
-constexpr int k_wait_ms = 20000; // a transfer that takes longer has hung
+constexpr int k_wait_ms = 60000; // a transfer that takes longer has hung
 
 class HttpTest : public ::testing::Test {
 protected:
@@ -188,9 +188,7 @@ TEST_F(HttpTest, EachFaultEndsWithItsCodeAndLogLine)
 			// before it is asked whether it ended.
 			const uint64_t reads = UTL_microseconds_reads();
 			UTL_microseconds_advance(25000000);
-			for (int i = 0; i < 20000 && UTL_microseconds_reads() < reads + 2; ++i)
-				std::this_thread::sleep_for(ms(1));
-			EXPECT_GE(UTL_microseconds_reads(), reads + 2);
+			EXPECT_TRUE(wait_until([&] { return UTL_microseconds_reads() >= reads + 2; }));
 			EXPECT_FALSE(t.block_until_done(0));
 			EXPECT_FALSE(t.is_done());
 			UTL_microseconds_advance(10000000);
@@ -239,17 +237,22 @@ TEST_F(HttpTest, ProgressWithAndWithoutALength)
 	const std::vector<char> data = random_bytes(20000, 3);
 	write_file(server.root() + "t.bin", std::string(data.begin(), data.end()));
 
-	// A trickle with a length: the percentage climbs to 100.
-	UTL_http_get_file t(server.base_url() + "trickle/1000/20/t.bin", nullptr, "", nullptr);
+	// With a length, the percentage climbs to 100: the server sends half the
+	// file, then the rest once the test has seen the half.
+	UTL_http_get_file t(server.base_url() + "half/t.bin", nullptr, "", nullptr);
 	std::vector<float> seen;
-	while (!t.is_done()) {
+	const auto sample = [&] {
 		seen.push_back(t.get_progress());
-		std::this_thread::sleep_for(ms(5));
-	}
+		return true;
+	};
+	ASSERT_TRUE(wait_until([&] { return sample() && seen.back() > 0; }));
+	EXPECT_EQ(seen.back(), 50.0f);
+	server.set_control("go");
+	ASSERT_TRUE(wait_until([&] { return sample() && t.is_done(); }));
+	server.set_control("");
 	EXPECT_TRUE(t.is_ok());
 	EXPECT_EQ(t.get_progress(), 100.0f);
 	EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-	EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](float p) { return p > 0 && p < 100; }));
 	EXPECT_EQ(bytes_of(body_of(t)), data);
 
 	// Without a length the progress stays unknown.
@@ -345,18 +348,39 @@ TEST_F(HttpTest, DeletingARunningTransferCancelsAndJoinsIt)
 {
 	FaultServer server;
 	write_file(server.root() + "a.bin", "0123456789");
-	for (const char* path : {"stall/x", "trickle/1/300/a.bin"}) {
+	// A stalled transfer waits in its poll between progress calls, a second
+	// at a time once libcurl's timers of the connection's first moments have
+	// gone off; a trickle (a byte a second) is woken by its data each
+	// second. Each is deleted just after a progress call that ended such a
+	// second, so that without its wake the deletion would wait out most of
+	// the next one: the deletions together take far less than that many
+	// seconds, however loaded the machine.
+	const char* const paths[] = {"stall/x", "stall/x", "stall/x", "trickle/1/1000/a.bin"};
+	double deleting = 0;
+	for (const char* path : paths) {
 		SCOPED_TRACE(path);
 		const size_t before = server.requests().size();
 		auto* t = new UTL_http_get_file(server.base_url() + path, nullptr, "", nullptr);
 		ASSERT_TRUE(server.wait_for_requests(before + 1, k_wait_ms));
+		uint64_t reads = UTL_microseconds_reads();
+		auto read_at = std::chrono::steady_clock::now();
+		ASSERT_TRUE(wait_until(
+			[&] {
+				if (UTL_microseconds_reads() == reads)
+					return false;
+				const auto now = std::chrono::steady_clock::now();
+				const bool after_a_second = now - read_at >= ms(900);
+				reads = UTL_microseconds_reads();
+				read_at = now;
+				return after_a_second;
+			},
+			60, [] { std::this_thread::sleep_for(ms(1)); }));
 		EXPECT_FALSE(t->is_done());
-		// Whatever the transfer is doing, the deletion ends it at once, not
-		// at libcurl's next progress call (as late as a second on).
 		const auto t0 = std::chrono::steady_clock::now();
 		delete t;
-		EXPECT_LT(std::chrono::steady_clock::now() - t0, ms(500));
+		deleting += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	}
+	EXPECT_LT(deleting, 0.7 * double(std::size(paths)));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/thread/UTL_message_queue.h"
+#include "support/test_support.h"
+
+using namespace test_support;
 
 namespace {
 
@@ -20,6 +23,13 @@ double ms_since(clock_type::time_point t0)
 {
 	return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
 }
+
+// Each case waits on other threads (readers without limit, joins): a lost
+// wake-up would hang it, so each has a bound of its own, far beyond what a
+// case takes on any loaded machine.
+class MessageQueue : public testing::Test {
+	Deadline deadline_{120, "a MessageQueue case hangs: a reader was never woken"};
+};
 
 struct queue_holder {
 	int_queue* q = UTL_message_queue_create<int*>();
@@ -83,44 +93,54 @@ void pass_items_through(int readers_timeout)
 	EXPECT_EQ(UTL_message_queue_read(h.q, 0), nullptr);
 }
 
-TEST(MessageQueue, ManyWritersAndReadersWaitingForEver)
+TEST_F(MessageQueue, ManyWritersAndReadersWaitingForEver)
 {
 	pass_items_through(-1);
 }
 
-TEST(MessageQueue, ManyWritersAndReadersWithTimedReads)
+TEST_F(MessageQueue, ManyWritersAndReadersWithTimedReads)
 {
 	pass_items_through(1);
 }
 
-TEST(MessageQueue, ManyWritersAndPollingReaders)
+TEST_F(MessageQueue, ManyWritersAndPollingReaders)
 {
 	pass_items_through(0);
 }
 
-TEST(MessageQueue, ReadTimeOuts)
+TEST_F(MessageQueue, ReadTimeOuts)
 {
 	queue_holder h;
+	// A poll never waits (a wait without limit would meet the case's
+	// deadline); the bound is far below that and far above a loaded
+	// machine's pauses.
 	auto t0 = clock_type::now();
 	EXPECT_EQ(UTL_message_queue_read(h.q, 0), nullptr);
-	EXPECT_LT(ms_since(t0), 1000.0); // at once; the bound only catches a hang
+	EXPECT_LT(ms_since(t0), 60000.0);
 
 	t0 = clock_type::now();
 	EXPECT_EQ(UTL_message_queue_read(h.q, 80), nullptr);
 	EXPECT_GE(ms_since(t0), 80.0);
 
+	// A reader without limit waits until an item comes: the writer finds it
+	// asleep on the empty queue and keeps it waiting a while (a short wait in
+	// place of one without limit would end first, with nothing).
 	int item = 0;
+	std::atomic<bool> read_returned{false};
+	std::atomic<bool> reader_was_waiting{false};
 	std::thread late_writer([&] {
+		const bool waiting = wait_until([&] { return UTL_semaphore_count(h.q->count) == -1 || read_returned; });
+		reader_was_waiting = waiting && !read_returned;
 		std::this_thread::sleep_for(std::chrono::milliseconds(100));
 		UTL_message_queue_write(h.q, &item);
 	});
-	t0 = clock_type::now();
 	EXPECT_EQ(UTL_message_queue_read(h.q, -1), &item);
-	EXPECT_GE(ms_since(t0), 90.0);
+	read_returned = true;
 	late_writer.join();
+	EXPECT_TRUE(reader_was_waiting);
 }
 
-TEST(MessageQueue, PostedNullWakesExactlyOneReader)
+TEST_F(MessageQueue, PostedNullWakesExactlyOneReader)
 {
 	queue_holder h;
 	std::atomic<int> returned{0};
@@ -130,12 +150,10 @@ TEST(MessageQueue, PostedNullWakesExactlyOneReader)
 			EXPECT_EQ(UTL_message_queue_read(h.q, -1), nullptr);
 			returned.fetch_add(1);
 		});
-	while (UTL_semaphore_count(h.q->count) != -2)
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	ASSERT_TRUE(wait_until([&] { return UTL_semaphore_count(h.q->count) == -2; }));
 
 	UTL_message_queue_write(h.q, static_cast<int*>(nullptr));
-	for (int i = 0; i < 2000 && returned.load() == 0; ++i)
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	EXPECT_TRUE(wait_until([&] { return returned.load() != 0; }));
 	// The other reader is still owed its unit: it waits on.
 	EXPECT_EQ(UTL_semaphore_count(h.q->count), -1);
 	EXPECT_EQ(returned.load(), 1);
@@ -146,7 +164,7 @@ TEST(MessageQueue, PostedNullWakesExactlyOneReader)
 	EXPECT_EQ(returned.load(), 2);
 }
 
-TEST(MessageQueue, MultiWriteInsertsInOrderAtEitherEnd)
+TEST_F(MessageQueue, MultiWriteInsertsInOrderAtEitherEnd)
 {
 	int x, y, a, b, c;
 	struct Case {

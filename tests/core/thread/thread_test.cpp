@@ -49,17 +49,25 @@ char thread_state(pid_t tid)
 	return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
 }
 
-// Waits (polling) until `done` holds, at most about 10 s.
+// Waits (polling) until `done` holds; only a fault takes a minute.
 template <typename Pred>
 bool eventually(Pred done)
 {
-	for (int i = 0; i < 10000; ++i) {
-		if (done())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return done();
+	return wait_until(done, 60, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
 }
+
+// The cases below wait on other threads (joins, waits without limit): a lost
+// wake-up would hang one, so each has a bound of its own, far beyond what a
+// case takes on any loaded machine.
+constexpr double k_case_seconds = 120;
+
+class CriticalSection : public testing::Test {
+	Deadline deadline_{k_case_seconds, "a CriticalSection case hangs: a holder never got the lock back"};
+};
+
+class Semaphore : public testing::Test {
+	Deadline deadline_{k_case_seconds, "a Semaphore case hangs: a waiter was never woken"};
+};
 
 struct semaphore_holder {
 	UTL_semaphore* s = nullptr;
@@ -70,7 +78,7 @@ struct semaphore_holder {
 // ---------------------------------------------------------------------------
 // Critical sections
 
-TEST(CriticalSection, SerialisesMoreThreadsThanCores)
+TEST_F(CriticalSection, SerialisesMoreThreadsThanCores)
 {
 	// Four times as many threads as processors: a holder that loses its
 	// processor must get it back from spinners that yield.
@@ -97,7 +105,7 @@ TEST(CriticalSection, SerialisesMoreThreadsThanCores)
 // ---------------------------------------------------------------------------
 // Semaphores
 
-TEST(Semaphore, PollNeverWaits)
+TEST_F(Semaphore, PollNeverWaits)
 {
 	struct Case {
 		int initial;
@@ -111,7 +119,7 @@ TEST(Semaphore, PollNeverWaits)
 	}
 }
 
-TEST(Semaphore, ExpiredWaitLeavesCountAsItWas)
+TEST_F(Semaphore, ExpiredWaitLeavesCountAsItWas)
 {
 	semaphore_holder h(0);
 	const auto t0 = clock_type::now();
@@ -124,7 +132,7 @@ TEST(Semaphore, ExpiredWaitLeavesCountAsItWas)
 	EXPECT_FALSE(UTL_semaphore_dec(h.s, 0));
 }
 
-TEST(Semaphore, UnitsGivenAheadAreTakenWithoutWaiting)
+TEST_F(Semaphore, UnitsGivenAheadAreTakenWithoutWaiting)
 {
 	semaphore_holder h(0);
 	for (int i = 0; i < 3; ++i)
@@ -135,7 +143,7 @@ TEST(Semaphore, UnitsGivenAheadAreTakenWithoutWaiting)
 	EXPECT_EQ(UTL_semaphore_count(h.s), 0);
 }
 
-TEST(Semaphore, ForeverWaitReturnsWhenAUnitComes)
+TEST_F(Semaphore, ForeverWaitReturnsWhenAUnitComes)
 {
 	semaphore_holder h(0);
 	std::atomic<bool> returned{false};
@@ -151,7 +159,7 @@ TEST(Semaphore, ForeverWaitReturnsWhenAUnitComes)
 	EXPECT_EQ(UTL_semaphore_count(h.s), 0);
 }
 
-TEST(Semaphore, SleepersWakeFirstInFirstOut)
+TEST_F(Semaphore, SleepersWakeFirstInFirstOut)
 {
 	semaphore_holder h(0);
 	constexpr int n = 3;
@@ -185,7 +193,7 @@ TEST(Semaphore, SleepersWakeFirstInFirstOut)
 // An increment landing around a waiter's time-out, round after round: each
 // round the unit is either taken by the waiter or still counted, never both
 // and never neither.
-TEST(Semaphore, IncrementRacingATimeOutCountsOnce)
+TEST_F(Semaphore, IncrementRacingATimeOutCountsOnce)
 {
 	semaphore_holder h(0);
 	constexpr int rounds = 1500;
@@ -226,7 +234,7 @@ TEST(Semaphore, IncrementRacingATimeOutCountsOnce)
 
 // Pollers, timed waiters and waiters without limit all at once: every unit
 // given is taken exactly once, and every waiter comes back.
-TEST(Semaphore, MixedWaitersNeverLoseOrDoubleAUnit)
+TEST_F(Semaphore, MixedWaitersNeverLoseOrDoubleAUnit)
 {
 	semaphore_holder h(0);
 	constexpr int per_taker = 3000;
@@ -311,11 +319,15 @@ TEST(Thread, FailedJoinIsWrittenToTheLogFile)
 
 TEST(Thread, SleepWaitsOnlyForPositiveTimes)
 {
-	auto t0 = clock_type::now();
-	UTL_sleep(0);
-	UTL_sleep(-5);
-	EXPECT_LT(ms_since(t0), 1000.0);
-	t0 = clock_type::now();
+	{
+		// A time below zero taken as unsigned would be a wait of more than
+		// an hour: the bound is far below that and far above a loaded
+		// machine's pauses.
+		Deadline returns(60, "UTL_sleep waited for a time of 0 or below");
+		UTL_sleep(0);
+		UTL_sleep(-5);
+	}
+	const auto t0 = clock_type::now();
 	UTL_sleep(30);
 	EXPECT_GE(ms_since(t0), 30.0);
 }

@@ -10,20 +10,25 @@
 
 #include "core/thread/UTL_threadpool.h"
 #include "core/utils/UTL_stat.h"
+#include "support/test_support.h"
+
+using namespace test_support;
 
 namespace {
 
-// Waits (polling) until `done` holds, at most about 30 s.
+// Waits (polling) until `done` holds; only a fault takes a minute.
 template <typename Pred>
 bool eventually(Pred done)
 {
-	for (int i = 0; i < 30000; ++i) {
-		if (done())
-			return true;
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	return done();
+	return wait_until(done, 60, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
 }
+
+// Each case joins worker threads that wait on the pool's queue: a lost
+// wake-up (or a stop signal that never comes) would hang it, so each has a
+// bound of its own, far beyond what a case takes on any loaded machine.
+class ThreadPool : public testing::Test {
+	Deadline deadline_{120, "a ThreadPool case hangs: a worker was never woken or never stopped"};
+};
 
 std::atomic<int> g_deleted{0};
 
@@ -71,7 +76,7 @@ private:
 	std::atomic<int>* started_;
 };
 
-TEST(ThreadPool, ManyProducersPassTasksThroughTheWorkers)
+TEST_F(ThreadPool, ManyProducersPassTasksThroughTheWorkers)
 {
 	constexpr int workers = 4, producers = 4, per_producer = 25000, total = producers * per_producer;
 	g_deleted = 0;
@@ -105,7 +110,7 @@ TEST(ThreadPool, ManyProducersPassTasksThroughTheWorkers)
 	EXPECT_EQ(g_deleted.load(), total / 2);
 }
 
-TEST(ThreadPool, DestroyStopsWorkersBeforeWaitingTasks)
+TEST_F(ThreadPool, DestroyStopsWorkersBeforeWaitingTasks)
 {
 	std::atomic<bool> gate{false};
 	std::atomic<int> started{0};
@@ -132,27 +137,25 @@ TEST(ThreadPool, DestroyStopsWorkersBeforeWaitingTasks)
 	EXPECT_EQ(started.load(), 2);
 }
 
-TEST(ThreadPool, WithoutWorkersTasksNeverRun)
+TEST_F(ThreadPool, WithoutWorkersTasksNeverRun)
 {
 	g_deleted = 0;
 	std::atomic<int> runs{0};
 	counting_task task(&runs, 1, 0);
-	const auto t0 = std::chrono::steady_clock::now();
 	{
 		UTL_threadpool pool(0);
 		EXPECT_TRUE(pool.m_threads.empty());
 		pool.queue_task(&task, 0);
 		pool.queue_task(&task, 1);
 		EXPECT_EQ(pool.m_pending.load(), 2);
-	}
-	EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)); // no hang
+	} // and it goes without waiting for them (a hang meets the case's deadline)
 	EXPECT_EQ(runs.load(), 0);
 	EXPECT_EQ(g_deleted.load(), 0);
 }
 
 // The pool's source file registers its two statistics (which nothing
 // updates) under the names and types the registry's readers know.
-TEST(ThreadPool, RegistersItsStatistics)
+TEST_F(ThreadPool, RegistersItsStatistics)
 {
 	UTL_stat::init_stats();
 	const UTL_stat* sync_wait = UTL_stat::find("time/thread_sync_wait");

@@ -136,8 +136,8 @@ protected:
 	}
 	static void drain()
 	{
-		for (int i = 0; i < 500 && WIN_test_pending_events() > 0; ++i)
-			turn();
+		ASSERT_TRUE(wait_until([] { return WIN_test_pending_events() == 0; }, 60, [] { turn(); }))
+			<< "the window system never stopped sending";
 	}
 	// A key pressed and let go, with the text it types (may be null).
 	static void key(const char* name, int mods = 0, const char* text = nullptr)

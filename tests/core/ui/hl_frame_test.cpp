@@ -152,8 +152,8 @@ protected:
 	}
 	static void drain()
 	{
-		for (int i = 0; i < 500 && WIN_test_pending_events() > 0; ++i)
-			turn();
+		ASSERT_TRUE(wait_until([] { return WIN_test_pending_events() == 0; }, 60, [] { turn(); }))
+			<< "the window system never stopped sending";
 	}
 	// Pushed events go to the head of an empty queue, so that the next turn
 	// takes them (the window system sends events of its own now and then).

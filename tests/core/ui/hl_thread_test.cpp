@@ -96,7 +96,8 @@ void* alerts_inside_catch_all(void* q)
 // in slices, checking for deferred alerts in between (once the worker is gone
 // and joined, so no finished thread is left behind at exit). A worker that
 // ended on a fatal alert never posts, so the check ends the process; a result
-// is status 20, and nothing for 30 s is status 21.
+// is status 20, and nothing for a minute (only a fault takes that long) is
+// status 21.
 void run_worker_and_wait(void* (*fn)(void*), bool guarded)
 {
 	THREAD_init();
@@ -107,13 +108,16 @@ void run_worker_and_wait(void* (*fn)(void*), bool guarded)
 	else
 		UTL_thread_create(fn, q, &t, &t2, &t3);
 	bool joined = false;
-	for (int slice = 0; slice < 300; ++slice) {
-		if (UTL_message_queue_read(q, 100))
-			exit(20);
-		joined = joined || pthread_tryjoin_np(t, nullptr) == 0;
-		if (joined)
-			THREAD_check_deferred_alerts();
-	}
+	wait_until(
+		[&] {
+			if (UTL_message_queue_read(q, 100))
+				exit(20);
+			joined = joined || pthread_tryjoin_np(t, nullptr) == 0;
+			if (joined)
+				THREAD_check_deferred_alerts();
+			return false;
+		},
+		60, [] {});
 	exit(21);
 }
 

@@ -181,8 +181,8 @@ protected:
 	static void turn() { MACIBM_event_proc_once(); }
 	static void drain()
 	{
-		for (int i = 0; i < 500 && WIN_test_pending_events() > 0; ++i)
-			turn();
+		ASSERT_TRUE(wait_until([] { return WIN_test_pending_events() == 0; }, 60, [] { turn(); }))
+			<< "the window system never stopped sending";
 	}
 
 	// Window pixel of sub-window units (y from the window's top).
@@ -400,12 +400,14 @@ protected:
 	static void frame_at(double seconds)
 	{
 		g_now_us = uint64_t(seconds * 1e6);
-		int n = 0;
-		do {
+		const auto frame = [] {
 			OGL_plot_back_col();
 			prefs_window();
 			turn();
-		} while (WIN_test_pending_events() > 0 && ++n < 20);
+		};
+		frame();
+		ASSERT_TRUE(wait_until([] { return WIN_test_pending_events() == 0; }, 60, frame))
+			<< "the window system never stopped sending";
 	}
 };
 int Popup::s_index = 0;

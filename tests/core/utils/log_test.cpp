@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -39,6 +38,13 @@ int in_child(const std::string& log, const std::function<int()>& body)
 size_t file_size(const std::string& path)
 {
 	return size_t(std::filesystem::file_size(path));
+}
+
+// The log's clock in the cases that hold it (UTL_log_set_clock).
+uint64_t g_log_ms = 0;
+uint64_t log_clock()
+{
+	return g_log_ms;
 }
 
 // A log line of exactly `bytes` bytes (prefix "0:00:00.000 I/TST: " included).
@@ -108,6 +114,9 @@ TEST(Log, FullRingPassesTheOldestBlockOnFlushesWriteEachByteOnce)
 	const std::string log = dir / "log.txt";
 	ASSERT_EQ(in_child(log,
 			   [&] {
+				   // The clock stands still: only the ring's filling and the
+				   // flushes below move lines to the file.
+				   UTL_log_set_clock(log_clock);
 				   aviorel_log_start();
 				   // 64 lines of 1024 bytes fill the four blocks exactly.
 				   for (int i = 0; i < 64; ++i)
@@ -142,27 +151,38 @@ TEST(Log, FullRingPassesTheOldestBlockOnFlushesWriteEachByteOnce)
 }
 
 // A run that is killed keeps what it logged up to a second before, and one
-// that dies of an uncaught exception keeps all of it.
+// that dies of an uncaught exception keeps all of it. The second is counted
+// on the log's clock, which the child holds: it passes when the case says.
 TEST(Log, LinesReachTheFileWithinASecondAndBeforeAnAbort)
 {
 	TempDir dir;
 	const std::string log = dir / "log.txt";
 	ASSERT_EQ(in_child(log,
 			   [&] {
+				   UTL_log_set_clock(log_clock);
+				   g_log_ms = 5000;
 				   aviorel_log_start();
 				   write_line_of(100);
 				   if (file_size(log) != 0)
 					   return 10; // the ring still holds it
 				   // A frame loop's call lets it out once the second is up.
-				   const auto t0 = std::chrono::steady_clock::now();
-				   while (file_size(log) == 0 &&
-					  std::chrono::steady_clock::now() - t0 < std::chrono::seconds(5)) {
-					   aviorel_log_flush_if_due();
-					   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-				   }
-				   const auto took = std::chrono::steady_clock::now() - t0;
-				   if (file_size(log) != 100 || took > std::chrono::milliseconds(1500))
+				   g_log_ms = 5999;
+				   aviorel_log_flush_if_due();
+				   if (file_size(log) != 0)
 					   return 11;
+				   g_log_ms = 6000;
+				   aviorel_log_flush_if_due();
+				   if (file_size(log) != 100)
+					   return 12;
+				   // So does a line written a second or more after that.
+				   g_log_ms = 6999;
+				   write_line_of(50);
+				   if (file_size(log) != 100)
+					   return 13;
+				   g_log_ms = 7000;
+				   write_line_of(50);
+				   if (file_size(log) != 200)
+					   return 14;
 				   return 0;
 			   }),
 		  0);

@@ -105,8 +105,9 @@ struct EjectCase {
 	const char* printed;
 	std::string calls;
 	// The time the tools get in all: ample unless the case is about a tool
-	// that hangs.
-	int timeout_ms = 30000;
+	// that hangs (and even then ample for a tool to start and record its
+	// call on a loaded machine).
+	int timeout_ms = 60000;
 };
 
 void PrintTo(const EjectCase& c, std::ostream* os)
@@ -139,9 +140,10 @@ TEST_P(Eject, RunsTheDiskToolsInOrder)
 	EXPECT_EQ(status, c.result);
 	EXPECT_EQ(read_file(printed), c.printed);
 	EXPECT_EQ(read_file(log), c.calls);
-	// A hanging tool is stopped: the run ends well before the tool would.
-	if (c.timeout_ms < 5000) {
-		EXPECT_LT(seconds, 20.0);
+	// A hanging tool is stopped: the run ends far before the tool would (five
+	// minutes), and far after a loaded machine's pauses.
+	if (c.timeout_ms < 60000) {
+		EXPECT_LT(seconds, 60.0);
 	}
 }
 
@@ -161,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, Eject,
 					 EjectCase{"EjectRefused", "case $1 in unmount) exit 0;; *) exit 1;; esac",
 						   "exit 1", 2, "Eject failed.\n",
 						   (std::string(k_unmount) + k_power_off + k_eject)},
-					 EjectCase{"HangingToolIsStoppedInTime", "exec /bin/sleep 60", "exit 0", 1,
-						   "Unmount failed.\n", k_unmount, 2000}),
+					 EjectCase{"HangingToolIsStoppedInTime", "exec /bin/sleep 300", "exit 0", 1,
+						   "Unmount failed.\n", k_unmount, 5000}),
 			 [](const testing::TestParamInfo<EjectCase>& i) { return std::string(i.param.name); });
 
 TEST(MountSource, LongestMountPointOverThePathOnItsDevice)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_pixels.h>
+#include <SDL_syswm.h>
 #include <SDL_thread.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -96,24 +97,42 @@ protected:
 		if (window)
 			WIN_ogl_window_set_delegate(window, nullptr);
 	}
-	// Takes whatever the window system sent, then forgets it.
+	// Takes whatever the window system sent for what was asked of it so far,
+	// then forgets it.
 	void drain()
 	{
-		for (int i = 0; i < 1000 && WIN_test_pending_events() > 0; ++i)
-			WIN_event_loop_once(nullptr, nullptr);
+		turn_until_quiet();
 		rec.calls.clear();
 	}
 	// Turns until the queue is empty; the calls made. Repaints are left out:
-	// other tests' windows come and go over this one on the shared X server,
-	// and each exposure asks for one at any time.
+	// the X server may ask for one at any time.
 	std::vector<Call> turn_all()
 	{
-		for (int i = 0; i < 1000 && WIN_test_pending_events() > 0; ++i)
-			WIN_event_loop_once(nullptr, nullptr);
+		turn_until_quiet();
 		std::vector<Call> out;
 		out.swap(rec.calls);
 		std::erase_if(out, [](const Call& c) { return c.what == "repaint"; });
 		return out;
+	}
+	// Turns until the queue stays empty after a round trip to the X server:
+	// whatever it sends for the requests made so far (a window's moves and
+	// sizes, the pointer's crossings they cause) is then taken, however
+	// slowly it comes. The window's X connection is SDL's own.
+	void turn_until_quiet()
+	{
+		SDL_SysWMinfo info;
+		SDL_VERSION(&info.version);
+		Display* dpy = SDL_GetWindowWMInfo(window->window, &info) && info.subsystem == SDL_SYSWM_X11
+				       ? info.info.x11.display
+				       : nullptr;
+		ASSERT_NE(dpy, nullptr) << "the window is not on X";
+		ASSERT_TRUE(wait_until(
+			[&] {
+				XSync(dpy, False);
+				return WIN_test_pending_events() == 0;
+			},
+			60, [] { WIN_event_loop_once(nullptr, nullptr); }))
+			<< "the window system never stopped sending";
 	}
 	bool rect_is(const int want[4])
 	{
@@ -625,22 +644,30 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 	// The box is a dialog over the window; xdotool presses Return in it.
 	VanishedWindowsSkipped skipped;
 	unsigned long box = 0;
-	CommandResult dismissed{-1, ""};
+	bool pressed = false;
+	std::string refused;
 	// On a loaded machine the box can be mapped before it listens to keys, and
-	// a Return sent then is lost: press again until the box is gone.
+	// a Return sent then is lost: press again while the box is there. The
+	// keys go to the box's window alone, so a press that comes as it goes
+	// reaches no other window (and fails, which is no fault of the box).
 	std::thread helper([&] {
 		box = wait_for_dialog(60000);
-		for (int tries = 0; box && tries < 30; ++tries) {
-			dismissed =
+		if (!box)
+			return;
+		const auto gone = [] { return wait_for_dialog(0) == 0; };
+		wait_until(gone, 60, [&] {
+			const CommandResult r =
 				run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
-			if (wait_until([] { return wait_for_dialog(0) == 0; }, 2))
-				break;
-		}
+			pressed = pressed || r.status == 0;
+			if (r.status != 0)
+				refused = r.out;
+			wait_until(gone, 2);
+		});
 	});
 	WIN_standard_alert("A box for the test.\nSecond line");
 	helper.join();
 	EXPECT_NE(box, 0u);
-	EXPECT_EQ(dismissed.status, 0) << dismissed.out;
+	EXPECT_TRUE(pressed) << refused;
 	EXPECT_EQ(wait_for_dialog(0), 0u); // gone
 	drain();
 }
