@@ -102,9 +102,9 @@ struct Deadline::State {
 	std::thread watch;
 };
 
-Deadline::Deadline(double seconds, std::string what) : state_(new State)
+Deadline::Deadline(double seconds, std::string what) : state_(std::make_unique<State>())
 {
-	State* s = state_;
+	State* s = state_.get();
 	s->watch = std::thread([s, seconds, what = std::move(what)] {
 		std::unique_lock<std::mutex> l(s->m);
 		if (s->cv.wait_for(l, std::chrono::duration<double>(seconds), [s] { return s->done; }))
@@ -123,7 +123,6 @@ Deadline::~Deadline()
 	}
 	state_->cv.notify_all();
 	state_->watch.join();
-	delete state_;
 }
 
 CommandResult run_command(const std::string& command, bool merge_stderr)

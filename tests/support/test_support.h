@@ -5,6 +5,7 @@
 // commands and child processes.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ public:
 
 private:
 	struct State;
-	State* state_;
+	std::unique_ptr<State> state_;
 };
 
 // Runs a shell command line, capturing standard output (and standard error

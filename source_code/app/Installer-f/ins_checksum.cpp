@@ -94,8 +94,11 @@ void restore_launcher_permission()
 			continue;
 		}
 		struct stat st;
-		const bool found = fstat(fd, &st) == 0;
-		const mode_t had = found ? st.st_mode & 07777 : 0;
+		if (fstat(fd, &st) != 0) {
+			close(fd);
+			continue;
+		}
+		const mode_t had = st.st_mode & 07777;
 		const mode_t missing = ((had & 0444) >> 2) & ~had;
 		// Never a set-id program made here: those bits go.
 		const mode_t wanted = (had & 0777) | missing;

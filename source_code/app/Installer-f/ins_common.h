@@ -62,6 +62,9 @@ void get_path_with_path(std::string& out, const std::string& path);
 // folders (UTL_is_system_folder) are refused with an alert saying so.
 err_code_t make_dirs();
 void make_dir_error(const std::string& path, err_code_t code);
+// What the user is told of such a folder, translated; the alert and the
+// destination page add "Install Location: " and the folder.
+std::string ins_system_folder_refusal();
 // Deletes the files marked for deletion and the folders they leave empty;
 // only in a folder that holds a copy (UTL_holds_copy), else nothing (and a
 // log line when there was something to delete). Whether it does is asked

@@ -179,16 +179,19 @@ err_code_t undo_made_folders(err_code_t e)
 
 void system_folder_error(const std::string& path)
 {
-	__MACIBM_alert(
-		0,
-		UTL_translate_string("I will not install or update Aviorel in this folder: it is the root folder, "
-				     "your home folder or a folder of the system. Please pick a folder of its own "
-				     "for Aviorel.",
-				     0),
-		UTL_translate_string("Install Location: ", 0) + path, "", "", 1, __FILE__, __LINE__);
+	__MACIBM_alert(0, ins_system_folder_refusal(), UTL_translate_string("Install Location: ", 0) + path, "", "", 1,
+		       __FILE__, __LINE__);
 }
 
 } // namespace
+
+std::string ins_system_folder_refusal()
+{
+	return UTL_translate_string("I will not install or update Aviorel in this folder: it is the root folder, "
+				    "your home folder or a folder of the system. Please pick a folder of its own "
+				    "for Aviorel.",
+				    0);
+}
 
 err_code_t make_dirs()
 {

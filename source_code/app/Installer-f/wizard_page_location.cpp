@@ -160,13 +160,9 @@ std::string any_pick_install::location_body(int result) const
 							   "name or destination.",
 							   0),
 				      install_name, parent_folder);
-	case k_location_system:
-		// The words the install refuses such a folder with.
-		return UTL_translate_string("I will not install or update Aviorel in this folder: it is the root "
-					    "folder, your home folder or a folder of the system. Please pick a folder "
-					    "of its own for Aviorel.",
-					    0) +
-		       "\n\n" + UTL_translate_string("Install Location: ", 0) + parent_folder + install_name + "/";
+	case k_location_system: // in the words the install refuses such a folder with
+		return ins_system_folder_refusal() + "\n\n" + UTL_translate_string("Install Location: ", 0) +
+		       parent_folder + install_name + "/";
 	case k_location_ok: {
 		std::string body = UTL_string_sub(
 			UTL_translate_string("I will create the folder '%1:install name%' inside the folder '%2:parent "

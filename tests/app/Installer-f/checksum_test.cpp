@@ -163,13 +163,17 @@ TEST_F(ChecksumPass, ManyFilesQueueAcrossFramesAndProgressRises)
 	int next = 0, calls = 0;
 	float progress = 0;
 	std::vector<float> seen;
-	int r;
-	while ((r = checksum_directory(next, 0, progress)) == 0) {
-		++calls;
-		if (seen.empty() || seen.back() != progress)
-			seen.push_back(progress);
-		usleep(1000);
-	}
+	int r = 0;
+	wait_until(
+		[&] {
+			if ((r = checksum_directory(next, 0, progress)) != 0)
+				return true;
+			++calls;
+			if (seen.empty() || seen.back() != progress)
+				seen.push_back(progress);
+			return false;
+		},
+		300, [] { usleep(1000); });
 	ASSERT_EQ(r, 1);
 	EXPECT_GT(calls, 1);
 	EXPECT_GT(seen.size(), 1u); // progress rose in steps as the request queue drained
