@@ -86,8 +86,6 @@ struct thread_start {
 	WIN_ogl_context loader;		   // the thread's GL context, shared with window 0
 };
 
-const char* const k_guard_file = "source_code/core/ui/hl_thread";
-
 // A GL thread's context and state cache, given up however the thread ends
 // (a fatal alert ends it by unwinding).
 struct thread_gl {
@@ -128,11 +126,11 @@ void* THREAD_launch(void* record)
 		UTL_total_mem_fail_msg();
 	} catch (std::exception& e) {
 		THREAD_send_exception(
-			exce_class("Caught an unhandled C++ exception", e.what(), "", "", k_guard_file, 262, 3));
+			exce_class("Caught an unhandled C++ exception", e.what(), "", "", __FILE__, __LINE__, 3));
 	} catch (...) {
 		UTL_thread_rethrow_exit(); // the thread is being ended: let it go
 		THREAD_send_exception(
-			exce_class("Caught an unhandled unknown exception", "", "", "", k_guard_file, 264, 3));
+			exce_class("Caught an unhandled unknown exception", "", "", "", __FILE__, __LINE__, 3));
 	}
 	return nullptr;
 }

@@ -8,10 +8,13 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sched.h>
 
@@ -228,6 +231,50 @@ TEST(ThreadBootstrap, WorkerWarningIsLoggedNotShownAndTheWorkerGoesOn)
 	EXPECT_NE(text.find("E/SYS: | switching\n", box), std::string::npos);
 	EXPECT_NE(text.find("E/SYS: | (hl_thread_test.cpp:", box), std::string::npos);
 	EXPECT_NE(text.find(rule, box + rule.size()), std::string::npos);
+}
+
+// The start-up guard's alerts for what escapes a worker name the guard
+// itself: this source file and the line of the catch that raised them.
+TEST(ThreadBootstrap, UnhandledExceptionAlertNamesTheGuardsFileAndLine)
+{
+	struct guard_case {
+		void* (*fn)(void*);
+		const char* text;
+	};
+	const guard_case cases[] = {
+		{throws_standard, "Caught an unhandled C++ exception"},
+		{throws_int, "Caught an unhandled unknown exception"},
+	};
+	std::vector<std::string> source;
+	{
+		std::istringstream lines(read_file(source_dir() + "/source_code/core/ui/hl_thread.cpp"));
+		for (std::string line; std::getline(lines, line);)
+			source.push_back(line);
+	}
+	ASSERT_FALSE(source.empty());
+	for (const guard_case& c : cases) {
+		SCOPED_TRACE(c.text);
+		TempDir dir;
+		const std::string log = dir / "log.txt";
+		const int status = in_child(log, [&c] {
+			WIN_use_backend(&g_counting_box);
+			THREAD_init();
+			pthread_t t, t2, t3;
+			THREAD_create(c.fn, nullptr, &t, &t2, &t3, 0);
+			UTL_thread_join(&t, &t2);
+			THREAD_check_deferred_alerts(); // a fatal alert: does not return
+			return 10;
+		});
+		EXPECT_EQ(status, 1);
+		const std::string text = read_file(log);
+		const std::string prefix = "E/SYS: | (hl_thread.cpp:";
+		const size_t at = text.find(prefix);
+		ASSERT_NE(at, std::string::npos) << text;
+		const size_t line = std::strtoul(text.c_str() + at + prefix.size(), nullptr, 10);
+		ASSERT_TRUE(line >= 1 && line <= source.size()) << text;
+		EXPECT_NE(source[line - 1].find(std::string("\"") + c.text + "\""), std::string::npos)
+			<< "line " << line << ": " << source[line - 1];
+	}
 }
 
 // The pool has workers only where worker threads may load GL (the capability
