@@ -1,7 +1,11 @@
 #include "support/nginx_server.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "support/child_process.h"
@@ -9,6 +13,9 @@
 namespace test_support {
 
 namespace {
+
+// The path of settled_access_log()'s own requests, followed by a number.
+const char* const k_settle_path = "/aviorel-test-settled/";
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -70,7 +77,37 @@ std::string NginxServer::base_url() const
 
 std::vector<std::string> NginxServer::access_log() const
 {
-	return lines_of(read_file(dir_ / "access.log"));
+	std::vector<std::string> out;
+	for (std::string& line : lines_of(read_file(dir_ / "access.log")))
+		if (line.find(k_settle_path) == std::string::npos)
+			out.push_back(std::move(line));
+	return out;
+}
+
+std::vector<std::string> NginxServer::settled_access_log() const
+{
+	static std::atomic<unsigned> next{0};
+	const std::string uri = k_settle_path + std::to_string(next++);
+	// Plain HTTP, also to a server that speaks https: nginx answers it 400
+	// and logs it all the same.
+	const std::string request = "GET " + uri + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+	const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	sockaddr_in addr{};
+	addr.sin_family = AF_INET;
+	addr.sin_port = htons(uint16_t(port_));
+	addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	const bool sent = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+			  send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+	// The connection stays open until the line is there, so that nginx
+	// answers and logs the request rather than see it go.
+	const bool logged = sent && wait_until([&] {
+				    return read_file(dir_ / "access.log").find('"' + uri + '"') != std::string::npos;
+			    });
+	if (fd >= 0)
+		close(fd);
+	if (!logged)
+		throw std::runtime_error("nginx did not log the request " + uri + ": " + error_log());
+	return access_log();
 }
 
 std::string NginxServer::error_log() const

@@ -18,6 +18,9 @@
 //
 // The access log has one line per request:
 //   METHOD "URI as sent" STATUS BYTES "User-Agent"
+// nginx writes it once it has sent the whole answer, so a client (a program
+// that has ended, too) can hold the answer before the line is there: after a
+// transfer, read settled_access_log().
 
 #include <string>
 #include <sys/types.h>
@@ -42,8 +45,17 @@ public:
 	int port() const { return port_; }
 	// "http://127.0.0.1:PORT/" (https with tls)
 	std::string base_url() const;
-	// The access log's lines so far.
+	// The access log's lines so far (but those of settled_access_log()'s own
+	// requests).
 	std::vector<std::string> access_log() const;
+	// The access log once it holds the line of every request answered so
+	// far. nginx runs here as one process of one thread, which writes a
+	// request's line in the same turn of its event loop as it sends the last
+	// of the answer: so once a request of our own, sent now, has its line,
+	// so has every request whose answer was sent before. Ours is left out.
+	// Throws when that line is not there within a minute (only a fault takes
+	// as long).
+	std::vector<std::string> settled_access_log() const;
 	// The nginx error log so far (for failure messages).
 	std::string error_log() const;
 

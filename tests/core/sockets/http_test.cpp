@@ -459,7 +459,7 @@ TEST_F(HttpTest, ProductPathsReachNginxAsTheSameNames)
 	EXPECT_EQ(body_of(a), "plain");
 	EXPECT_EQ(body_of(b), "punct");
 	bool encoded_on_the_wire = false;
-	for (const std::string& line : server.access_log())
+	for (const std::string& line : server.settled_access_log())
 		encoded_on_the_wire |= line.find("/Aircraft/Cessna%20172SP/%C3%9Cn") != std::string::npos;
 	EXPECT_TRUE(encoded_on_the_wire);
 }
