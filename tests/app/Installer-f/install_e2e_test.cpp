@@ -211,14 +211,34 @@ protected:
 TEST_F(EngineEndToEnd, FreshInstallFromTwoServers)
 {
 	Release rel("--files 160 --total-mb 6");
-	NginxServer a(rel.www()), b(rel.www());
-	CommandResult r = drive(server_args({a.base_url(), b.base_url()}));
-	ASSERT_EQ(r.status, 0) << r.out;
-	EXPECT_NE(r.out.find("result=OK"), std::string::npos) << r.out;
+	// The list comes from a third server; the directory and the files from
+	// servers a and b, which take turns. a answers its first 20 requests
+	// (the directory and 19 files), then holds what it is asked; b holds
+	// its first request until then, and, let go, answers 20 while a holds;
+	// then both serve the rest. So each does part of the work, however this
+	// machine shares its time between them. (A server's reader asks for one
+	// file at a time: a request that arrives says the one before it was
+	// answered.)
+	NginxServer lookup(rel.www());
+	FaultServer a(rel.www()), b(rel.www());
+	a.set_control("first/20");
+	b.set_control("hold");
+	const pid_t pid = start_driver({"--lookup_host=" + host_of(lookup.base_url()),
+					"--server=" + strip_scheme(a.base_url()) + "ok/",
+					"--add_server=" + strip_scheme(b.base_url()) + "ok/"});
+	ASSERT_GT(pid, 0);
+	const bool a_served = a.wait_for_requests(21, 120000);
+	const bool b_asked = b.wait_for_requests(1, 120000);
+	b.set_control("");
+	const bool b_served = b_asked && b.wait_for_requests(21, 120000);
+	a.set_control("");
+	EXPECT_TRUE(a_served) << "server a was asked " << a.requests().size() << " times";
+	EXPECT_TRUE(b_served) << "server b was asked " << b.requests().size() << " times";
+	EXPECT_TRUE(wait_until([&] { return !child_running(pid); }, k_hang_seconds)) << "the driver hangs";
+	stop_child(pid, 1000);
+	const std::string out = read_file(home / "driver.out");
+	EXPECT_NE(out.find("result=OK"), std::string::npos) << out;
 	expect_exactly_the_release(rel, dest);
-	// Both servers did part of the work.
-	EXPECT_GT(a.access_log().size(), 5u);
-	EXPECT_GT(b.access_log().size(), 5u);
 }
 
 TEST_F(EngineEndToEnd, UpdateReplacesChangedFetchesMissingDeletesObsoleteAndAsksAboutModified)
