@@ -199,6 +199,70 @@ TEST_F(InstallDriver, InstallsFromTwoServersWithRatesAndProgress)
 	EXPECT_TRUE(rates.empty());
 }
 
+// The bar counts what is downloaded, not what is installed: zipped files
+// whose archives are far smaller than the files end the install with the
+// downloaded amount at the total to download, not beyond it.
+TEST_F(InstallDriver, TheBarEndsAtTheTotalToDownloadWhenArchivesAreSmallerThanTheirFiles)
+{
+	float archives_kb = 0, files_kb = 0;
+	for (int i = 0; i < 6; ++i) {
+		const std::string path = "Resources/z" + std::to_string(i) + ".txt";
+		const int index = serve(path, std::string(30000, char('a' + i)), i % 3 ? k_pack_zip : k_pack_plain);
+		// The directory gives the archive's size as the download.
+		current(size_t(index)).download_kb =
+			float(fs::file_size(www / ("rel/" + suffix_for_file(path, index)))) / 1000.0f;
+		archives_kb += current(size_t(index)).download_kb;
+		files_kb += current(size_t(index)).install_kb;
+	}
+	ASSERT_LT(archives_kb, files_kb / 2);
+	NginxServer a(www.path());
+	add_server(a.base_url(), "A");
+	ASSERT_EQ(make_dirs(), k_no_err);
+	int next = 0, done = 0;
+	ASSERT_EQ(run(next, -1, done), k_install_done);
+	std::vector<std::pair<std::string, float>> rates;
+	float done_kb = -1, total_kb = -1;
+	install_get_download_rates(rates, done_kb, total_kb);
+	EXPECT_NEAR(total_kb, archives_kb, 0.001f);
+	EXPECT_NEAR(done_kb, total_kb, 0.001f);
+}
+
+// A second install in the same run (a DVD install, then its update from the
+// servers) starts its bar from nothing and ends it at its own total. The
+// server holds the second install's requests until the test has seen its
+// start, so nothing of it can have arrived by then.
+TEST_F(InstallDriver, ASecondInstallStartsItsBarFromNothing)
+{
+	const int first = serve("first.txt", std::string(4000, 'f'));
+	FaultServer server(www.path());
+	server_list.servers.push_back({"127.0.0.1:" + std::to_string(server.port()), "/ok/", "one"});
+	ASSERT_EQ(make_dirs(), k_no_err);
+	int next = 0, done = 0;
+	ASSERT_EQ(run(next, -1, done), k_install_done);
+	std::vector<std::pair<std::string, float>> rates;
+	float done_kb = -1, total_kb = -1;
+	install_get_download_rates(rates, done_kb, total_kb);
+	ASSERT_FLOAT_EQ(done_kb, 4.0f);
+
+	current(size_t(first)).download = 0; // installed
+	serve("second.txt", std::string(1000, 's'));
+	server.set_control("hold");
+	next = done = 0;
+	ASSERT_EQ(install_files(next, -1, done), k_install_working);
+	rates.clear();
+	install_get_download_rates(rates, done_kb, total_kb);
+	EXPECT_FLOAT_EQ(done_kb, 0.0f);
+	EXPECT_FLOAT_EQ(total_kb, 1.0f);
+	ASSERT_TRUE(server.wait_for_requests(2, 120000));
+	server.set_control("");
+	EXPECT_EQ(run(next, -1, done), k_install_done);
+	EXPECT_EQ(read_file(dest / "second.txt"), std::string(1000, 's'));
+	rates.clear();
+	install_get_download_rates(rates, done_kb, total_kb);
+	EXPECT_FLOAT_EQ(done_kb, 1.0f);
+	EXPECT_FLOAT_EQ(total_kb, 1.0f);
+}
+
 TEST_F(InstallDriver, WithEveryReaderAsleepTheInstallSaysSoAndStopsAtOnce)
 {
 	serve("a.txt", "a");
