@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +211,38 @@ TEST_F(Engine, DeleteFilesRemovesFilesAndTheFoldersTheyLeaveEmpty)
 	EXPECT_EQ(current(0).sig_have, "NONE");
 	EXPECT_EQ(current(1).sig_have, "NONE");
 	EXPECT_EQ(current(1).match, 0);
+}
+
+// A folder whose last file the release removes, and which a new file needs,
+// is the same folder afterwards: not removed and made again empty, which
+// would lose its permissions (and whatever holds it open).
+TEST_F(Engine, DeleteFilesKeepsAFolderTheReleaseStillNeeds)
+{
+	const std::string solo = dest / "Resources/solo";
+	run_command("mkdir -p " + shell_quote(solo));
+	write_file(solo + "/a.txt", "old a");
+	ASSERT_EQ(chmod(solo.c_str(), 0710), 0);
+	add_file("Resources/solo/a.txt", "GONE", "h").delete_ = 1;
+	file_version_struct& b = add_file_holding("Resources/solo/b.txt", "new b");
+	b.download = 1;
+	b.sig_have = "NONE";
+	lay_out_copy_folders(dest.path());
+	const int held = open(solo.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(held, 0);
+	struct stat before;
+	ASSERT_EQ(fstat(held, &before), 0);
+
+	ASSERT_EQ(make_dirs(), k_no_err);
+	delete_files();
+	EXPECT_FALSE(file_exists(solo + "/a.txt"));
+	struct stat now, still;
+	ASSERT_EQ(stat(solo.c_str(), &now), 0);
+	ASSERT_EQ(fstat(held, &still), 0);
+	close(held);
+	EXPECT_EQ(now.st_mode & 07777, 0710u);
+	EXPECT_EQ(now.st_dev, before.st_dev);
+	EXPECT_EQ(now.st_ino, before.st_ino);
+	EXPECT_GT(still.st_nlink, 0u) << "the folder was removed";
 }
 
 // A product file the release removed goes from the user's linked folder
