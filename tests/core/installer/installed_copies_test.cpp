@@ -113,6 +113,25 @@ TEST_F(InstalledCopies, RegisteringComparesWholeLinesExactly)
 		UTL_register_aviorel(bad);
 	EXPECT_EQ(read_file(list_path()), a + "\r\n" + "/elsewhere/\n" + a_without_slash + "\n");
 	EXPECT_NE(log().find("WARNING: I cannot register this copy of Aviorel"), std::string::npos);
+
+	// Of two folders whose names begin alike, neither stands for the other,
+	// whichever is registered first.
+	const struct {
+		std::string first, second;
+	} alike[] = {
+		{dir / "Aviorel 10/", dir / "Aviorel 10 beta/"},
+		{dir / "Aviorel 10 beta/", dir / "Aviorel 10/"},
+		{dir / "Aviorel 10", dir / "Aviorel 10 beta"},
+		{dir / "Aviorel 10 beta", dir / "Aviorel 10"},
+		{a_without_slash, a},
+	};
+	for (const auto& r : alike) {
+		SCOPED_TRACE(r.second + " after " + r.first);
+		fs::remove(list_path());
+		UTL_register_aviorel(r.first);
+		UTL_register_aviorel(r.second);
+		EXPECT_EQ(read_file(list_path()), r.first + "\n" + r.second + "\n");
+	}
 }
 
 TEST_F(InstalledCopies, ALinkInThePlaceOfTheListIsReplacedNeverWrittenThrough)
