@@ -7,7 +7,9 @@
 #include <curl/curl.h>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "core/utils/UTL_translate.h"
 #include "platform/WIN_app.h"
 #include "platform/WIN_folders.h"
+#include "support/fault_server.h"
 #include "support/log_capture.h"
 #include "support/nginx_server.h"
 
@@ -487,6 +490,120 @@ TEST_F(WizardPages, NoPageWorksOnAnEmptyFolder)
 	any_run_install* run = w2.with(new any_run_install(&w2, 0, {}));
 	EXPECT_EQ(run->open(), w2.pages.back());
 	EXPECT_FALSE(err_is_ok(w2.error));
+}
+
+// ---------------------------------------------------------------------------
+// Stopping an update
+
+// Every file and folder below `root`, relative, with a file's content.
+std::map<std::string, std::string> tree_below(const std::string& root)
+{
+	std::map<std::string, std::string> out;
+	for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+		const std::string rel = std::filesystem::relative(e.path(), root).string();
+		out[rel] = e.is_directory() ? "(folder)" : read_file(e.path().string());
+	}
+	return out;
+}
+
+// An update stopped midway, by leaving the page or by Stop after a file that
+// failed for good, keeps the files it has written, the new ones too, and
+// loses nothing the copy held: only a stopped fresh install takes away what
+// it made. The server answers the first two requests (the two new files),
+// then holds the rest until the test has seen both files on disk.
+TEST_F(WizardPages, AStoppedUpdateKeepsTheFilesItWroteAndLosesNothingOfTheCopy)
+{
+	curl_global_init(CURL_GLOBAL_ALL);
+	UTL_http_init();
+	set_alert_hook([](const std::string&) {});
+	int asked = 0;
+	ins_set_prompt_answers(nullptr, [&asked](const std::string&) {
+		++asked;
+		return int(k_abort_first); // Stop
+	});
+	struct from_the_servers {
+		int saved = current_disk;
+		from_the_servers() { current_disk = -1; }
+		~from_the_servers() { current_disk = saved; }
+	} servers_disk;
+	for (const bool by_failure : {false, true}) {
+		SCOPED_TRACE(by_failure ? "Stop after a file that failed" : "the page left");
+		TempDir copy, www;
+		dest_dir_path = copy.path();
+		sim_info = sim_info_struct();
+		sim_info.src = ins_src_servers;
+		sim_info.release_folder = "rel";
+		lay_out_copy_folders(copy.path());
+		write_file(copy / "Resources/same.txt", "same");
+		write_file(copy / "Resources/changed.txt", "old");
+		run_command("mkdir -p " + shell_quote(www / "rel/Resources/new"));
+		// Requested in this order: two new files in a folder the copy lacks,
+		// one the server does not have, then the changed file.
+		const std::vector<std::string> added = {"Resources/new/n0.txt", "Resources/new/n1.txt",
+							"Resources/new/missing.txt"};
+		for (const std::string& path : added) {
+			file_version_struct& v = add_file_holding(path, "new " + path);
+			v.sig_have = "NONE";
+			if (path != added.back())
+				write_file(www / ("rel/" + path), "new " + path);
+		}
+		const std::string old_sig = UTL_md5_hex("old", 3);
+		add_file("Resources/changed.txt", UTL_md5_hex("new", 3), old_sig, {old_sig.c_str()});
+		write_file(www / "rel/Resources/changed.txt", "new");
+		file_version_struct& same = add_file_holding("Resources/same.txt", "same");
+		same.sig_have = same.sig_want;
+		for (file_history_struct& h : sim_info.files)
+			h.versions.back().disk = -1; // from the servers
+		FaultServer server(www.path());
+		server.set_control("first/2");
+		server_list.servers = {{"127.0.0.1:" + std::to_string(server.port()), "/ok/", "local"}};
+		asked = 0;
+
+		test_wizard w;
+		any_run_install* page = w.with(new any_run_install(&w, 0, {}));
+		ASSERT_EQ(page->open(), page);
+		ASSERT_EQ(current(3).download, 1);
+		ASSERT_EQ(current(4).download, 0);
+		wizard_func* to = page;
+		ASSERT_TRUE(wait_until(
+			[&] {
+				wizard_screen s;
+				to = page->go(s);
+				return to != page || (file_exists(copy / added[0]) && file_exists(copy / added[1]));
+			},
+			120));
+		ASSERT_EQ(to, page) << w.error_text;
+		const std::map<std::string, std::string> written = tree_below(copy.path());
+
+		if (by_failure) {
+			server.set_control("");
+			EXPECT_TRUE(wait_until(
+				[&] {
+					wizard_screen s;
+					to = page->go(s);
+					return to != page;
+				},
+				120));
+			EXPECT_EQ(to, w.pages.back());
+			EXPECT_EQ(asked, 1);
+			EXPECT_EQ(w.error, err_make(err_family_http, 404));
+		}
+		page->close();
+
+		const std::map<std::string, std::string> after = tree_below(copy.path());
+		for (const auto& [path, content] : written) {
+			const auto now = after.find(path);
+			if (now == after.end()) {
+				ADD_FAILURE() << path << " is gone";
+			} else if (path != "Resources/changed.txt") {
+				EXPECT_EQ(now->second, content) << path;
+			}
+		}
+		EXPECT_EQ(read_file(copy / added[0]), "new " + added[0]);
+		EXPECT_EQ(read_file(copy / "Resources/same.txt"), "same");
+		const std::string changed = read_file(copy / "Resources/changed.txt");
+		EXPECT_TRUE(changed == "old" || changed == "new") << changed;
+	}
 }
 
 // ---------------------------------------------------------------------------
