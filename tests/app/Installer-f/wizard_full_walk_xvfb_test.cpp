@@ -12,8 +12,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/fault_server.h"
 #include "walk_fixture.h"
 
 using namespace walk_test;
@@ -76,10 +78,39 @@ TEST(FullWalk, EveryStateOfTheWalkFilesHasItsScreenshot)
 	EXPECT_GT(files, 0);
 }
 
+// The first server (nginx) gives the list, the directory and files; the
+// second, a fault server, holds the first file it is asked for until the
+// first has answered a file. So both serve files, however this machine
+// shares its time between them.
 TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
 {
 	Walk w("", true);
-	w.run(new_install(true) + advance_to_the_end(), w.server_args());
+	FaultServer held(w.rel / "www/");
+	held.set_control("hold");
+	const std::string product = " \"/Aviorel_10_final/", directory = product + "directory.txt.zip\"";
+	const auto a_served_a_file = [&] {
+		for (const std::string& line : w.a->access_log())
+			if (line.find(product) != std::string::npos && line.find(directory) == std::string::npos &&
+			    line.find("\" 200 ") != std::string::npos)
+				return true;
+		return false;
+	};
+	bool both_asked = false;
+	std::jthread gate([&](std::stop_token ended) {
+		wait_until(
+			[&] {
+				return (both_asked = !held.requests().empty() && a_served_a_file()) ||
+				       ended.stop_requested();
+			},
+			300);
+		held.set_control("");
+	});
+	w.run(new_install(true) + advance_to_the_end(), "--lookup_host=127.0.0.1:" + std::to_string(w.a->port()) +
+								" --server=127.0.0.1:" + std::to_string(w.a->port()) +
+								"/ --add_server=" + held.base_url().substr(7) + "ok/");
+	gate.request_stop();
+	gate.join();
+	EXPECT_TRUE(both_asked) << held.requests().size() << " requests to the second server";
 	ASSERT_EQ(w.r.status, 0) << w.report();
 	const std::vector<std::string> titles = w.titles();
 	ASSERT_FALSE(titles.empty());
@@ -87,9 +118,9 @@ TEST(FullWalk, NetInstallOfASecondCopyFromTwoServers)
 	w.keep_shots("full_walk", 5);
 	w.check_copy();
 	EXPECT_NE(read_file(w.copies).find(w.copy + "\n"), std::string::npos) << read_file(w.copies);
-	// Both servers were asked for files.
-	EXPECT_FALSE(w.a->access_log().empty());
-	EXPECT_FALSE(w.b->access_log().empty());
+	// The second server was asked for files only.
+	for (const FaultServer::Request& request : held.requests())
+		EXPECT_EQ(request.target.rfind("/ok/Aviorel_10_final/", 0), 0u) << request.target;
 }
 
 // A release with its launcher: "Run Aviorel Now" on the last page starts the
