@@ -333,11 +333,13 @@ struct Walk {
 		return out;
 	}
 
-	// Both servers' requests, in order per server.
+	// Both servers' requests, in order per server: every request answered
+	// so far (nginx logs a request after its answer, which the program may
+	// have read and ended before).
 	std::vector<std::string> requests() const
 	{
-		std::vector<std::string> out = a->access_log();
-		for (const std::string& line : b->access_log())
+		std::vector<std::string> out = a->settled_access_log();
+		for (const std::string& line : b->settled_access_log())
 			out.push_back(line);
 		return out;
 	}

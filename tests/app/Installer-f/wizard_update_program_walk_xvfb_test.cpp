@@ -97,11 +97,11 @@ std::set<std::string> served_files(const Walk& w)
 	return out;
 }
 
-// The requests since `a_from`/`b_from` lines of the servers' logs.
+// The requests answered since `a_from`/`b_from` lines of the servers' logs.
 std::vector<std::string> requests_since(const Walk& w, size_t a_from, size_t b_from)
 {
 	std::vector<std::string> out;
-	const std::vector<std::string> a = w.a->access_log(), b = w.b->access_log();
+	const std::vector<std::string> a = w.a->settled_access_log(), b = w.b->settled_access_log();
 	out.insert(out.end(), a.begin() + long(std::min(a_from, a.size())), a.end());
 	out.insert(out.end(), b.begin() + long(std::min(b_from, b.size())), b.end());
 	return out;
@@ -199,7 +199,7 @@ TEST(UpdateProgramWalk, AnEmptyFolderGetsEveryFileThenTheUpToDateCopyFetchesNone
 	EXPECT_EQ(std::set<std::string>(fetched.begin(), fetched.end()), served);
 	EXPECT_EQ(fetched.size(), served.size());
 
-	const size_t a_from = w.a->access_log().size(), b_from = w.b->access_log().size();
+	const size_t a_from = w.a->settled_access_log().size(), b_from = w.b->settled_access_log().size();
 	w.clear_shots();
 	w.run(advance_to_the_end(), w.server_args(), on_copy(w), 140);
 	ASSERT_EQ(w.r.status, 0) << w.report();

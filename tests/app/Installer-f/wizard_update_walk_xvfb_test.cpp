@@ -334,12 +334,12 @@ TEST_F(UpdateWalk, EmptyFolderGetsEveryFileThenUpToDateFetchesNone)
 		finish();
 	}
 
-	const size_t before = a.access_log().size() + b.access_log().size();
+	const size_t before = a.settled_access_log().size() + b.settled_access_log().size();
 	net_update_wizard again(dest.path(), nullptr);
 	const wizard_screen s = walk(again, "walk_update_current");
 	EXPECT_EQ(s.body, "This copy of Aviorel (" + dest.path() + ") is already up to date.");
 	// The server list and the directory, nothing else.
-	EXPECT_EQ(a.access_log().size() + b.access_log().size(), before + 2);
+	EXPECT_EQ(a.settled_access_log().size() + b.settled_access_log().size(), before + 2);
 	EXPECT_EQ(items_below(dest.path()), wanted(rel));
 	finish();
 }
@@ -377,7 +377,7 @@ TEST_F(UpdateWalk, OnlyObsoleteFilesToDeleteIsAnUpdate)
 	EXPECT_EQ(items_below(dest.path()), wanted(rel));
 	for (int k = 0; k < 3; ++k)
 		EXPECT_FALSE(fs::exists(dest / ("Resources/obsolete " + std::to_string(k)))) << k;
-	EXPECT_EQ(a.access_log().size(), lists) << "nothing is downloaded";
+	EXPECT_EQ(a.settled_access_log().size(), lists) << "nothing is downloaded";
 	finish();
 }
 
@@ -681,7 +681,7 @@ TEST_F(UpdateWalk, BetaOptInTakesTheBetaFolderAndSaysSoInTheUserAgent)
 	EXPECT_EQ(s.body.rfind("You are about to download ", 0), 0u) << s.body;
 	EXPECT_NE(s.body.find(" of compressed data to update to " + beta_name + "."), std::string::npos) << s.body;
 	bool beta_directory = false;
-	for (const std::string& line : a.access_log()) {
+	for (const std::string& line : a.settled_access_log()) {
 		EXPECT_NE(line.find("-beta-"), std::string::npos) << line;
 		beta_directory =
 			beta_directory || line.find("/" + beta_name + "/directory.txt.zip") != std::string::npos;
