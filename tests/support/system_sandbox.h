@@ -4,13 +4,17 @@
 // A private mount namespace in which empty folders of its own (tmpfs) stand
 // over some of the system's trees (/usr/include, /usr/sbin, ...): a test runs
 // the installer there to see what it does when pointed at a system folder,
-// and the machine's own trees are never touched. The namespace lasts as long
-// as the command; what the trees held when it ended is kept. Only root can
-// make one (the tests run as root in CI). Header-only.
+// and the machine's own trees are never touched. Disks of its own (tmpfs
+// too) can be mounted inside the trees, as removable disks are below
+// /run/media/<user>/. The namespace lasts as long as the command; what the
+// trees held when it ended is kept. Only root can make one (the tests run as
+// root in CI). Header-only.
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,21 +30,30 @@ public:
 	static constexpr int k_not_made = 97;
 
 	// `trees`: absolute folders, each covered by an empty folder of the
-	// sandbox's own.
-	explicit SystemSandbox(std::vector<std::string> trees) : trees_(std::move(trees))
+	// sandbox's own. `disks`: absolute folders inside the trees, each made
+	// and given a file system of its own once the trees are seeded; seed
+	// them as the trees after them in the list (seed(trees.size() + i, ...)).
+	explicit SystemSandbox(std::vector<std::string> trees, const std::vector<std::string>& disks = {})
+	    : trees_(std::move(trees))
 	{
 		std::string script = "#!/bin/sh\n"
-				     "# In a private mount namespace: cover the trees, run the command,\n"
-				     "# note what the trees hold.\n";
-		for (size_t i = 0; i < trees_.size(); ++i) {
+				     "# In a private mount namespace: cover the trees, mount the disks,\n"
+				     "# run the command, note what the trees hold.\n";
+		const std::string fail = " || exit " + std::to_string(k_not_made) + "\n";
+		const auto cover = [&](const std::string& folder, size_t i) {
 			const std::string seed = dir_ / ("seed/" + std::to_string(i));
 			run_command("mkdir -p " + shell_quote(seed));
-			script += "mount -t tmpfs -o mode=0755 aviorel-test-sandbox " + shell_quote(trees_[i]) +
-				  " || exit " + std::to_string(k_not_made) + "\n" + "cp -a " +
-				  shell_quote(seed + "/.") + " " + shell_quote(trees_[i]) + " || exit " +
-				  std::to_string(k_not_made) + "\n";
+			script += "mount -t tmpfs -o mode=0755 aviorel-test-sandbox " + shell_quote(folder) + fail +
+				  "cp -a " + shell_quote(seed + "/.") + " " + shell_quote(folder) + fail;
+		};
+		for (size_t i = 0; i < trees_.size(); ++i)
+			cover(trees_[i], i);
+		// A disk's mount point is made in its tree, never on the machine.
+		for (size_t i = 0; i < disks.size(); ++i) {
+			script += "mkdir -p " + shell_quote(disks[i]) + fail;
+			cover(disks[i], trees_.size() + i);
 		}
-		script += "\"$@\"\nstatus=$?\n";
+		script += "echo $$ > " + shell_quote(dir_ / "pid") + "\n\"$@\"\nstatus=$?\n";
 		for (const std::string& tree : trees_)
 			script += "find " + shell_quote(tree) + " -printf '%p %y %s\\n' | LC_ALL=C sort >> " +
 				  shell_quote(dir_ / "after.txt") + "\n";
@@ -69,6 +82,10 @@ public:
 		write_file(path, content);
 	}
 
+	// The folder whose items are put into tree (or disk) number `tree`
+	// before the command runs, to fill as a test likes.
+	std::string seed_folder(size_t tree) const { return dir_ / ("seed/" + std::to_string(tree) + "/"); }
+
 	// A link put into tree number `tree` before the command runs.
 	void seed_link(size_t tree, const std::string& rel, const std::string& target) const
 	{
@@ -86,6 +103,10 @@ public:
 	// What the trees held when the command ended, item by item ("<path>
 	// <type> <size>"), or empty when it never ran.
 	std::string after() const { return read_file(dir_ / "after.txt"); }
+
+	// A process of the namespace while the command runs (0 before): a
+	// command run as "nsenter -t <pid> -m ..." sees the sandbox's mounts.
+	pid_t pid() const { return pid_t(std::atol(read_file(dir_ / "pid").c_str())); }
 
 private:
 	std::vector<std::string> trees_;

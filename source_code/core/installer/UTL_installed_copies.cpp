@@ -107,15 +107,31 @@ bool write_with_line(const std::string& path, std::string text, const std::strin
 
 // Whether `f` (normal, no final '/') lies on a disk mounted below
 // /run/media/<user>/, where removable and second disks are mounted: a folder
-// two names or more below /run/media. /run/media and the user's folder in it
-// are no disk's: they hold only the mount points, on /run.
+// below the user's folder there whose nearest existing folder is on another
+// device than the user's folder. /run/media and the user's folder in it are
+// no disk's: they hold only the mount points, on /run, and so does a folder
+// made there that no disk is mounted on.
 bool on_a_mounted_disk(const std::string& f)
 {
 	static const std::string media = "/run/media/";
 	if (f.compare(0, media.size(), media) != 0)
 		return false;
 	const size_t user_end = f.find('/', media.size());
-	return user_end != std::string::npos && user_end > media.size() && user_end + 1 < f.size();
+	if (user_end == std::string::npos || user_end == media.size() || user_end + 1 >= f.size())
+		return false;
+	struct stat user;
+	if (stat(f.substr(0, user_end).c_str(), &user) != 0)
+		return false;
+	// The folder itself, or the nearest of its folders that exists (a copy
+	// not made yet), followed where a link leads.
+	for (std::string p = f; p.size() > user_end; p.erase(p.rfind('/'))) {
+		struct stat st;
+		if (stat(p.c_str(), &st) == 0)
+			return S_ISDIR(st.st_mode) && st.st_dev != user.st_dev;
+		if (errno != ENOENT)
+			return false;
+	}
+	return false;
 }
 
 bool system_folder_as_is(const std::string& f, const std::vector<std::string>& homes)

@@ -403,27 +403,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Removable and second disks are mounted there (udisks, on many systems): a
 // copy on one is the user's, and "-path" naming it opens the update wizard
-// on it, with no alert. Run in a sandbox in which a folder of its own stands
-// over /run, holding the copy where such a disk would be.
-TEST(RemovableDisk, ACopyBelowRunMediaIsTheCopyToUpdate)
+// on it, with no alert. A copy in a folder there on which no disk is
+// mounted lies in /run's own memory: refused, as any system folder. Run in
+// a sandbox in which a folder of its own stands over /run, with a disk of
+// its own mounted at /run/media/pat/disk and a plain folder beside it.
+TEST(RemovableDisk, ACopyOnAMountedDiskIsTheCopyToUpdateOneBesideItIsRefused)
 {
 	const std::vector<std::string> run = {"/run"};
 	if (!SystemSandbox::available(run))
 		GTEST_SKIP() << "needs root and a private mount namespace (unshare -m)";
-	SystemSandbox box(run);
-	const std::string copy = "media/pat/disk/Aviorel 10/";
-	for (const char* f : {"Airfoils", "Instructions", "Output", "Resources"})
-		box.seed(0, copy + f + "/keep.txt", "kept\n");
+	SystemSandbox box(run, {"/run/media/pat/disk"});
+	const std::string on_disk = "media/pat/disk/Aviorel 10/", on_run = "media/pat/plain/Aviorel 10/";
+	for (const char* f : {"Airfoils", "Instructions", "Output", "Resources"}) {
+		box.seed(1, std::string("Aviorel 10/") + f + "/keep.txt", "kept\n");
+		box.seed(0, on_run + f + "/keep.txt", "kept\n");
+	}
+	const std::string walk =
+		"99 0 10 3 wait( 0 0 60 )\n99 0 12 1 ready( 60 )\n99 0 1 0 state( )\n99 0 2 0 quit( )\n";
 	ProgramRun r;
 	r.runner = box.runner();
-	run_playback(r, "99 0 10 3 wait( 0 0 60 )\n99 0 12 1 ready( 60 )\n99 0 1 0 state( )\n99 0 2 0 quit( )\n", "",
-		     k_seconds, "-path " + shell_quote("/run/" + copy));
+	run_playback(r, walk, "", k_seconds, "-path " + shell_quote("/run/" + on_disk));
 	ASSERT_EQ(r.status, 0) << r.out << r.err;
-	const std::vector<std::string> states = r.states();
+	std::vector<std::string> states = r.states();
 	ASSERT_EQ(states.size(), 1u) << r.out;
 	EXPECT_NE(states[0].find(" title=Aviorel 10 Web Updater focus="), std::string::npos) << states[0];
 	EXPECT_EQ(read_file(r.log_path()).find(k_system_folder), std::string::npos);
-	EXPECT_NE(box.after().find("/run/" + copy + "Resources/keep.txt f 5\n"), std::string::npos) << box.after();
+	EXPECT_NE(box.after().find("/run/" + on_disk + "Resources/keep.txt f 5\n"), std::string::npos) << box.after();
+
+	ProgramRun refused;
+	refused.runner = box.runner();
+	refused.expect_alerts = {k_system_folder};
+	run_playback(refused, "99 0 3 1 alert( 1 )\n99 0 17 1 key( 13 )\n" + walk, "", k_seconds,
+		     "-path " + shell_quote("/run/" + on_run));
+	ASSERT_EQ(refused.status, 0) << refused.out << refused.err;
+	states = refused.states();
+	ASSERT_EQ(states.size(), 1u) << refused.out;
+	EXPECT_NE(states[0].find(" title=Aviorel 10 Web Updater focus="), std::string::npos) << states[0];
+	EXPECT_NE(read_file(refused.log_path()).find(std::string("| ") + k_system_folder), std::string::npos);
+	EXPECT_EQ(read_file(refused.home / ".config/Aviorel/aviorel_install_10.txt"), "");
 }
 
 // Lines of the list of installed copies that are not absolute name folders

@@ -12,6 +12,7 @@
 #include "core/installer/UTL_installer.h"
 #include "core/utils/UTL_log.h"
 #include "core/utils/UTL_shell_globals.h"
+#include "support/mount_namespace.h"
 #include "support/test_support.h"
 
 using namespace test_support;
@@ -236,20 +237,12 @@ TEST_F(InstalledCopies, SystemFoldersAreToldHoweverWritten)
 		{"/bin/../home/", true},
 		{"/proc/self/cwd/", true},
 		{"/proc/self/cwd/newcopy/", true},
-		// Removable and second disks are mounted below /run/media/<user>/:
-		// the disks' folders are no system's. /run/media and the user's
-		// folder in it hold only the mount points, on /run; the rest of
-		// /run stays the system's.
-		{"/run/media/pat/disk/", false},
-		{"/run/media/pat/disk/Aviorel 10/", false},
-		{"/run/media//pat/./disk", false},
-		{"/var/run/media/pat/disk/", false},
+		// Below /run/media/<user>/ only a mounted disk's folders are no
+		// system's (OnlyAMountedDiskBelowRunMediaIsNoSystemFolder); with no
+		// disk mounted there, all of /run stays the system's.
+		{"/run/media/pat/disk/", true},
+		{"/run/media/pat/disk/Aviorel 10/", true},
 		{"/run/media/", true},
-		{"/run/media", true},
-		{"/run/media/pat/", true},
-		{"/run/media/pat/disk/../", true},
-		{"/run/media/pat/disk/../../../user/1000/", true},
-		{"/run/mediax/pat/disk/", true},
 		{"/run/user/1000/aviorel/", true},
 		{"/var/run/user/1000/aviorel/", true},
 	};
@@ -273,6 +266,61 @@ TEST_F(InstalledCopies, SystemFoldersAreToldHoweverWritten)
 		setenv("HOME", saved_home.c_str(), 1);
 	else
 		unsetenv("HOME");
+}
+
+// Removable and second disks are mounted below /run/media/<user>/: a disk's
+// folders are no system's, however written. /run/media and the user's
+// folder in it hold only the mount points, on /run's memory, and so does a
+// folder made there on which no disk is mounted; the rest of /run stays the
+// system's. Seen in a mount namespace of the test's own: /run a file system
+// of its own, a disk mounted at /run/media/pat/disk, a plain folder beside it.
+TEST_F(InstalledCopies, OnlyAMountedDiskBelowRunMediaIsNoSystemFolder)
+{
+	if (!mount_namespaces_available())
+		GTEST_SKIP() << "needs root and a private mount namespace";
+	const struct {
+		const char* folder;
+		bool system;
+	} cases[] = {
+		{"/run/media/pat/disk/", false},
+		{"/run/media/pat/disk/Aviorel 10/", false},
+		{"/run/media/pat/disk/new/deeper/", false},
+		{"/run/media//pat/./disk", false},
+		{"/var/run/media/pat/disk/", false},
+		{"/run/media/pat/to disk/Aviorel 10/", false},
+		{"/run/media/pat/NEW/", true},
+		{"/run/media/pat/plain/", true},
+		{"/run/media/pat/plain/Aviorel/", true},
+		{"/run/media/pat/a file/Aviorel/", true},
+		{"/run/media/pat/to run/Aviorel/", true},
+		{"/run/media/", true},
+		{"/run/media", true},
+		{"/run/media/pat/", true},
+		{"/run/media/pat/disk/../", true},
+		{"/run/media/pat/disk/../../../user/1000/", true},
+		{"/run/mediax/pat/disk/", true},
+		{"/run/user/1000/aviorel/", true},
+	};
+	const std::string report = dir / "report.txt";
+	const int status = run_in_child([&] {
+		if (!enter_own_mount_namespace() || !mount_fs("tmpfs", "/run"))
+			_exit(97);
+		fs::create_directories("/run/media/pat/disk");
+		fs::create_directories("/run/media/pat/plain");
+		fs::create_directories("/run/user/1000");
+		write_file("/run/media/pat/a file", "");
+		if (!mount_fs("tmpfs", "/run/media/pat/disk"))
+			_exit(97);
+		fs::create_directory_symlink("/run/media/pat/disk", "/run/media/pat/to disk");
+		fs::create_directory_symlink("/run/user", "/run/media/pat/to run");
+		std::string wrong;
+		for (const auto& c : cases)
+			if (UTL_is_system_folder(c.folder) != c.system)
+				wrong += std::string(c.folder) + (c.system ? " taken for a disk's\n" : " refused\n");
+		write_file(report, wrong);
+	});
+	ASSERT_EQ(status, 0) << "97: the test's mounts could not be made";
+	EXPECT_EQ(read_file(report), "");
 }
 
 // A line that is not absolute names no copy: read from another working

@@ -1,0 +1,51 @@
+#ifndef TEST_SUPPORT_MOUNT_NAMESPACE_H
+#define TEST_SUPPORT_MOUNT_NAMESPACE_H
+
+// Mounts of a test's own, in a forked child (run_in_child) that has a
+// private mount namespace: a file system of its own over a folder (a disk
+// below /run/media/<user>/, a file system that keeps no birth time), which
+// the machine's other processes never see and which goes with the child.
+// Only root can make one (the tests run as root in CI). Header-only.
+//
+//   if (!test_support::mount_namespaces_available())
+//           GTEST_SKIP() << "needs root and a private mount namespace";
+//   const int status = test_support::run_in_child([] {
+//           if (!test_support::enter_own_mount_namespace() ||
+//               !test_support::mount_fs("tmpfs", "/run"))
+//                   _exit(97);
+//           ... _exit(0) or a status naming what went wrong ...
+//   });
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace test_support {
+
+// Makes the calling process's mounts its own: nothing it mounts is seen
+// outside it, nor anything mounted outside inside it. Call it in a child.
+inline bool enter_own_mount_namespace()
+{
+	return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// A new, empty file system of `type` ("tmpfs", "ramfs") over `folder`, which
+// must exist.
+inline bool mount_fs(const std::string& type, const std::string& folder)
+{
+	return mount("aviorel-test", folder.c_str(), type.c_str(), 0, "mode=0755") == 0;
+}
+
+// Whether this process can make a namespace of its own.
+inline bool mount_namespaces_available()
+{
+	return geteuid() == 0 && run_in_child([] { _exit(enter_own_mount_namespace() ? 0 : 1); }) == 0;
+}
+
+} // namespace test_support
+
+#endif
