@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -57,23 +59,57 @@ std::set<std::string> needed_folders()
 // looks like a copy whatever it held, so the answer is taken before, and
 // kept (through a stopped install and a second visit of the install page)
 // until an install into it completes. The answer is the folder's own, not
-// its spelling's: it is found by the device and inode of where a path leads,
-// so that another spelling, a link to the folder or its new name after a
-// rename find it, and a folder put in the place of one gets its own. The
-// folder stays open while its answer is kept, so that its inode cannot pass
-// to a folder made later.
-struct copy_verdict {
-	int fd = -1; // the folder (O_PATH)
+// its spelling's: it is found by where a path leads, so that another
+// spelling, a link to the folder or its new name after a rename find it, and
+// a folder put in the place of one gets its own.
+//
+// Nothing stays open on the folder once no install runs into it (a disk
+// holding it could not be unmounted), so its inode number may pass to a
+// folder made after it is gone: a folder is known by its device, inode and
+// birth time. Where the file system keeps no birth time, the inode is
+// trusted only while the destination's lock holds the folder open; once it
+// is let go, such an answer reads "no copy", which deletes nothing.
+struct folder_id {
 	dev_t dev = 0;
 	ino_t ino = 0;
+	bool born_known = false;
+	int64_t born_sec = 0;
+	uint32_t born_nsec = 0;
+
+	bool same_inode(const folder_id& o) const { return dev == o.dev && ino == o.ino; }
+	bool operator==(const folder_id& o) const
+	{
+		return same_inode(o) && born_known == o.born_known &&
+		       (!born_known || (born_sec == o.born_sec && born_nsec == o.born_nsec));
+	}
+};
+
+// The identity of the folder `path` leads to (relative to `dir_fd`; an empty
+// path names `dir_fd` itself); false when there is none.
+bool identify(int dir_fd, const char* path, folder_id& out)
+{
+	struct statx stx;
+	const int flags = *path ? 0 : AT_EMPTY_PATH;
+	if (statx(dir_fd, path, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &stx) != 0 || !S_ISDIR(stx.stx_mode))
+		return false;
+	out.dev = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+	out.ino = stx.stx_ino;
+	out.born_known = (stx.stx_mask & STATX_BTIME) != 0;
+	out.born_sec = out.born_known ? stx.stx_btime.tv_sec : 0;
+	out.born_nsec = out.born_known ? stx.stx_btime.tv_nsec : 0;
+	return true;
+}
+
+struct copy_verdict {
+	folder_id id;
 	bool holds_copy = false;
 };
 std::vector<copy_verdict> s_verdicts;
 
-copy_verdict* verdict_for(const struct stat& folder)
+copy_verdict* verdict_for(const folder_id& folder)
 {
 	for (copy_verdict& v : s_verdicts)
-		if (v.dev == folder.st_dev && v.ino == folder.st_ino)
+		if (v.id == folder)
 			return &v;
 	return nullptr;
 }
@@ -82,19 +118,19 @@ copy_verdict* verdict_for(const struct stat& folder)
 // there is no such folder).
 copy_verdict* verdict_for(const std::string& path)
 {
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 ? verdict_for(st) : nullptr;
+	folder_id id;
+	return identify(AT_FDCWD, path.c_str(), id) ? verdict_for(id) : nullptr;
 }
 
 // Keeps `holds_copy` as the answer on the open folder `dir_fd`, unless it
-// has one.
+// has one. An answer on a folder that had its inode before goes.
 void keep_verdict(int dir_fd, bool holds_copy)
 {
-	struct stat st;
-	if (fstat(dir_fd, &st) != 0 || verdict_for(st))
+	folder_id id;
+	if (!identify(dir_fd, "", id) || verdict_for(id))
 		return;
-	const int fd = openat(dir_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-	s_verdicts.push_back({fd, st.st_dev, st.st_ino, holds_copy});
+	std::erase_if(s_verdicts, [&](const copy_verdict& v) { return v.id.same_inode(id); });
+	s_verdicts.push_back({id, holds_copy});
 }
 
 // The advisory lock on the destination: an open descriptor of the folder,
@@ -142,6 +178,11 @@ void ins_release_destination()
 	if (s_lock_fd >= 0)
 		close(s_lock_fd); // closing the last descriptor releases the lock
 	s_lock_fd = -1;
+	// Nothing holds a folder's inode now: an answer that cannot tell its
+	// folder from a later one by its birth time is the safe one.
+	for (copy_verdict& v : s_verdicts)
+		if (!v.id.born_known)
+			v.holds_copy = false;
 }
 
 bool ins_inside_dest(const std::string& rel)
@@ -369,10 +410,6 @@ const std::vector<std::string>& ins_created_folders()
 
 void ins_install_completed()
 {
-	copy_verdict* v = verdict_for(dest_dir_path);
-	if (!v)
-		return;
-	if (v->fd >= 0)
-		close(v->fd);
-	s_verdicts.erase(s_verdicts.begin() + (v - s_verdicts.data()));
+	if (copy_verdict* v = verdict_for(dest_dir_path))
+		s_verdicts.erase(s_verdicts.begin() + (v - s_verdicts.data()));
 }

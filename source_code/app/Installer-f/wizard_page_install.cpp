@@ -269,6 +269,9 @@ void any_run_install::close()
 	}
 	running = 0;
 	waiting_for_disc = 0;
+	// No install runs into the folder now, however it ended: nothing of
+	// this page keeps it open (a disk holding it can be unmounted).
+	ins_release_destination();
 }
 
 int UTIL_cancel_install(std::string general, std::string options, std::string stop_button, std::string stop_object,

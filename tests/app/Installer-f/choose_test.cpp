@@ -5,6 +5,8 @@
 #include <climits>
 #include <fcntl.h>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/Installer-f/engine_fixture.h"
 #include "core/files/UTL_file.h"
 #include "support/log_capture.h"
+#include "support/mount_namespace.h"
 
 using namespace test_support;
 
@@ -459,6 +462,102 @@ TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
 	}
 }
 
+// The descriptors this process holds open on `folder` (or below it).
+std::vector<std::string> open_below(const std::string& folder)
+{
+	std::vector<std::string> out;
+	std::error_code ec;
+	for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+		const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+		if (!ec && (target + "/").rfind(folder, 0) == 0)
+			out.push_back(fd.path().filename().string() + " -> " + target);
+	}
+	return out;
+}
+
+// Once no install runs into a folder nothing stays open on it (a disk
+// holding it could be unmounted), and the answer kept for it still belongs
+// to that folder alone: a folder of the user's made after the copy is gone,
+// on the copy's old inode number, did not hold a copy and loses nothing.
+TEST_F(Engine, AStoppedInstallLetsGoOfTheFolderAndItsInodeBringsNoVerdict)
+{
+	const std::string gone = "Resources/obsolete 0/old_0.txt";
+	const std::string copy = dest / "Copy/";
+	lay_out_copy_folders(copy);
+	for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
+		add_file(f, "aaaa", "NONE").download = 1;
+	add_file(gone, "GONE", "abcd").delete_ = 1;
+	dest_dir_path = copy;
+	ASSERT_EQ(make_dirs(), k_no_err); // it holds a copy: kept as its answer
+	struct stat was;
+	ASSERT_EQ(stat(copy.c_str(), &was), 0);
+	EXPECT_FALSE(open_below(copy).empty()) << "the install's lock holds the folder";
+	ins_release_destination(); // the install stopped
+	EXPECT_EQ(open_below(copy), std::vector<std::string>{});
+
+	// The copy goes; folders of the user's are made until one takes its
+	// inode number (a file system that hands freed numbers out again does
+	// so at once).
+	run_command("rm -rf " + shell_quote(copy));
+	std::string mine;
+	for (int i = 0; i < 64 && mine.empty(); ++i) {
+		const std::string candidate = dest / ("Mine " + std::to_string(i));
+		struct stat st;
+		ASSERT_EQ(mkdir(candidate.c_str(), 0755), 0);
+		ASSERT_EQ(stat(candidate.c_str(), &st), 0);
+		if (st.st_dev == was.st_dev && st.st_ino == was.st_ino)
+			mine = candidate + "/";
+	}
+	if (mine.empty())
+		GTEST_SKIP() << "this file system gave the copy's inode number to none of 64 new folders";
+	run_command("mkdir -p " + shell_quote(mine + "Resources/obsolete 0"));
+	write_file(mine + gone, "the user's");
+	dest_dir_path = mine;
+	ASSERT_EQ(make_dirs(), k_no_err);
+	ASSERT_TRUE(UTL_holds_copy(mine)); // it looks like one now
+	delete_files();
+	ins_release_destination();
+	EXPECT_EQ(read_file(mine + gone), "the user's");
+}
+
+// On a file system that keeps no birth time a folder cannot be told from a
+// later one on its inode number once nothing holds it open: once the
+// install stops, the answer kept for it is the safe one, "no copy", and the
+// update tried again deletes nothing.
+TEST_F(Engine, WithoutBirthTimesAStoppedInstallsFolderIsNoCopyOnceLetGo)
+{
+	if (!mount_namespaces_available())
+		GTEST_SKIP() << "needs root and a private mount namespace";
+	const std::string gone = "Resources/obsolete 0/old_0.txt";
+	const std::string disk = dest / "Disk/", copy = disk + "Copy/";
+	ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+	for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
+		add_file(f, "aaaa", "NONE").download = 1;
+	add_file(gone, "GONE", "abcd").delete_ = 1;
+	const int status = run_in_child([&] {
+		if (!enter_own_mount_namespace() || !mount_fs("ramfs", disk))
+			_exit(97);
+		struct statx stx;
+		if (statx(AT_FDCWD, disk.c_str(), 0, STATX_BTIME, &stx) != 0 || (stx.stx_mask & STATX_BTIME))
+			_exit(98); // not the file system this case needs
+		lay_out_copy_folders(copy);
+		run_command("mkdir -p " + shell_quote(copy + "Resources/obsolete 0"));
+		write_file(copy + gone, "the copy's");
+		dest_dir_path = copy;
+		if (make_dirs() != k_no_err)
+			_exit(10);
+		ins_release_destination(); // the install stopped
+		if (make_dirs() != k_no_err)
+			_exit(11);
+		delete_files();
+		ins_release_destination();
+		_exit(read_file(copy + gone) == "the copy's" ? 0 : 12);
+	});
+	if (status == 98)
+		GTEST_SKIP() << "ramfs keeps birth times on this kernel";
+	EXPECT_EQ(status, 0) << "97: no ramfs of its own; 10, 11: make_dirs failed; 12: the file was deleted";
+}
+
 // The home folder itself (however reached) is never a destination: nothing
 // is made in it, and the user is told.
 TEST_F(Engine, MakeDirsRefusesTheHomeFolder)
@@ -486,6 +585,46 @@ TEST_F(Engine, MakeDirsRefusesTheHomeFolder)
 		setenv("HOME", saved.c_str(), 1);
 	else
 		unsetenv("HOME");
+}
+
+// Below /run/media/<user>/ an install goes only onto a mounted disk: a
+// folder there on which no disk is mounted is /run's own memory, refused
+// with the system folders' alert, and nothing is made in it. Seen in a
+// mount namespace of the test's own, /run and the disk file systems of its
+// own.
+TEST_F(Engine, MakeDirsBelowRunMediaTakesOnlyAMountedDisk)
+{
+	if (!mount_namespaces_available())
+		GTEST_SKIP() << "needs root and a private mount namespace";
+	add_file("Resources/x", "aaaa", "NONE").download = 1;
+	const std::string report = dest / "report.txt";
+	const int status = run_in_child([&] {
+		if (!enter_own_mount_namespace() || !mount_fs("tmpfs", "/run"))
+			_exit(97);
+		run_command("mkdir -p /run/media/pat/disk /run/media/pat/plain");
+		if (!mount_fs("tmpfs", "/run/media/pat/disk"))
+			_exit(97);
+		static std::string alerted;
+		set_alert_hook([](const std::string& text) { alerted += text; });
+		std::string wrong;
+		for (const std::string folder :
+		     {"/run/media/pat/NEW/Aviorel 10/", "/run/media/pat/plain/Aviorel 10/"}) {
+			alerted.clear();
+			dest_dir_path = folder;
+			if (make_dirs() != err_from_errno(EPERM) ||
+			    alerted.find("a folder of the system") == std::string::npos)
+				wrong += folder + " not refused\n";
+			if (dir_exists(folder))
+				wrong += folder + " made\n";
+		}
+		dest_dir_path = "/run/media/pat/disk/Aviorel 10/";
+		if (make_dirs() != k_no_err || !dir_exists(dest_dir_path + "Resources"))
+			wrong += dest_dir_path + " refused\n";
+		ins_release_destination();
+		write_file(report, wrong);
+	});
+	ASSERT_EQ(status, 0) << "97: the test's mounts could not be made";
+	EXPECT_EQ(read_file(report), "");
 }
 
 // Folder creation that fails on the way removes the folders it made.

@@ -17,6 +17,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,11 +123,16 @@ inline void run_playback(ProgramRun& r, const std::string& playback, const std::
 	check_end(r);
 }
 
-// As run_playback, the program in the background: once its standard output
-// holds `marker`, it is sent `sig`. `r.status` is its exit status (128 + a
-// signal that killed it); false when the marker never came.
-inline bool run_playback_signalled(ProgramRun& r, const std::string& playback, const std::string& marker, int sig,
-				   const std::string& args = "", int seconds = 120, const std::string& first_args = "")
+// As run_playback, the program in the background (through `r.runner`, when
+// there is one): once `reached` holds of its standard output so far,
+// `at_marker` runs with the program's pid, and the run goes on until the
+// program ends (the action ends it, or the walk does). `r.status` is its
+// exit status (128 + a signal that killed it); false when `reached` never
+// held.
+inline bool run_playback_at_marker(ProgramRun& r, const std::string& playback,
+				   const std::function<bool(const std::string& out)>& reached,
+				   const std::function<void(pid_t)>& at_marker, const std::string& args = "",
+				   int seconds = 120, const std::string& first_args = "")
 {
 	using namespace test_support;
 	const std::string walk = r.work / "walk.playback", out = r.work / "out.txt", pid = r.work / "pid",
@@ -141,18 +147,27 @@ inline bool run_playback_signalled(ProgramRun& r, const std::string& playback, c
 				    shell_quote(program_path()) + " " + first_args +
 				    " --lang=en --log_path=" + shell_quote(r.log_path()) +
 				    " --playback=" + shell_quote(walk) + " " + args;
-	run_command("cd " + shell_quote(r.work.path()) + " && (timeout -s KILL " + std::to_string(seconds) + " sh -c " +
-		    shell_quote(program) + " > " + shell_quote(out) + " 2> " + shell_quote(err) + "; echo $? > " +
-		    shell_quote(status) + ") > /dev/null 2>&1 &");
-	const bool marked = wait_until(
-		[&] { return !read_file(pid).empty() && read_file(out).find(marker) != std::string::npos; }, seconds);
+	run_command("cd " + shell_quote(r.work.path()) + " && (" + r.runner + " timeout -s KILL " +
+		    std::to_string(seconds) + " sh -c " + shell_quote(program) + " > " + shell_quote(out) + " 2> " +
+		    shell_quote(err) + "; echo $? > " + shell_quote(status) + ") > /dev/null 2>&1 &");
+	const bool marked = wait_until([&] { return !read_file(pid).empty() && reached(read_file(out)); }, seconds);
 	if (marked)
-		kill(pid_t(std::stol(read_file(pid))), sig);
+		at_marker(pid_t(std::stol(read_file(pid))));
 	wait_until([&] { return read_file(status).find('\n') != std::string::npos; }, seconds + 10);
 	r.out = read_file(out);
 	r.err = read_file(err);
 	r.status = std::stoi("0" + read_file(status));
 	return marked;
+}
+
+// As run_playback_at_marker, the program sent `sig` once its standard output
+// holds `marker`.
+inline bool run_playback_signalled(ProgramRun& r, const std::string& playback, const std::string& marker, int sig,
+				   const std::string& args = "", int seconds = 120, const std::string& first_args = "")
+{
+	return run_playback_at_marker(
+		r, playback, [&](const std::string& out) { return out.find(marker) != std::string::npos; },
+		[sig](pid_t pid) { kill(pid, sig); }, args, seconds, first_args);
 }
 
 inline bool file_exists_at(const std::string& path)
