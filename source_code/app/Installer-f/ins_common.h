@@ -91,6 +91,9 @@ const std::vector<std::string>& ins_created_folders();
 // (or ins_release_destination). 0, or k_err_ins_busy when another process
 // holds it.
 err_code_t ins_lock_destination();
+// No install runs into the destination now (it completed, was stopped or
+// never started): lets go of the lock, so that nothing stays open on the
+// folder (a disk holding it can be unmounted).
 void ins_release_destination();
 
 // ---- Install driver ----
