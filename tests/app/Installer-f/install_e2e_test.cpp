@@ -361,9 +361,10 @@ TEST_F(EngineEndToEnd, KilledAtAnyPointTheNextUpdateEndsExactlyRight)
 	run_command("mkdir -p " + shell_quote(dest) + " && cp -a " + shell_quote(rel.old()) + ". " + shell_quote(dest));
 	// Killed before any file came, a third of the way and two thirds of the
 	// way through the files it fetches (counted in requests the server
-	// answered: the server list and the directory, then one per archive).
+	// answered since the run started: the server list and the directory,
+	// then one per archive).
 	for (size_t kill_after : {2u, 40u, 80u}) {
-		const size_t before = a.access_log().size();
+		const size_t before = a.settled_access_log().size();
 		const pid_t pid = start_driver({"--lookup_host=" + host_of(a.base_url()),
 						"--server=" + strip_scheme(a.base_url()), "--answer=overwrite"});
 		ASSERT_GT(pid, 0);
