@@ -361,6 +361,18 @@ TEST_F(FetchTest, AFailingServerPausesWhileTheOtherGoesOn)
 	shared_readers readers;
 	ins_url_reader& bad = readers.add(&in, &out, failing.base_url(), &budget);
 
+	// Five failures first, each pause ended early: the next pause is the
+	// longest (310 s), far beyond what the other reader's work takes on any
+	// machine, so that the failing reader cannot wake and take a request
+	// while the test runs.
+	for (int i = 0; i < 5; ++i) {
+		request("f0", {0});
+		auto failed = next_blob();
+		ASSERT_TRUE(failed);
+		EXPECT_EQ(bits(failed->err.code), 0x10000038u);
+		ASSERT_TRUE(wait_until([&] { return bad.is_sleeping(); }));
+		bad.wake_sleeper();
+	}
 	// The failing server's reader takes the first request and pauses; the
 	// other reader, which joins then, does all the work meanwhile. Like the
 	// driver, the test asks again for a request that failed on the network.
@@ -379,10 +391,10 @@ TEST_F(FetchTest, AFailingServerPausesWhileTheOtherGoesOn)
 		EXPECT_EQ(blob->data, std::vector<char>(100, char('a' + blob->tickets[0])));
 		EXPECT_EQ(blob->source.rfind(good.base_url(), 0), 0u);
 	}
-	EXPECT_EQ(failing.requests().size(), 1u);
+	EXPECT_EQ(failing.requests().size(), 6u);
 	EXPECT_TRUE(bad.is_sleeping());
 	EXPECT_FALSE(ok.is_sleeping());
-	EXPECT_EQ(log.count("will time out for 10.000000 seconds.  Error count is now 1."), 1u);
+	EXPECT_EQ(log.count("will time out for 310.000000 seconds.  Error count is now 6."), 1u);
 	// Tearing down ends the pause at once.
 	const auto t0 = std::chrono::steady_clock::now();
 	readers.send_all_markers();
