@@ -192,19 +192,25 @@ TEST_F(Semaphore, SleepersWakeFirstInFirstOut)
 
 // An increment landing around a waiter's time-out, round after round: each
 // round the unit is either taken by the waiter or still counted, never both
-// and never neither.
+// and never neither. The rounds go on until both outcomes have occurred (on
+// a loaded machine the increments may land late for a while), bounded by
+// time against a fault.
 TEST_F(Semaphore, IncrementRacingATimeOutCountsOnce)
 {
 	semaphore_holder h(0);
-	constexpr int rounds = 1500;
+	constexpr int min_rounds = 1500;
+	const auto give_up = clock_type::now() + std::chrono::seconds(120);
 	std::atomic<int> round{-1};
+	std::atomic<bool> over{false};
 	std::atomic<long long> deadline_ns{0};
 	std::atomic<int> incremented{-1};
-	int taken = 0, miscounted = 0;
+	int rounds = 0, taken = 0, miscounted = 0;
 	std::thread incrementer([&] {
-		for (int r = 0; r < rounds; ++r) {
-			while (round.load() < r)
+		for (int r = 0;; ++r) {
+			while (round.load() < r && !over.load())
 				sched_yield();
+			if (round.load() < r)
+				return;
 			// Aim at the waiter's deadline, from 150 us early to 150 us late.
 			const long long target = deadline_ns.load() + (r % 31 - 15) * 10000LL;
 			while (ns_of(clock_type::now()) < target) {
@@ -213,7 +219,8 @@ TEST_F(Semaphore, IncrementRacingATimeOutCountsOnce)
 			incremented = r;
 		}
 	});
-	for (int r = 0; r < rounds; ++r) {
+	for (; rounds < min_rounds || ((taken == 0 || taken == rounds) && clock_type::now() < give_up); ++rounds) {
+		const int r = rounds;
 		const auto start = clock_type::now();
 		deadline_ns = ns_of(start + std::chrono::milliseconds(1));
 		round = r;
@@ -225,10 +232,11 @@ TEST_F(Semaphore, IncrementRacingATimeOutCountsOnce)
 			++miscounted;
 		taken += got;
 	}
+	over = true;
 	incrementer.join();
 	EXPECT_EQ(miscounted, 0);
 	// Both outcomes occur, or the rounds did not straddle the time-out.
-	EXPECT_GT(taken, 0);
+	EXPECT_GT(taken, 0) << rounds << " rounds";
 	EXPECT_LT(taken, rounds);
 }
 
