@@ -204,16 +204,14 @@ void make_dir_error(const std::string& path, err_code_t code)
 
 namespace {
 
-// A folder creation that failed leaves nothing it made behind: the folders it
-// created go again, deepest first (only empty ones can).
+// A folder creation that failed leaves nothing it made behind: no install
+// runs into the destination, so its lock goes, and the folders it created go
+// again, deepest first (only empty ones can).
 err_code_t undo_made_folders(err_code_t e)
 {
-	for (auto it = s_created_folders.rbegin(); it != s_created_folders.rend(); ++it) {
-		// The lock of a destination that goes goes with it.
-		if (*it == dest_dir_path)
-			ins_release_destination();
+	ins_release_destination();
+	for (auto it = s_created_folders.rbegin(); it != s_created_folders.rend(); ++it)
 		delete_file(*it);
-	}
 	s_created_folders.clear();
 	return e;
 }

@@ -663,6 +663,8 @@ TEST_F(Engine, MakeDirsRefusesAUsersFileWhereAFolderIsNeeded)
 	EXPECT_EQ(make_dirs(), err_from_errno(ENOTDIR));
 	EXPECT_NE(alerted.find(dest / "mine"), std::string::npos) << alerted;
 	EXPECT_EQ(read_file(dest / "mine"), "the user's");
+	// No install runs into the folder: nothing stays open on it.
+	EXPECT_EQ(open_below(dest.path()), std::vector<std::string>{});
 }
 
 } // namespace
