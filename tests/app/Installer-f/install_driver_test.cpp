@@ -89,6 +89,19 @@ protected:
 		return r;
 	}
 
+	// What the install bar shows: the downloaded amount and the total to
+	// download, in KB.
+	struct bar_kb {
+		float done = -1, total = -1;
+	};
+	static bar_kb bar()
+	{
+		std::vector<std::pair<std::string, float>> rates;
+		bar_kb b;
+		install_get_download_rates(rates, b.done, b.total);
+		return b;
+	}
+
 	TempDir www, work;
 };
 
@@ -154,10 +167,12 @@ TEST_F(InstallDriver, AnEmptyServerListAnswersNothingAndKeepsWorking)
 {
 	serve("a.txt", "a");
 	int next = 0, done = 0;
-	for (int frame = 0; frame < 20; ++frame) {
+	// The first call queues the request; with no reader nothing can answer
+	// it, so every later call finds the install still working.
+	ASSERT_EQ(install_files(next, -1, done), k_install_working);
+	ASSERT_EQ(next, 1);
+	for (int call = 0; call < 3; ++call)
 		ASSERT_EQ(install_files(next, -1, done), k_install_working);
-		usleep(5000);
-	}
 	{
 		// Requests no reader took would never come back: the stop answers
 		// them itself rather than wait forever.
@@ -220,11 +235,9 @@ TEST_F(InstallDriver, TheBarEndsAtTheTotalToDownloadWhenArchivesAreSmallerThanTh
 	ASSERT_EQ(make_dirs(), k_no_err);
 	int next = 0, done = 0;
 	ASSERT_EQ(run(next, -1, done), k_install_done);
-	std::vector<std::pair<std::string, float>> rates;
-	float done_kb = -1, total_kb = -1;
-	install_get_download_rates(rates, done_kb, total_kb);
-	EXPECT_NEAR(total_kb, archives_kb, 0.001f);
-	EXPECT_NEAR(done_kb, total_kb, 0.001f);
+	const bar_kb end = bar();
+	EXPECT_NEAR(end.total, archives_kb, 0.001f);
+	EXPECT_NEAR(end.done, end.total, 0.001f);
 }
 
 // A second install in the same run (a DVD install, then its update from the
@@ -239,28 +252,23 @@ TEST_F(InstallDriver, ASecondInstallStartsItsBarFromNothing)
 	ASSERT_EQ(make_dirs(), k_no_err);
 	int next = 0, done = 0;
 	ASSERT_EQ(run(next, -1, done), k_install_done);
-	std::vector<std::pair<std::string, float>> rates;
-	float done_kb = -1, total_kb = -1;
-	install_get_download_rates(rates, done_kb, total_kb);
-	ASSERT_FLOAT_EQ(done_kb, 4.0f);
+	ASSERT_FLOAT_EQ(bar().done, 4.0f);
 
 	current(size_t(first)).download = 0; // installed
 	serve("second.txt", std::string(1000, 's'));
 	server.set_control("hold");
 	next = done = 0;
 	ASSERT_EQ(install_files(next, -1, done), k_install_working);
-	rates.clear();
-	install_get_download_rates(rates, done_kb, total_kb);
-	EXPECT_FLOAT_EQ(done_kb, 0.0f);
-	EXPECT_FLOAT_EQ(total_kb, 1.0f);
+	const bar_kb start = bar();
+	EXPECT_FLOAT_EQ(start.done, 0.0f);
+	EXPECT_FLOAT_EQ(start.total, 1.0f);
 	ASSERT_TRUE(server.wait_for_requests(2, 120000));
 	server.set_control("");
 	EXPECT_EQ(run(next, -1, done), k_install_done);
 	EXPECT_EQ(read_file(dest / "second.txt"), std::string(1000, 's'));
-	rates.clear();
-	install_get_download_rates(rates, done_kb, total_kb);
-	EXPECT_FLOAT_EQ(done_kb, 1.0f);
-	EXPECT_FLOAT_EQ(total_kb, 1.0f);
+	const bar_kb end = bar();
+	EXPECT_FLOAT_EQ(end.done, 1.0f);
+	EXPECT_FLOAT_EQ(end.total, 1.0f);
 }
 
 TEST_F(InstallDriver, WithEveryReaderAsleepTheInstallSaysSoAndStopsAtOnce)
