@@ -40,6 +40,17 @@ inline bool mount_fs(const std::string& type, const std::string& folder)
 	return mount("aviorel-test", folder.c_str(), type.c_str(), 0, "mode=0755") == 0;
 }
 
+// /run a file system of its own, with a disk of its own mounted at
+// `k_test_disk` and a plain folder, `k_test_plain`, beside it: where removable
+// disks are mounted, and a folder there that no disk is mounted on.
+inline const std::string k_test_disk = "/run/media/pat/disk";
+inline const std::string k_test_plain = "/run/media/pat/plain";
+inline bool mount_run_with_a_disk()
+{
+	return mount_fs("tmpfs", "/run") && run_command("mkdir -p " + k_test_disk + " " + k_test_plain).status == 0 &&
+	       mount_fs("tmpfs", k_test_disk);
+}
+
 // Whether this process can make a namespace of its own.
 inline bool mount_namespaces_available()
 {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -599,10 +599,7 @@ TEST_F(Engine, MakeDirsBelowRunMediaTakesOnlyAMountedDisk)
 	add_file("Resources/x", "aaaa", "NONE").download = 1;
 	const std::string report = dest / "report.txt";
 	const int status = run_in_child([&] {
-		if (!enter_own_mount_namespace() || !mount_fs("tmpfs", "/run"))
-			_exit(97);
-		run_command("mkdir -p /run/media/pat/disk /run/media/pat/plain");
-		if (!mount_fs("tmpfs", "/run/media/pat/disk"))
+		if (!enter_own_mount_namespace() || !mount_run_with_a_disk())
 			_exit(97);
 		static std::string alerted;
 		set_alert_hook([](const std::string& text) { alerted += text; });

@@ -303,14 +303,10 @@ TEST_F(InstalledCopies, OnlyAMountedDiskBelowRunMediaIsNoSystemFolder)
 	};
 	const std::string report = dir / "report.txt";
 	const int status = run_in_child([&] {
-		if (!enter_own_mount_namespace() || !mount_fs("tmpfs", "/run"))
+		if (!enter_own_mount_namespace() || !mount_run_with_a_disk())
 			_exit(97);
-		fs::create_directories("/run/media/pat/disk");
-		fs::create_directories("/run/media/pat/plain");
 		fs::create_directories("/run/user/1000");
 		write_file("/run/media/pat/a file", "");
-		if (!mount_fs("tmpfs", "/run/media/pat/disk"))
-			_exit(97);
 		fs::create_directory_symlink("/run/media/pat/disk", "/run/media/pat/to disk");
 		fs::create_directory_symlink("/run/user", "/run/media/pat/to run");
 		std::string wrong;
