@@ -3,9 +3,10 @@
 
 // Mounts of a test's own, in a forked child (run_in_child) that has a
 // private mount namespace: a file system of its own over a folder (a disk
-// below /run/media/<user>/, a file system that keeps no birth time), which
-// the machine's other processes never see and which goes with the child.
-// Only root can make one (the tests run as root in CI). Header-only.
+// below /run/media/<user>/, a file system that keeps no birth time, an
+// overlay), which the machine's other processes never see and which goes
+// with the child. Only root can make one (the tests run as root in CI).
+// Header-only.
 //
 //   if (!test_support::mount_namespaces_available())
 //           GTEST_SKIP() << "needs root and a private mount namespace";
@@ -16,8 +17,10 @@
 //           ... _exit(0) or a status naming what went wrong ...
 //   });
 
+#include <linux/magic.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <string>
@@ -38,6 +41,29 @@ inline bool enter_own_mount_namespace()
 inline bool mount_fs(const std::string& type, const std::string& folder)
 {
 	return mount("aviorel-test", folder.c_str(), type.c_str(), 0, "mode=0755") == 0;
+}
+
+// Whether the file system over `folder` is of `type` ("tmpfs", "ramfs",
+// "overlay"), by its magic number: a case that needs one kind checks that it
+// got it, rather than passing on whatever it was given.
+inline bool mounted_fs_is(const std::string& folder, const std::string& type)
+{
+	struct statfs st;
+	if (statfs(folder.c_str(), &st) != 0)
+		return false;
+	const auto magic = static_cast<unsigned long>(st.f_type);
+	return (type == "tmpfs" && magic == TMPFS_MAGIC) || (type == "ramfs" && magic == RAMFS_MAGIC) ||
+	       (type == "overlay" && magic == OVERLAYFS_SUPER_MAGIC);
+}
+
+// An overlay over `folder` (which must exist): `lower` below, changes going
+// to `upper`, with `work` the overlay's own folder beside it (on the same
+// file system as `upper`).
+inline bool mount_overlay(const std::string& lower, const std::string& upper, const std::string& work,
+			  const std::string& folder)
+{
+	const std::string options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work;
+	return mount("aviorel-test", folder.c_str(), "overlay", 0, options.c_str()) == 0;
 }
 
 // /run a file system of its own, with a disk of its own mounted at

@@ -70,7 +70,12 @@ std::string ins_system_folder_refusal();
 // log line when there was something to delete). Whether it does is asked
 // before make_dirs first makes anything in the folder, and that answer holds,
 // for the folder however it is reached, until an install into it completes
-// (ins_install_completed); where make_dirs never ran, it is asked now.
+// (ins_install_completed); where make_dirs never ran, it is asked now. The
+// answer follows the folder while the lock holds it, also when the file
+// system changes the folder's birth time (an overlay copying it up); once
+// the lock is let go (ins_release_destination) the folder is told from a
+// later one on its inode number by its birth time, and where the file
+// system keeps none the answer becomes "no copy".
 void delete_files();
 // An install into dest_dir_path completed: the folder holds what was
 // installed, and whether it holds a copy is asked anew.

@@ -69,6 +69,14 @@ std::set<std::string> needed_folders()
 // birth time. Where the file system keeps no birth time, the inode is
 // trusted only while the destination's lock holds the folder open; once it
 // is let go, such an answer reads "no copy", which deletes nothing.
+//
+// A folder's birth time can change under the installer: an overlay copies a
+// folder of its lower layer up when anything is first made in it (make_dirs'
+// first folder, a file the install writes), and the copy is born then (with
+// a birth time where the lower layer kept none), on the same device and
+// inode. The answer on the folder the lock holds follows it, whenever it is
+// looked for and when the lock goes: the descriptor is that folder, whatever
+// it says of itself now.
 struct folder_id {
 	dev_t dev = 0;
 	ino_t ino = 0;
@@ -106,6 +114,32 @@ struct copy_verdict {
 };
 std::vector<copy_verdict> s_verdicts;
 
+// The advisory lock on the destination: an open descriptor of the folder,
+// locked with flock, and the folder's identity as last seen through it.
+int s_lock_fd = -1;
+folder_id s_lock_id;
+
+// The answer on the folder the lock holds moves to what the folder says of
+// itself now. Any other answer on its inode belonged to a folder gone.
+void follow_locked_folder()
+{
+	folder_id now;
+	if (s_lock_fd < 0 || !identify(s_lock_fd, "", now) || now == s_lock_id)
+		return;
+	bool followed = false, holds_copy = false;
+	std::erase_if(s_verdicts, [&](const copy_verdict& v) {
+		if (v.id == s_lock_id) {
+			followed = true;
+			holds_copy = v.holds_copy;
+			return true;
+		}
+		return v.id.same_inode(now);
+	});
+	if (followed)
+		s_verdicts.push_back({now, holds_copy});
+	s_lock_id = now;
+}
+
 copy_verdict* verdict_for(const folder_id& folder)
 {
 	for (copy_verdict& v : s_verdicts)
@@ -118,6 +152,7 @@ copy_verdict* verdict_for(const folder_id& folder)
 // there is no such folder).
 copy_verdict* verdict_for(const std::string& path)
 {
+	follow_locked_folder();
 	folder_id id;
 	return identify(AT_FDCWD, path.c_str(), id) ? verdict_for(id) : nullptr;
 }
@@ -132,10 +167,6 @@ void keep_verdict(int dir_fd, bool holds_copy)
 	std::erase_if(s_verdicts, [&](const copy_verdict& v) { return v.id.same_inode(id); });
 	s_verdicts.push_back({id, holds_copy});
 }
-
-// The advisory lock on the destination: an open descriptor of the folder,
-// locked with flock.
-int s_lock_fd = -1;
 
 err_code_t make_one(const std::string& folder)
 {
@@ -170,11 +201,14 @@ err_code_t ins_lock_destination()
 		return e;
 	}
 	s_lock_fd = fd;
+	s_lock_id = folder_id();
+	identify(fd, "", s_lock_id);
 	return k_no_err;
 }
 
 void ins_release_destination()
 {
+	follow_locked_folder(); // the last the descriptor tells of the folder
 	if (s_lock_fd >= 0)
 		close(s_lock_fd); // closing the last descriptor releases the lock
 	s_lock_fd = -1;

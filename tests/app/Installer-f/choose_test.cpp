@@ -537,6 +537,8 @@ TEST_F(Engine, WithoutBirthTimesAStoppedInstallsFolderIsNoCopyOnceLetGo)
 	const int status = run_in_child([&] {
 		if (!enter_own_mount_namespace() || !mount_fs("ramfs", disk))
 			_exit(97);
+		if (!mounted_fs_is(disk, "ramfs"))
+			_exit(96); // given another file system than asked for
 		struct statx stx;
 		if (statx(AT_FDCWD, disk.c_str(), 0, STATX_BTIME, &stx) != 0 || (stx.stx_mask & STATX_BTIME))
 			_exit(98); // not the file system this case needs
@@ -555,7 +557,92 @@ TEST_F(Engine, WithoutBirthTimesAStoppedInstallsFolderIsNoCopyOnceLetGo)
 	});
 	if (status == 98)
 		GTEST_SKIP() << "ramfs keeps birth times on this kernel";
-	EXPECT_EQ(status, 0) << "97: no ramfs of its own; 10, 11: make_dirs failed; 12: the file was deleted";
+	EXPECT_EQ(status, 0) << "97: no ramfs of its own; 96: the disk is no ramfs; 10, 11: make_dirs failed; 12: "
+				"the file was deleted";
+}
+
+// Whether the birth time `after` is another than `before` (which may be
+// unknown), and known.
+bool born_anew(const struct statx& before, const struct statx& after)
+{
+	if (!(after.stx_mask & STATX_BTIME))
+		return false;
+	return !(before.stx_mask & STATX_BTIME) || after.stx_btime.tv_sec != before.stx_btime.tv_sec ||
+	       after.stx_btime.tv_nsec != before.stx_btime.tv_nsec;
+}
+
+// In a child with a mount namespace of its own: the folder "Docs" (notes,
+// the release's obsolete file, and with `copy` a copy's folders) in the
+// lower layer of an overlay over `root`/merged, that layer on a file system
+// of `lower_fs`, the upper one on a tmpfs; make_dirs (and with `stopped`,
+// the lock let go and make_dirs again), then delete_files. The child's
+// status: 0 when the obsolete file is there unless `copy`, else what went
+// wrong (see the caller).
+int install_over_an_overlay(const std::string& root, const std::string& lower_fs, bool copy, bool stopped,
+			    const std::string& gone)
+{
+	const std::string low = root + "/low", up = root + "/up", merged = root + "/merged";
+	return run_in_child([&] {
+		if (!enter_own_mount_namespace() || !mount_fs(lower_fs, low) || !mount_fs("tmpfs", up))
+			_exit(97);
+		if (!mounted_fs_is(low, lower_fs))
+			_exit(96);
+		const std::string docs = low + "/Docs/";
+		run_command("mkdir -p " + shell_quote(docs + "Resources/obsolete 0") + " " +
+			    shell_quote(up + "/upper") + " " + shell_quote(up + "/work"));
+		write_file(docs + "notes.txt", "the user's notes");
+		write_file(docs + gone, "old");
+		if (copy)
+			lay_out_copy_folders(docs);
+		if (!mount_overlay(low, up + "/upper", up + "/work", merged) || !mounted_fs_is(merged, "overlay"))
+			_exit(95);
+		dest_dir_path = merged + "/Docs/";
+		struct statx before, after;
+		if (statx(AT_FDCWD, dest_dir_path.c_str(), 0, STATX_BTIME, &before) != 0 || make_dirs() != k_no_err)
+			_exit(10);
+		if (statx(AT_FDCWD, dest_dir_path.c_str(), 0, STATX_BTIME, &after) != 0 || !born_anew(before, after))
+			_exit(93);
+		if (stopped) {
+			ins_release_destination(); // the install stopped
+			if (make_dirs() != k_no_err)
+				_exit(11);
+		}
+		delete_files();
+		ins_release_destination();
+		if (read_file(dest_dir_path + "notes.txt") != "the user's notes")
+			_exit(13);
+		_exit(file_exists(dest_dir_path + gone) == !copy ? 0 : 12);
+	});
+}
+
+// An overlay copies a folder of its lower layer up when anything is first
+// made in it, and the copy is born then (where the lower layer keeps no
+// birth time, it gets one), on the same device and inode. A folder of the
+// user's whose files lie in the lower layer keeps them through an install,
+// and through a stopped install and a second one; a copy there loses the
+// file its release no longer has. The lower layer on a tmpfs (which keeps
+// birth times) or a ramfs (which keeps none).
+TEST_F(Engine, OnAnOverlayAFolderCopiedUpKeepsTheAnswerTakenBefore)
+{
+	if (!mount_namespaces_available())
+		GTEST_SKIP() << "needs root and a private mount namespace";
+	const std::string gone = "Resources/obsolete 0/old_0.txt";
+	for (const char* folder : {"low", "up", "merged"})
+		ASSERT_EQ(mkdir((dest / folder).c_str(), 0755), 0);
+	for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt", "Output/x.txt"})
+		add_file(f, "aaaa", "NONE").download = 1;
+	add_file(gone, "GONE", "abcd").delete_ = 1;
+	for (const char* lower_fs : {"tmpfs", "ramfs"})
+		for (const bool copy : {false, true})
+			for (const bool stopped : {false, true}) {
+				SCOPED_TRACE(std::string(lower_fs) + (copy ? ", a copy" : ", the user's folder") +
+					     (stopped ? ", stopped and installed again" : ", one install"));
+				EXPECT_EQ(install_over_an_overlay(dest.path(), lower_fs, copy, stopped, gone), 0)
+					<< "97: no file systems of its own; 96: the lower one is of another kind; 95: "
+					   "no overlay; 93: the folder was not copied up with a birth time of its own; "
+					   "10, 11: make_dirs failed; 12: the obsolete file "
+					<< (copy ? "stayed" : "went") << "; 13: the notes changed";
+			}
 }
 
 // The home folder itself (however reached) is never a destination: nothing

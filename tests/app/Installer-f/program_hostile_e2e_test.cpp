@@ -123,7 +123,7 @@ struct BadResource {
 	const char* name;
 	const char* file;   // in Resources/
 	const char* kind;   // "folder", "empty", "garbage"
-	const char* alert;  // the alert's first text, as the Parts give it
+	const char* alert;  // the alert's own first text
 	const char* logged; // in the log
 };
 

@@ -446,6 +446,62 @@ TEST(UpdateProgramWalk, TooLittleFreeSpaceKeepsTheUserOnTheDiskSpacePage)
 	EXPECT_TRUE(files_fetched(w.requests()).empty());
 }
 
+// A folder of the user's on an overlay, its files in the lower layer (as in
+// a live session or a container's home): notes, and a file at a path the
+// release drops, as the older release had it. The update installs the
+// release into it and deletes none of the user's files, although the overlay
+// copies the folder up, born anew, when the install first makes a folder in
+// it. The lower layer on this disk (which keeps birth times) or on a ramfs
+// (which keeps none); the program runs in a mount namespace of its own, and
+// the folder is copied out of the overlay when it ends.
+TEST(UpdateProgramWalk, AUsersFolderOnAnOverlayKeepsItsFiles)
+{
+	if (run_command("unshare -m true", true).status != 0)
+		GTEST_SKIP() << "no mount namespace here (unshare needs CAP_SYS_ADMIN): not tested";
+	Walk w("");
+	const std::string gone = "Resources/obsolete 0/old_0.txt", notes = "the user's notes\n";
+	ASSERT_EQ(w.manifest().at(gone).first, "GONE");
+	const std::string old_content = read_file(w.rel / ("old/" + gone));
+	ASSERT_FALSE(old_content.empty());
+	for (const bool ramfs : {false, true}) {
+		SCOPED_TRACE(ramfs ? "the lower layer on a ramfs" : "the lower layer on this disk");
+		TempDir layers;
+		const std::string lower = layers / "lower", merged = layers / "merged", result = layers / "result/";
+		const std::string docs = merged + "/Docs/";
+		run_command("mkdir -p " + shell_quote(lower + "/Docs/Resources/obsolete 0") + " " +
+			    shell_quote(layers / "upper") + " " + shell_quote(layers / "work") + " " +
+			    shell_quote(merged) + " " + shell_quote(result));
+		write_file(lower + "/Docs/notes.txt", notes);
+		write_file(lower + "/Docs/" + gone, old_content);
+		// On a ramfs the lower layer is the seed copied onto it.
+		const std::string ram = layers / "ram";
+		const std::string mount_lower =
+			ramfs ? "mkdir " + shell_quote(ram) + " && mount -t ramfs none " + shell_quote(ram) +
+					" && cp -a " + shell_quote(lower + "/.") + " " + shell_quote(ram) + " && "
+			      : "";
+		const std::string layers_option = "lowerdir=" + (ramfs ? ram : lower) +
+						  ",upperdir=" + (layers / "upper") + ",workdir=" + (layers / "work");
+		const std::string script = mount_lower + "mount -t overlay none -o " + shell_quote(layers_option) +
+					   " " + shell_quote(merged) + " || exit 97\n" + "\"$0\" \"$@\"\nstatus=$?\n" +
+					   "cp -a " + shell_quote(docs + ".") + " " + shell_quote(result) +
+					   "\nexit $status\n";
+		w.r.env = "unshare -m --propagation private sh -c " + shell_quote(script);
+		w.clear_shots();
+		w.run(advance_to_the_end(), w.server_args(), "-path " + shell_quote(docs), 140);
+		ASSERT_EQ(w.r.status, 0) << w.report();
+		w.keep_shots(ramfs ? "update_walk_overlay_ramfs" : "update_walk_overlay", 3);
+		const std::vector<std::string> states = w.r.states();
+		ASSERT_GE(states.size(), 3u) << w.titles_text();
+		expect_finished(states.back(), "I have finished updating " + docs + ".");
+		EXPECT_NE(read_file(w.r.log_path()).find("Not deleting the files Aviorel no longer uses: " + docs),
+			  std::string::npos)
+			<< w.report();
+		w.check_tree(result, {{"notes.txt", UTL_md5_hex(notes.data(), notes.size())},
+				      {gone, UTL_md5_hex(old_content.data(), old_content.size())},
+				      {"Resources/obsolete 0/", "folder"}});
+	}
+}
+
 // ---------------------------------------------------------------------------
 // One file answers 500 on both servers, over a copy of the older release
 // (the file is not in it).

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 		ErrCase{0x40000000 + ENAMETOOLONG, 4, ENAMETOOLONG, "File name too long"},
 		ErrCase{0x40000000 + ENOSPC, 4, ENOSPC, "No space left on device. Perhaps your hard drive is full"},
 		ErrCase{0x40000000 + EILSEQ, 4, EILSEQ, "Wide character encoding error"},
-		// Errors the Parts give no text: the system's own description.
+		// Errors the installer gives no text of its own: the system's description.
 		ErrCase{0x40000000 + ECANCELED, 4, ECANCELED, "Operation canceled"},
 		ErrCase{0x40000000 + ENOTBLK, 4, ENOTBLK, "Block device required"},
 		ErrCase{0x40000000 + ELOOP, 4, ELOOP, "Too many levels of symbolic links"},
