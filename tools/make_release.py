@@ -32,6 +32,11 @@ letters in their names.
 on the servers, whose directory lists it as their previous version: an update
 after a disc install fetches just those N files.
 
+--scenery-older N (with --scenery) gives the first N scenery files (those of
+the first tile first) an older version, which the directory lists before the
+current one and old/ holds: an older copy with that tile installed has
+scenery to update.
+
 --scenery-disc (with --dvd and --scenery) makes the discs a set of global
 scenery alone: they carry only the scenery files, and their directory names
 the product kind 2 ("PRODUCT_KEY 2"); the servers still carry the whole
@@ -135,6 +140,8 @@ def main():
     ap.add_argument("--dvd-older", type=int, default=0, metavar="N",
                     help="with --dvd: the discs hold an older version of N files than the servers")
     ap.add_argument("--scenery", action="store_true", help="add global scenery files over a few tiles")
+    ap.add_argument("--scenery-older", type=int, default=0, metavar="N",
+                    help="with --scenery: the first N scenery files have an older version, in old/")
     ap.add_argument("--scenery-disc", action="store_true",
                     help="with --dvd and --scenery: the discs carry the global scenery alone (product kind 2)")
     ap.add_argument("--launcher", action="store_true", help="add a stub launcher, \"Aviorel\", that can be run")
@@ -152,6 +159,8 @@ def main():
 
     if args.dvd_older and not args.dvd:
         ap.error("--dvd-older needs --dvd")
+    if args.scenery_older and not args.scenery:
+        ap.error("--scenery-older needs --scenery")
     if args.scenery_disc and not (args.dvd and args.scenery):
         ap.error("--scenery-disc needs --dvd and --scenery")
     if args.scenery_disc and args.dvd_older:
@@ -189,7 +198,11 @@ def main():
         files.append({"path": path, "data": data, "packing": packing, "link": link, "old": old, "disk": 0})
 
     if args.scenery:
-        files += scenery_files(random.Random(args.seed + 1000))
+        scenery = scenery_files(random.Random(args.seed + 1000))
+        older_rng = random.Random(args.seed + 3000)
+        for f in scenery[: args.scenery_older]:
+            f["old"] = content(older_rng, older_rng.randint(1, 8192))
+        files += scenery
 
     for k in range(big_count):
         files.append({"path": "packed/big/big_%d.bin" % k, "data": rng.randbytes(big_mib << 20), "packing": 0xC0,

@@ -69,6 +69,18 @@ std::vector<char> random_bytes(size_t n, unsigned seed)
 	return out;
 }
 
+std::vector<std::string> open_descriptors_below(const std::string& folder)
+{
+	std::vector<std::string> out;
+	std::error_code ec;
+	for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+		const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+		if (!ec && (target + "/").rfind(folder, 0) == 0)
+			out.push_back(fd.path().filename().string() + " -> " + target);
+	}
+	return out;
+}
+
 std::string shell_quote(const std::string& s)
 {
 	std::string out = "'";

@@ -60,6 +60,10 @@ private:
 	std::unique_ptr<State> state_;
 };
 
+// The descriptors this process holds open on `folder` (ending in '/') or
+// below it, as "<number> -> <path>".
+std::vector<std::string> open_descriptors_below(const std::string& folder);
+
 // Runs a shell command line, capturing standard output (and standard error
 // when `merge_stderr`).
 CommandResult run_command(const std::string& command, bool merge_stderr = false);

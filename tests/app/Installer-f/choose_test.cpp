@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +128,33 @@ TEST_F(Engine, ProgressStartsAndTotals)
 	recalc_disk_sizes();
 	EXPECT_FLOAT_EQ(current(0).progress_start, 0.5f);
 	EXPECT_EQ(stg.files_to_get, 0);
+}
+
+// A file the install filter leaves out (scenery when only the simulator is
+// installed, and the other way round) is neither downloaded nor deleted,
+// whatever an earlier choice marked it for.
+TEST_F(Engine, AFileTheFilterLeavesOutLosesAnEarlierChoice)
+{
+	file_version_struct& tile = add_file("Global Scenery/tile.dsf", "aaaa", "NONE");
+	tile.scenery = 1;
+	tile.install_kb = tile.download_kb = 100;
+	add_file("Resources/gone.txt", "GONE", "old", {"old"});
+	stg.wanted[0][0] = 1;
+	recalc_disk_sizes();
+	ASSERT_EQ(current(0).download, 1);
+	ASSERT_EQ(current(1).delete_, 1);
+	for (const bool scenery_only : {false, true}) {
+		SCOPED_TRACE(scenery_only ? "the scenery alone" : "the simulator alone");
+		set_install_filter(scenery_only ? 0 : 1, scenery_only ? 1 : 0, 1);
+		current(0).download = current(1).delete_ = 1; // as an earlier choice left them
+		recalc_disk_sizes();
+		const size_t out = scenery_only ? 1 : 0;
+		EXPECT_EQ(current(out).download, 0);
+		EXPECT_EQ(current(out).delete_, 0);
+		EXPECT_EQ(stg.files_to_get, scenery_only ? 1 : 0);
+		EXPECT_EQ(stg.files_to_delete, scenery_only ? 0 : 1);
+		EXPECT_FLOAT_EQ(stg.download_kb, scenery_only ? 100 : 0);
+	}
 }
 
 TEST_F(Engine, PathWithPath)
@@ -462,19 +488,6 @@ TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
 	}
 }
 
-// The descriptors this process holds open on `folder` (or below it).
-std::vector<std::string> open_below(const std::string& folder)
-{
-	std::vector<std::string> out;
-	std::error_code ec;
-	for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-		const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-		if (!ec && (target + "/").rfind(folder, 0) == 0)
-			out.push_back(fd.path().filename().string() + " -> " + target);
-	}
-	return out;
-}
-
 // Once no install runs into a folder nothing stays open on it (a disk
 // holding it could be unmounted), and the answer kept for it still belongs
 // to that folder alone: a folder of the user's made after the copy is gone,
@@ -482,34 +495,49 @@ std::vector<std::string> open_below(const std::string& folder)
 TEST_F(Engine, AStoppedInstallLetsGoOfTheFolderAndItsInodeBringsNoVerdict)
 {
 	const std::string gone = "Resources/obsolete 0/old_0.txt";
-	const std::string copy = dest / "Copy/";
-	lay_out_copy_folders(copy);
 	for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
 		add_file(f, "aaaa", "NONE").download = 1;
 	add_file(gone, "GONE", "abcd").delete_ = 1;
-	dest_dir_path = copy;
-	ASSERT_EQ(make_dirs(), k_no_err); // it holds a copy: kept as its answer
-	struct stat was;
-	ASSERT_EQ(stat(copy.c_str(), &was), 0);
-	EXPECT_FALSE(open_below(copy).empty()) << "the install's lock holds the folder";
-	ins_release_destination(); // the install stopped
-	EXPECT_EQ(open_below(copy), std::vector<std::string>{});
 
-	// The copy goes; folders of the user's are made until one takes its
-	// inode number (a file system that hands freed numbers out again does
-	// so at once).
-	run_command("rm -rf " + shell_quote(copy));
+	// A copy is stopped in and goes; folders of the user's are made until one
+	// takes its inode number. A file system that hands freed numbers out
+	// again gives the lowest free one first, but other programs free and
+	// take numbers meanwhile: with too many folders made in vain, the
+	// copy is laid out again, on another number.
+	const int k_copies = 20, k_folders = 2048;
 	std::string mine;
-	for (int i = 0; i < 64 && mine.empty(); ++i) {
-		const std::string candidate = dest / ("Mine " + std::to_string(i));
-		struct stat st;
-		ASSERT_EQ(mkdir(candidate.c_str(), 0755), 0);
-		ASSERT_EQ(stat(candidate.c_str(), &st), 0);
-		if (st.st_dev == was.st_dev && st.st_ino == was.st_ino)
-			mine = candidate + "/";
+	for (int round = 0; round < k_copies && mine.empty(); ++round) {
+		const std::string copy = dest / ("Copy " + std::to_string(round) + "/");
+		lay_out_copy_folders(copy);
+		dest_dir_path = copy;
+		ASSERT_EQ(make_dirs(), k_no_err); // it holds a copy: kept as its answer
+		struct stat was;
+		ASSERT_EQ(stat(copy.c_str(), &was), 0);
+		EXPECT_FALSE(open_descriptors_below(copy).empty()) << "the install's lock holds the folder";
+		ins_release_destination(); // the install stopped
+		EXPECT_EQ(open_descriptors_below(copy), std::vector<std::string>{});
+		run_command("rm -rf " + shell_quote(copy));
+
+		std::vector<std::string> in_vain;
+		for (int i = 0; i < k_folders && mine.empty(); ++i) {
+			const std::string candidate =
+				dest / ("Mine " + std::to_string(round) + "." + std::to_string(i));
+			struct stat st;
+			ASSERT_EQ(mkdir(candidate.c_str(), 0755), 0);
+			ASSERT_EQ(stat(candidate.c_str(), &st), 0);
+			if (st.st_dev == was.st_dev && st.st_ino == was.st_ino)
+				mine = candidate + "/";
+			else
+				in_vain.push_back(candidate);
+		}
+		if (mine.empty()) {
+			for (const std::string& folder : in_vain)
+				ASSERT_EQ(rmdir(folder.c_str()), 0);
+		}
 	}
 	if (mine.empty())
-		GTEST_SKIP() << "this file system gave the copy's inode number to none of 64 new folders";
+		GTEST_SKIP() << "this file system gave none of " << k_copies << " copies' inode numbers to any of "
+			     << k_folders << " new folders: it hands each number out once";
 	run_command("mkdir -p " + shell_quote(mine + "Resources/obsolete 0"));
 	write_file(mine + gone, "the user's");
 	dest_dir_path = mine;
@@ -520,6 +548,46 @@ TEST_F(Engine, AStoppedInstallLetsGoOfTheFolderAndItsInodeBringsNoVerdict)
 	EXPECT_EQ(read_file(mine + gone), "the user's");
 }
 
+// In a child with a mount namespace of its own, on a new file system of
+// `type` over `disk` (which keeps birth times, or keeps none, as
+// `born_known` says), a copy holding a file its release drops: make_dirs, the
+// install stopped (the lock let go), make_dirs again, delete_files. The
+// child's status: 0 when the file went (`goes`) or stayed (otherwise), else
+// what went wrong (see the callers).
+int stopped_update_tried_again(const std::string& disk, const std::string& type, bool born_known, bool goes)
+{
+	const std::string gone = "Resources/obsolete 0/old_0.txt", copy = disk + "Copy/";
+	return run_in_child([&] {
+		if (!enter_own_mount_namespace() || !mount_fs(type, disk))
+			_exit(97);
+		if (!mounted_fs_is(disk, type))
+			_exit(96); // given another file system than asked for
+		struct statx stx;
+		if (statx(AT_FDCWD, disk.c_str(), 0, STATX_BTIME, &stx) != 0 ||
+		    ((stx.stx_mask & STATX_BTIME) != 0) != born_known)
+			_exit(98); // birth times not as the case needs
+		lay_out_copy_folders(copy);
+		run_command("mkdir -p " + shell_quote(copy + "Resources/obsolete 0"));
+		write_file(copy + gone, "the copy's");
+		dest_dir_path = copy;
+		sim_info = sim_info_struct();
+		for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
+			add_file(f, "aaaa", "NONE").download = 1;
+		add_file(gone, "GONE", "abcd").delete_ = 1;
+		if (make_dirs() != k_no_err)
+			_exit(10);
+		ins_release_destination(); // the install stopped
+		if (make_dirs() != k_no_err)
+			_exit(11);
+		delete_files();
+		ins_release_destination();
+		_exit(file_exists(copy + gone) != goes ? 0 : 12);
+	});
+}
+
+const char* const k_stopped_update_statuses = "97: no file system of its own; 96: another kind of file system; 98: "
+					      "birth times not as the case needs; 10, 11: make_dirs failed";
+
 // On a file system that keeps no birth time a folder cannot be told from a
 // later one on its inode number once nothing holds it open: once the
 // install stops, the answer kept for it is the safe one, "no copy", and the
@@ -528,37 +596,21 @@ TEST_F(Engine, WithoutBirthTimesAStoppedInstallsFolderIsNoCopyOnceLetGo)
 {
 	if (!mount_namespaces_available())
 		GTEST_SKIP() << "needs root and a private mount namespace";
-	const std::string gone = "Resources/obsolete 0/old_0.txt";
-	const std::string disk = dest / "Disk/", copy = disk + "Copy/";
-	ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
-	for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt"})
-		add_file(f, "aaaa", "NONE").download = 1;
-	add_file(gone, "GONE", "abcd").delete_ = 1;
-	const int status = run_in_child([&] {
-		if (!enter_own_mount_namespace() || !mount_fs("ramfs", disk))
-			_exit(97);
-		if (!mounted_fs_is(disk, "ramfs"))
-			_exit(96); // given another file system than asked for
-		struct statx stx;
-		if (statx(AT_FDCWD, disk.c_str(), 0, STATX_BTIME, &stx) != 0 || (stx.stx_mask & STATX_BTIME))
-			_exit(98); // not the file system this case needs
-		lay_out_copy_folders(copy);
-		run_command("mkdir -p " + shell_quote(copy + "Resources/obsolete 0"));
-		write_file(copy + gone, "the copy's");
-		dest_dir_path = copy;
-		if (make_dirs() != k_no_err)
-			_exit(10);
-		ins_release_destination(); // the install stopped
-		if (make_dirs() != k_no_err)
-			_exit(11);
-		delete_files();
-		ins_release_destination();
-		_exit(read_file(copy + gone) == "the copy's" ? 0 : 12);
-	});
-	if (status == 98)
-		GTEST_SKIP() << "ramfs keeps birth times on this kernel";
-	EXPECT_EQ(status, 0) << "97: no ramfs of its own; 96: the disk is no ramfs; 10, 11: make_dirs failed; 12: "
-				"the file was deleted";
+	ASSERT_EQ(mkdir((dest / "Disk").c_str(), 0755), 0);
+	EXPECT_EQ(stopped_update_tried_again(dest / "Disk/", "ramfs", false, false), 0)
+		<< k_stopped_update_statuses << "; 12: the file was deleted";
+}
+
+// Where the file system keeps birth times the folder is known by its own
+// after the lock is let go: the update stopped and tried again in the same
+// run still deletes the files the release no longer has.
+TEST_F(Engine, WithBirthTimesAStoppedUpdateTriedAgainDeletesTheObsoleteFiles)
+{
+	if (!mount_namespaces_available())
+		GTEST_SKIP() << "needs root and a private mount namespace";
+	ASSERT_EQ(mkdir((dest / "Disk").c_str(), 0755), 0);
+	EXPECT_EQ(stopped_update_tried_again(dest / "Disk/", "tmpfs", true, true), 0)
+		<< k_stopped_update_statuses << "; 12: the file stayed";
 }
 
 // Whether the birth time `after` is another than `before` (which may be
@@ -748,7 +800,7 @@ TEST_F(Engine, MakeDirsRefusesAUsersFileWhereAFolderIsNeeded)
 	EXPECT_NE(alerted.find(dest / "mine"), std::string::npos) << alerted;
 	EXPECT_EQ(read_file(dest / "mine"), "the user's");
 	// No install runs into the folder: nothing stays open on it.
-	EXPECT_EQ(open_below(dest.path()), std::vector<std::string>{});
+	EXPECT_EQ(open_descriptors_below(dest.path()), std::vector<std::string>{});
 }
 
 } // namespace

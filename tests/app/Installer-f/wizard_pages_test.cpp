@@ -492,6 +492,22 @@ TEST_F(WizardPages, NoPageWorksOnAnEmptyFolder)
 	EXPECT_FALSE(err_is_ok(w2.error));
 }
 
+// The install page takes the destination's lock as it opens (an open
+// descriptor of the folder); left before its first frame (Back, or the
+// window closed, at once), it keeps nothing open there: a disk holding the
+// folder can be unmounted.
+TEST_F(WizardPages, AnInstallPageClosedBeforeItsFirstFrameKeepsNothingOpen)
+{
+	lay_out_copy_folders(dest.path());
+	add_file("Resources/new.txt", "aaaa", "NONE");
+	test_wizard w;
+	any_run_install* page = w.with(new any_run_install(&w, 0, {}));
+	ASSERT_EQ(page->open(), page);
+	EXPECT_FALSE(open_descriptors_below(dest.path()).empty()) << "the lock holds the folder";
+	page->close();
+	EXPECT_EQ(open_descriptors_below(dest.path()), std::vector<std::string>{});
+}
+
 // ---------------------------------------------------------------------------
 // Stopping an update
 

@@ -229,6 +229,55 @@ TEST(UpdateProgramWalk, AnEmptyFolderGetsEveryFileThenTheUpToDateCopyFetchesNone
 }
 
 // ---------------------------------------------------------------------------
+// A copy of the older release holding two scenery tiles, one with a file
+// the release changed: the update keeps both tiles, brings that file up to
+// date, and neither adds nor takes away a tile.
+
+TEST(UpdateProgramWalk, TheInstalledSceneryIsKeptAndItsChangedFileUpdated)
+{
+	Walk w("--scenery --scenery-older 1");
+	const std::pair<int, int> changed{10, 13}, other{20, 9};
+	const auto scenery = w.scenery();
+	const auto manifest = w.manifest();
+	lay_out_old_copy(w);
+	std::string older;
+	for (const auto& tile : {changed, other})
+		for (const std::string& path : scenery.at(tile)) {
+			if (!manifest.at(path).second.empty()) {
+				older = path; // the older release's, in the copy already
+				continue;
+			}
+			const std::string to = w.copy + path;
+			run_command("mkdir -p " + shell_quote(fs::path(to).parent_path().string()) + " && cp -a " +
+				    shell_quote(w.rel / ("tree/" + path)) + " " + shell_quote(to));
+		}
+	ASSERT_NE(older, "");
+	ASSERT_EQ(item_md5(w.copy + older), manifest.at(older).second);
+
+	w.run(advance_to_the_end(), w.server_args(), on_copy(w));
+	ASSERT_EQ(w.r.status, 0) << w.report();
+	w.keep_shots("update_walk_scenery", 3);
+	const std::vector<std::string> states = w.r.states();
+	ASSERT_GE(states.size(), 3u) << w.titles_text();
+	expect_finished(states.back(), "I have finished updating " + w.copy + ".");
+
+	// The release's tree but the tiles the copy did not hold, their folders
+	// too.
+	std::map<std::string, std::string> not_installed;
+	for (const std::string& path : w.scenery_but({changed, other})) {
+		not_installed[path] = "";
+		not_installed[fs::path(path).parent_path().string() + "/"] = "";
+	}
+	w.check_tree(w.copy, not_installed);
+	// Of the scenery, only the changed file came from the servers.
+	std::vector<std::string> scenery_fetched;
+	for (const std::string& uri : files_fetched(w.requests()))
+		if (uri.find("/Global Scenery/") != std::string::npos)
+			scenery_fetched.push_back(uri);
+	EXPECT_EQ(scenery_fetched, std::vector<std::string>{"/" + std::string(k_release) + "/" + older + ".zip"});
+}
+
+// ---------------------------------------------------------------------------
 // The welcome page's beta box ticked, over an empty folder, with a beta
 // release on the servers (the final one's files in a folder of its own):
 // the files come from the beta folder, the list and the directory say

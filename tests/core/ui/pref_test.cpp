@@ -452,7 +452,7 @@ const char* const k_screen_res_file =
 	"_x_res_wind_WRL 803\n_y_res_wind_WRL 604\n_x_res_full_WRL 1283\n_y_res_full_WRL 1027\n"
 	"_x_res_wind_ALL 1100\n_y_res_wind_ALL 700\n_x_res_full_ALL 1920\n_y_res_full_ALL 1080\n"
 	"_is_full_PLN 1\n_hz_full_PLN 75\n_is_full_WRL 1\n_hz_full_WRL 85\n"
-	"_is_full_ALL 0\n_hz_full_ALL 60\n"
+	"_is_full_ALL 1\n_hz_full_ALL 60\n"
 	"_use_vsync1 1\n_alias_req 2\n_lang 7\n_keylist_up 0\n_prefs_found 1\n"
 	"_dump_untran_strings 0\n_sec_mon_inuse 0\n";
 
@@ -462,13 +462,14 @@ TEST_F(ScreenResPrefs, ReadIntoItsRecordsAndWrittenBackWhole)
 	with_two_windows.replace(with_two_windows.find("_sec_mon_inuse 0"), 16, "_sec_mon_inuse 1");
 	write_file(screen_file_, with_two_windows);
 	cons.sec_mon_inuse = 0;
+	wins.is_full = 0;
 	pref.IO_set(10, 0, false, false);
 	EXPECT_EQ(wins.x_res_wind, 1100);
 	EXPECT_EQ(wins.y_res_wind, 700);
 	EXPECT_EQ(wins.x_res_full, 1920);
 	EXPECT_EQ(wins.y_res_full, 1080);
 	EXPECT_EQ(wins.hz_full, 60);
-	EXPECT_EQ(wins.is_full, 0);
+	EXPECT_EQ(wins.is_full, 1);
 	EXPECT_EQ(reno.use_vsync, 1);
 	EXPECT_EQ(reno.alias_req, 2);
 	EXPECT_EQ(mnw.lang, 7);
