@@ -572,13 +572,10 @@ struct VanishedWindowsSkipped {
 	~VanishedWindowsSkipped() { XSetErrorHandler(g_previous_x_error_handler); }
 };
 
-// The X window of a dialog shown on the screen; 0 when none shows within the
-// time.
-unsigned long wait_for_dialog(int ms)
+// The X window of a dialog shown on the screen, asked through `dpy`; 0 when
+// none shows within the time.
+unsigned long wait_for_dialog(Display* dpy, int ms)
 {
-	Display* dpy = XOpenDisplay(nullptr);
-	if (!dpy)
-		return 0;
 	const Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
 	const Atom dialog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
 	auto is_dialog = [&](::Window w) {
@@ -610,7 +607,6 @@ unsigned long wait_for_dialog(int ms)
 			return found != 0;
 		},
 		ms / 1000.0);
-	XCloseDisplay(dpy);
 	return found;
 }
 
@@ -643,6 +639,12 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 {
 	// The box is a dialog over the window; xdotool presses Return in it.
 	VanishedWindowsSkipped skipped;
+	// SDL shows the box from a forked child, which opens a connection of its
+	// own: had the fork come while the helper was opening one, the child
+	// would inherit Xlib's global lock held and wait on it for ever, no box
+	// ever showing. The helper watches through a connection opened before.
+	Display* dpy = XOpenDisplay(nullptr);
+	ASSERT_NE(dpy, nullptr);
 	unsigned long box = 0;
 	bool pressed = false;
 	std::string refused;
@@ -651,10 +653,10 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 	// keys go to the box's window alone, so a press that comes as it goes
 	// reaches no other window (and fails, which is no fault of the box).
 	std::thread helper([&] {
-		box = wait_for_dialog(60000);
+		box = wait_for_dialog(dpy, 60000);
 		if (!box)
 			return;
-		const auto gone = [] { return wait_for_dialog(0) == 0; };
+		const auto gone = [&] { return wait_for_dialog(dpy, 0) == 0; };
 		wait_until(gone, 60, [&] {
 			const CommandResult r =
 				run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
@@ -668,7 +670,8 @@ TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 	helper.join();
 	EXPECT_NE(box, 0u);
 	EXPECT_TRUE(pressed) << refused;
-	EXPECT_EQ(wait_for_dialog(0), 0u); // gone
+	EXPECT_EQ(wait_for_dialog(dpy, 0), 0u); // gone
+	XCloseDisplay(dpy);
 	drain();
 }
 
