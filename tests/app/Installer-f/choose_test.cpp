@@ -549,16 +549,16 @@ TEST_F(Engine, AStoppedInstallLetsGoOfTheFolderAndItsInodeBringsNoVerdict)
 }
 
 // In a child with a mount namespace of its own, on a new file system of
-// `type` over `disk` (which keeps birth times, or keeps none, as
-// `born_known` says), a copy holding a file its release drops: make_dirs, the
-// install stopped (the lock let go), make_dirs again, delete_files. The
-// child's status: 0 when the file went (`goes`) or stayed (otherwise), else
-// what went wrong (see the callers).
-int stopped_update_tried_again(const std::string& disk, const std::string& type, bool born_known, bool goes)
+// `type` over the folder "Disk" of `root` (which keeps birth times, or keeps
+// none, as `born_known` says), a copy holding a file its release drops:
+// make_dirs, the install stopped (the lock let go), make_dirs again,
+// delete_files. The child's status: 0 when the file went (`goes`) or stayed
+// (otherwise), else what went wrong (see the callers).
+int stopped_update_tried_again(const TempDir& root, const std::string& type, bool born_known, bool goes)
 {
-	const std::string gone = "Resources/obsolete 0/old_0.txt", copy = disk + "Copy/";
+	const std::string gone = "Resources/obsolete 0/old_0.txt", disk = root / "Disk/", copy = disk + "Copy/";
 	return run_in_child([&] {
-		if (!enter_own_mount_namespace() || !mount_fs(type, disk))
+		if (mkdir(disk.c_str(), 0755) != 0 || !enter_own_mount_namespace() || !mount_fs(type, disk))
 			_exit(97);
 		if (!mounted_fs_is(disk, type))
 			_exit(96); // given another file system than asked for
@@ -585,8 +585,9 @@ int stopped_update_tried_again(const std::string& disk, const std::string& type,
 	});
 }
 
-const char* const k_stopped_update_statuses = "97: no file system of its own; 96: another kind of file system; 98: "
-					      "birth times not as the case needs; 10, 11: make_dirs failed";
+const char* const k_stopped_update_statuses =
+	"97: no folder or file system of its own; 96: another kind of file system; 98: "
+	"birth times not as the case needs; 10, 11: make_dirs failed";
 
 // On a file system that keeps no birth time a folder cannot be told from a
 // later one on its inode number once nothing holds it open: once the
@@ -596,8 +597,7 @@ TEST_F(Engine, WithoutBirthTimesAStoppedInstallsFolderIsNoCopyOnceLetGo)
 {
 	if (!mount_namespaces_available())
 		GTEST_SKIP() << "needs root and a private mount namespace";
-	ASSERT_EQ(mkdir((dest / "Disk").c_str(), 0755), 0);
-	EXPECT_EQ(stopped_update_tried_again(dest / "Disk/", "ramfs", false, false), 0)
+	EXPECT_EQ(stopped_update_tried_again(dest, "ramfs", false, false), 0)
 		<< k_stopped_update_statuses << "; 12: the file was deleted";
 }
 
@@ -608,8 +608,7 @@ TEST_F(Engine, WithBirthTimesAStoppedUpdateTriedAgainDeletesTheObsoleteFiles)
 {
 	if (!mount_namespaces_available())
 		GTEST_SKIP() << "needs root and a private mount namespace";
-	ASSERT_EQ(mkdir((dest / "Disk").c_str(), 0755), 0);
-	EXPECT_EQ(stopped_update_tried_again(dest / "Disk/", "tmpfs", true, true), 0)
+	EXPECT_EQ(stopped_update_tried_again(dest, "tmpfs", true, true), 0)
 		<< k_stopped_update_statuses << "; 12: the file stayed";
 }
 
