@@ -71,14 +71,18 @@ std::string ins_system_folder_refusal();
 // before make_dirs first makes anything in the folder, and that answer holds,
 // for the folder however it is reached, until an install into it completes
 // (ins_install_completed); where make_dirs never ran, it is asked now. The
+// folders the installer made in this run never count as a copy's. The
 // answer follows the folder while the lock holds it, also when the file
 // system changes the folder's birth time (an overlay copying it up); once
 // the lock is let go (ins_release_destination) the folder is told from a
 // later one on its inode number by its birth time, and where the file
-// system keeps none the answer becomes "no copy".
+// system keeps none the answer becomes "no copy". A "no copy" answer also
+// holds for the place (where dest_dir_path leads), whatever folder stands
+// there: the same folder may come back as another inode or device.
 void delete_files();
 // An install into dest_dir_path completed: the folder holds what was
-// installed, and whether it holds a copy is asked anew.
+// installed (the folders made for it count now), and whether it holds a copy
+// is asked anew.
 void ins_install_completed();
 // Whether `rel` (relative to dest_dir_path) stays inside it by the rules of
 // UTL_path_safety.h: its folders are followed on disk, the item it names is

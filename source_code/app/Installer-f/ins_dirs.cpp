@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,6 +78,17 @@ std::set<std::string> needed_folders()
 // inode. The answer on the folder the lock holds follows it, whenever it is
 // looked for and when the lock goes: the descriptor is that folder, whatever
 // it says of itself now.
+//
+// Once the lock goes, the folder may come back as another: an overlay over
+// two file systems numbers a folder anew when the kernel drops it from its
+// cache, a sync or restore tool moves the contents into a new folder of the
+// same name, a disk is plugged in again on another device. So the folders
+// the installer made in this run never count when the question is asked
+// (they are known by their identity, which a move keeps), and a "no copy"
+// answer holds for the place too (where the destination's path leads), for
+// whatever folder stands there, until an install into it completes. A
+// "copy" answer is the folder's alone: a folder put in the place of a copy
+// is asked itself. Unsure means "no copy", which deletes nothing.
 struct folder_id {
 	dev_t dev = 0;
 	ino_t ino = 0;
@@ -114,6 +126,14 @@ struct copy_verdict {
 };
 std::vector<copy_verdict> s_verdicts;
 
+// Where the destination's path leads (resolved, so however it is spelt) at
+// the places whose folder held no copy.
+std::vector<std::string> s_no_copy_places;
+
+// Every folder make_dirs and delete_files made in this run, until an install
+// into the destination holding it completes.
+std::vector<folder_id> s_made_folders;
+
 // The advisory lock on the destination: an open descriptor of the folder,
 // locked with flock, and the folder's identity as last seen through it.
 int s_lock_fd = -1;
@@ -148,22 +168,53 @@ copy_verdict* verdict_for(const folder_id& folder)
 	return nullptr;
 }
 
-// The answer on the folder `path` leads to; null when none was kept (or
-// there is no such folder).
-copy_verdict* verdict_for(const std::string& path)
+bool is_no_copy_place(const std::string& place)
 {
-	follow_locked_folder();
-	folder_id id;
-	return identify(AT_FDCWD, path.c_str(), id) ? verdict_for(id) : nullptr;
+	return std::find(s_no_copy_places.begin(), s_no_copy_places.end(), place) != s_no_copy_places.end();
 }
 
-// Keeps `holds_copy` as the answer on the open folder `dir_fd`, unless it
-// has one. An answer on a folder that had its inode before goes.
+// The answer kept on the folder `path` leads to: "no copy" by its place,
+// else its own; none when neither was kept.
+std::optional<bool> kept_answer(const std::string& path)
+{
+	follow_locked_folder();
+	if (is_no_copy_place(UTL_path_resolve(path)))
+		return false;
+	folder_id id;
+	if (const copy_verdict* v = identify(AT_FDCWD, path.c_str(), id) ? verdict_for(id) : nullptr)
+		return v->holds_copy;
+	return std::nullopt;
+}
+
+// Whether `folder` holds a copy by what it holds now, the folders this
+// installer made left out.
+bool holds_copy_now(const std::string& folder)
+{
+	return UTL_holds_copy(folder, [&](const std::string& name) {
+		folder_id id;
+		return identify(AT_FDCWD, (folder + name).c_str(), id) &&
+		       std::find(s_made_folders.begin(), s_made_folders.end(), id) != s_made_folders.end();
+	});
+}
+
+bool holds_copy(const std::string& path)
+{
+	const std::optional<bool> kept = kept_answer(path);
+	return kept ? *kept : holds_copy_now(path);
+}
+
+// Keeps `holds_copy` as the answer on the open folder `dir_fd`: a first
+// answer, or "no copy" over one kept. An answer on a folder that had its
+// inode before goes.
 void keep_verdict(int dir_fd, bool holds_copy)
 {
 	folder_id id;
-	if (!identify(dir_fd, "", id) || verdict_for(id))
+	if (!identify(dir_fd, "", id))
 		return;
+	if (copy_verdict* v = verdict_for(id)) {
+		v->holds_copy = v->holds_copy && holds_copy;
+		return;
+	}
 	std::erase_if(s_verdicts, [&](const copy_verdict& v) { return v.id.same_inode(id); });
 	s_verdicts.push_back({id, holds_copy});
 }
@@ -176,6 +227,8 @@ err_code_t make_one(const std::string& folder)
 		if (f.back() != '/')
 			f += '/';
 		s_created_folders.push_back(f);
+		if (folder_id id; identify(AT_FDCWD, f.c_str(), id))
+			s_made_folders.push_back(id);
 	}
 	return e;
 }
@@ -282,8 +335,11 @@ err_code_t make_dirs()
 		return err_from_errno(EPERM);
 	}
 
-	// Asked before anything is made in it, kept once the folder exists.
-	const bool held_copy = !verdict_for(dest_dir_path) && UTL_holds_copy(dest_dir_path);
+	// Asked before anything is made in it; kept for the place at once, and
+	// for the folder once it exists.
+	const bool held_copy = holds_copy(dest_dir_path);
+	if (const std::string place = UTL_path_resolve(dest_dir_path); !held_copy && !is_no_copy_place(place))
+		s_no_copy_places.push_back(place);
 
 	// The destination chain, from the first folder below the root down.
 	const std::string dest = dest_dir_path.substr(0, dest_dir_path.size() - 1);
@@ -372,8 +428,7 @@ void delete_files()
 	// home or a system folder, never from a folder that merely holds a path
 	// the product once used, nor one that only the folders make_dirs made
 	// make look like a copy.
-	const copy_verdict* verdict = verdict_for(dest_dir_path);
-	if (!(verdict ? verdict->holds_copy : UTL_holds_copy(dest_dir_path))) {
+	if (!holds_copy(dest_dir_path)) {
 		// Said only where the release deletes something (not on every new
 		// install).
 		const auto deletes = [](const file_history_struct& h) {
@@ -442,6 +497,15 @@ const std::vector<std::string>& ins_created_folders()
 
 void ins_install_completed()
 {
-	if (copy_verdict* v = verdict_for(dest_dir_path))
-		s_verdicts.erase(s_verdicts.begin() + (v - s_verdicts.data()));
+	follow_locked_folder();
+	std::erase(s_no_copy_places, UTL_path_resolve(dest_dir_path));
+	if (folder_id id; identify(AT_FDCWD, dest_dir_path.c_str(), id))
+		std::erase_if(s_verdicts, [&](const copy_verdict& v) { return v.id == id; });
+	// The folders it made are the copy's own now, and count.
+	std::vector<std::string> names;
+	std::vector<file_type_t> kinds;
+	opensave_getitems(dest_dir_path, file_type_all, names, kinds);
+	for (const std::string& name : names)
+		if (folder_id id; identify(AT_FDCWD, (dest_dir_path + name).c_str(), id))
+			std::erase(s_made_folders, id);
 }

@@ -227,7 +227,7 @@ bool UTL_is_system_folder(const std::string& folder)
 	       system_folder_as_is(UTL_path_resolve(folder), homes);
 }
 
-bool UTL_holds_copy(const std::string& folder)
+bool UTL_holds_copy(const std::string& folder, const std::function<bool(const std::string& name)>& not_evidence)
 {
 	// A relative folder would be whatever the working folder holds.
 	if (!is_path_full(folder) || folder.back() != '/' || UTL_is_system_folder(folder))
@@ -238,9 +238,9 @@ bool UTL_holds_copy(const std::string& folder)
 		return false;
 	bool airfoils = false, instructions = false, output = false, resources = false;
 	for (size_t i = 0; i < names.size() && i < kinds.size(); ++i) {
-		if (kinds[i] != file_type_folder)
-			continue;
 		const std::string& name = names[i];
+		if (kinds[i] != file_type_folder || (not_evidence && not_evidence(name)))
+			continue;
 		airfoils = airfoils || name.find("Airfoils") != std::string::npos;
 		instructions = instructions || name.find("Instructions") != std::string::npos;
 		output = output || name.find("Output") != std::string::npos;

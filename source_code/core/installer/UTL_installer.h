@@ -392,6 +392,9 @@ bool UTL_is_system_folder(const std::string& folder);
 // system folder, and its folders include names holding "Airfoils",
 // "Instructions", "Output" and "Resources" (one name may count for several).
 // Only in such a folder are files deleted; a relative folder never holds one.
-bool UTL_holds_copy(const std::string& folder);
+// A folder for which `not_evidence` (given the folder's name inside `folder`)
+// answers true does not count: the installer's own, made in this run.
+bool UTL_holds_copy(const std::string& folder,
+		    const std::function<bool(const std::string& name)>& not_evidence = nullptr);
 
 #endif

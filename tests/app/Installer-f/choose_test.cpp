@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -419,8 +420,9 @@ TEST_F(Engine, AFolderMadeToLookLikeACopyLosesNothing)
 // Whether a folder held a copy is the folder's own answer, not its name's: a
 // folder of the user's, stopped in once (its copy folders made), picked again
 // by another spelling, through a link, or by its new name after it was
-// renamed, loses nothing; the folder put in its place under the old name
-// gets its own answer (a copy, whose obsolete file goes).
+// renamed, loses nothing. Its "no copy" holds for its place too: a folder
+// put there under the old name keeps its files, also a copy (whose obsolete
+// file stays until an install into it completes).
 TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
 {
 	const std::string gone = "Resources/obsolete 0/old_0.txt";
@@ -428,32 +430,28 @@ TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
 		const char* name;
 		// Picks the folder `docs` (made by the first pick) again; its spelling.
 		std::string (*again)(const std::string& docs);
-		bool file_goes;
 	} rows[] = {
-		{"the same spelling", [](const std::string& docs) { return docs + "/"; }, false},
-		{"with ./", [](const std::string& docs) { return docs + "/./"; }, false},
-		{"with ../", [](const std::string& docs) { return docs + "/../Docs/"; }, false},
+		{"the same spelling", [](const std::string& docs) { return docs + "/"; }},
+		{"with ./", [](const std::string& docs) { return docs + "/./"; }},
+		{"with ../", [](const std::string& docs) { return docs + "/../Docs/"; }},
 		{"through a link",
 		 [](const std::string& docs) {
 			 EXPECT_EQ(symlink(docs.c_str(), (docs + "Link").c_str()), 0);
 			 return docs + "Link/";
-		 },
-		 false},
+		 }},
 		{"renamed",
 		 [](const std::string& docs) {
 			 EXPECT_EQ(rename(docs.c_str(), (docs + "Renamed").c_str()), 0);
 			 EXPECT_EQ(mkdir(docs.c_str(), 0755), 0);
 			 return docs + "Renamed/";
-		 },
-		 false},
+		 }},
 		{"another folder of the user's put in its place",
 		 [](const std::string& docs) {
 			 EXPECT_EQ(rename(docs.c_str(), (docs + "Renamed").c_str()), 0);
 			 run_command("mkdir -p " + shell_quote(docs + "/Resources/obsolete 0"));
 			 write_file(docs + "/Resources/obsolete 0/old_0.txt", "the user's");
 			 return docs + "/";
-		 },
-		 false},
+		 }},
 		{"a copy put in its place",
 		 [](const std::string& docs) {
 			 EXPECT_EQ(rename(docs.c_str(), (docs + "Renamed").c_str()), 0);
@@ -461,8 +459,7 @@ TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
 			 run_command("mkdir -p " + shell_quote(docs + "/Resources/obsolete 0"));
 			 write_file(docs + "/Resources/obsolete 0/old_0.txt", "the copy's");
 			 return docs + "/";
-		 },
-		 true},
+		 }},
 	};
 	for (const auto& r : rows) {
 		SCOPED_TRACE(r.name);
@@ -481,7 +478,7 @@ TEST_F(Engine, TheCopyVerdictFollowsTheFolderNotItsSpelling)
 		ASSERT_TRUE(UTL_holds_copy(dest_dir_path)); // it looks like one now
 		delete_files();
 		ins_release_destination();
-		EXPECT_EQ(file_exists(dest_dir_path + gone), !r.file_goes);
+		EXPECT_TRUE(file_exists(dest_dir_path + gone));
 		// The first folder, under whichever name it has now.
 		EXPECT_EQ(read_file((dir_exists(docs + "Renamed") ? docs + "Renamed/" : docs + "/") + gone),
 			  "the user's");
@@ -622,6 +619,19 @@ bool born_anew(const struct statx& before, const struct statx& after)
 	       after.stx_btime.tv_nsec != before.stx_btime.tv_nsec;
 }
 
+// The end of an update in a child, in dest_dir_path: delete_files, the lock
+// let go. Exits 0 when the notes are as the user left them and the obsolete
+// file `gone` is there unless `copy`; else 13 (the notes changed) or 12 (the
+// file went, or stayed).
+[[noreturn]] void delete_files_and_exit(const std::string& gone, bool copy)
+{
+	delete_files();
+	ins_release_destination();
+	if (read_file(dest_dir_path + "notes.txt") != "the user's notes")
+		_exit(13);
+	_exit(file_exists(dest_dir_path + gone) == !copy ? 0 : 12);
+}
+
 // In a child with a mount namespace of its own: the folder "Docs" (notes,
 // the release's obsolete file, and with `copy` a copy's folders) in the
 // lower layer of an overlay over `root`/merged, that layer on a file system
@@ -658,11 +668,7 @@ int install_over_an_overlay(const std::string& root, const std::string& lower_fs
 			if (make_dirs() != k_no_err)
 				_exit(11);
 		}
-		delete_files();
-		ins_release_destination();
-		if (read_file(dest_dir_path + "notes.txt") != "the user's notes")
-			_exit(13);
-		_exit(file_exists(dest_dir_path + gone) == !copy ? 0 : 12);
+		delete_files_and_exit(gone, copy);
 	});
 }
 
@@ -694,6 +700,162 @@ TEST_F(Engine, OnAnOverlayAFolderCopiedUpKeepsTheAnswerTakenBefore)
 					   "10, 11: make_dirs failed; 12: the obsolete file "
 					<< (copy ? "stayed" : "went") << "; 13: the notes changed";
 			}
+}
+
+// How a folder stopped in comes back: the same folder to the user, another
+// inode or device to the system.
+enum class comeback {
+	moved_into_new_folder,	    // its contents moved into a new folder of its name (a sync or restore tool)
+	moved_into_renamed_folder,  // its contents moved into a new folder of another name, picked there
+	disk_on_another_device,	    // its disk mounted again, as another device (a USB disk plugged in again)
+	overlay_dropped_from_cache, // an overlay over two file systems numbers it anew
+};
+
+// In a child: the folder "Docs" below `root` (notes, the release's obsolete
+// file, and with `copy` a copy's folders), make_dirs, the install stopped
+// (the lock let go), the folder brought back as `how` says, make_dirs again
+// and delete_files. The rows that mount file systems do so in a mount
+// namespace of the child's own: a tmpfs for the disk; for the overlay, its
+// lower and upper layers on two tmpfs. The child's status: 0 when the
+// obsolete file is there unless `copy`, else what went wrong (see
+// k_found_again_statuses).
+int stopped_and_found_again(const std::string& root, comeback how, bool copy)
+{
+	const std::string gone = "Resources/obsolete 0/old_0.txt";
+	return run_in_child([&] {
+		std::string base = root; // where Docs is laid out
+		const std::string disk = root + "/Disk", low = root + "/low", up = root + "/up",
+				  merged = root + "/merged";
+		if (how == comeback::disk_on_another_device || how == comeback::overlay_dropped_from_cache) {
+			if (!enter_own_mount_namespace())
+				_exit(97);
+			for (const std::string& folder : {disk, low, up, merged})
+				mkdir(folder.c_str(), 0755);
+		}
+		if (how == comeback::disk_on_another_device) {
+			if (!mount_fs("tmpfs", disk))
+				_exit(97);
+			base = disk;
+		}
+		if (how == comeback::overlay_dropped_from_cache) {
+			if (!mount_fs("tmpfs", low) || !mount_fs("tmpfs", up))
+				_exit(97);
+			base = low;
+		}
+		run_command("mkdir -p " + shell_quote(base + "/Docs/Resources/obsolete 0"));
+		write_file(base + "/Docs/notes.txt", "the user's notes");
+		write_file(base + "/Docs/" + gone, "old");
+		if (copy)
+			lay_out_copy_folders(base + "/Docs/");
+		if (how == comeback::overlay_dropped_from_cache) {
+			run_command("mkdir -p " + shell_quote(up + "/upper") + " " + shell_quote(up + "/work"));
+			if (!mount_overlay(low, up + "/upper", up + "/work", merged) ||
+			    !mounted_fs_is(merged, "overlay"))
+				_exit(95);
+			base = merged;
+		}
+
+		dest_dir_path = base + "/Docs/";
+		sim_info = sim_info_struct();
+		for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt", "Output/x.txt"})
+			add_file(f, "aaaa", "NONE").download = 1;
+		add_file(gone, "GONE", "abcd").delete_ = 1;
+		if (make_dirs() != k_no_err)
+			_exit(10);
+		ins_release_destination(); // the install stopped
+		struct stat was, is;
+		if (stat(dest_dir_path.c_str(), &was) != 0)
+			_exit(10);
+
+		const std::string in_base = "cd " + shell_quote(base) + " && ";
+		switch (how) {
+		case comeback::moved_into_new_folder:
+			if (run_command(in_base +
+					"mv Docs Docs.old && mkdir Docs && mv Docs.old/* Docs/ && rmdir Docs.old")
+				    .status != 0)
+				_exit(92);
+			break;
+		case comeback::moved_into_renamed_folder:
+			if (run_command(in_base + "mkdir Mine && mv Docs/* Mine/ && rmdir Docs").status != 0)
+				_exit(92);
+			dest_dir_path = base + "/Mine/";
+			break;
+		case comeback::disk_on_another_device: {
+			// Mounted over the first, which keeps its device number taken.
+			const std::string held = root + "/held";
+			if (run_command("cp -a " + shell_quote(disk) + " " + shell_quote(held)).status != 0 ||
+			    !mount_fs("tmpfs", disk) ||
+			    run_command("cp -a " + shell_quote(held + "/.") + " " + shell_quote(disk)).status != 0)
+				_exit(92);
+			break;
+		}
+		case comeback::overlay_dropped_from_cache:
+			// A remount lets the kernel's cache of the overlay's folders go, as
+			// memory pressure does.
+			if (mount(nullptr, merged.c_str(), nullptr, MS_REMOUNT, nullptr) != 0)
+				_exit(92);
+			break;
+		}
+		if (stat(dest_dir_path.c_str(), &is) != 0)
+			_exit(92);
+		if (is.st_dev == was.st_dev && is.st_ino == was.st_ino)
+			_exit(94); // it came back as itself
+
+		if (make_dirs() != k_no_err)
+			_exit(11);
+		delete_files_and_exit(gone, copy);
+	});
+}
+
+const char* const k_found_again_statuses =
+	"97: no file systems of its own; 95: no overlay; 92: the folder could not be brought back; 94: it came "
+	"back as the same inode; 10, 11: make_dirs failed; 13: the notes changed; 12: the obsolete file ";
+
+// A folder of the user's whose contents a sync or restore tool moved into a
+// new folder while the update was stopped keeps its files when the update
+// goes on: at its place (its "no copy" holds there), and by another name
+// (the folders the stopped install made are no evidence of a copy). A copy
+// moved so still loses the file its release no longer has.
+TEST_F(Engine, AUsersFolderMovedIntoANewFolderDuringAStopKeepsItsFiles)
+{
+	for (const comeback how : {comeback::moved_into_new_folder, comeback::moved_into_renamed_folder})
+		for (const bool copy : {false, true}) {
+			SCOPED_TRACE(std::string(how == comeback::moved_into_new_folder ? "at its name"
+											: "by another name") +
+				     (copy ? ", a copy" : ", the user's folder"));
+			TempDir root;
+			EXPECT_EQ(stopped_and_found_again(root.path(), how, copy), 0)
+				<< k_found_again_statuses << (copy ? "stayed" : "went");
+		}
+}
+
+// A folder of the user's that comes back from a stop as another inode or
+// device at its place keeps its files: its disk mounted again as another
+// device, or on an overlay whose layers lie on two file systems, numbered
+// anew when the kernel drops it from its cache. A copy there still loses the
+// file its release no longer has.
+TEST_F(Engine, AUsersFolderBackAsAnotherInodeOrDeviceKeepsItsFiles)
+{
+	if (!mount_namespaces_available())
+		GTEST_SKIP() << "needs root and a private mount namespace";
+	std::string not_renumbered;
+	for (const comeback how : {comeback::disk_on_another_device, comeback::overlay_dropped_from_cache})
+		for (const bool copy : {false, true}) {
+			const std::string name = std::string(how == comeback::disk_on_another_device
+								     ? "its disk on another device"
+								     : "an overlay dropped from the cache") +
+						 (copy ? ", a copy" : ", the user's folder");
+			SCOPED_TRACE(name);
+			TempDir root;
+			const int status = stopped_and_found_again(root.path(), how, copy);
+			if (status == 94 && how == comeback::overlay_dropped_from_cache)
+				not_renumbered += name + "; ";
+			else
+				EXPECT_EQ(status, 0) << k_found_again_statuses << (copy ? "stayed" : "went");
+		}
+	if (!not_renumbered.empty())
+		GTEST_SKIP() << "this kernel's overlay kept its folder's inode number through a remount ("
+			     << not_renumbered << "not tested)";
 }
 
 // The home folder itself (however reached) is never a destination: nothing
