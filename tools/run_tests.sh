@@ -37,8 +37,8 @@ gl_run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" env LIBGL_ALWAYS_SOFTWA
 # What the tests start (the build tools, the servers, the X server and its
 # tools, the tracers and archivers), and the X core font SDL's message box
 # draws with: without one, SDL answers "No message system available".
-tools_needed=(cmake ninja c++ clang clang++ clang-format python3 nginx xvfb-run Xvfb xauth xdotool xlsfonts strace zip
-	openssl md5sum cmp diff timeout setarch unshare nsenter)
+tools_needed=(cmake ninja c++ clang clang++ clang-format python3 nginx xvfb-run Xvfb xauth xdotool xlsfonts xprop xwininfo
+	strace zip openssl md5sum cmp diff timeout setarch unshare nsenter)
 box_font='-*-*-medium-r-normal--*-120-*-*-*-*-*-*'
 check_machine() {
 	local missing=() tool

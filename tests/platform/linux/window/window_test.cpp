@@ -26,6 +26,7 @@
 #include "platform/window/WIN_events.h"
 #include "platform/window/WIN_keys.h"
 #include "platform/window/WIN_window.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 #include "support/window_input.h"
 
@@ -573,8 +574,8 @@ struct VanishedWindowsSkipped {
 };
 
 // The X window of a dialog shown on the screen, asked through `dpy`; 0 when
-// none shows within the time.
-unsigned long wait_for_dialog(Display* dpy, int ms)
+// none shows.
+unsigned long shown_dialog(Display* dpy)
 {
 	const Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
 	const Atom dialog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
@@ -593,20 +594,15 @@ unsigned long wait_for_dialog(Display* dpy, int ms)
 		return yes;
 	};
 	unsigned long found = 0;
-	wait_until(
-		[&] {
-			::Window root, parent, *children = nullptr;
-			unsigned n = 0;
-			if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n))
-				return false;
-			for (unsigned i = 0; i < n && !found; ++i)
-				if (is_dialog(children[i]))
-					found = children[i];
-			if (children)
-				XFree(children);
-			return found != 0;
-		},
-		ms / 1000.0);
+	::Window root, parent, *children = nullptr;
+	unsigned n = 0;
+	if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+		for (unsigned i = 0; i < n && !found; ++i)
+			if (is_dialog(children[i]))
+				found = children[i];
+		if (children)
+			XFree(children);
+	}
 	return found;
 }
 
@@ -635,42 +631,31 @@ TEST_F(Window, TheWindowIsNamedAfterTheProgram)
 	EXPECT_EQ(names, std::vector<std::string>{"Aviorel Installer"});
 }
 
+// SDL shows the box from a forked child. The sanitizer's allocator is not
+// held still across a fork: had a thread of the test been allocating at that
+// moment, the child would inherit the allocator's lock held and wait on it
+// for ever, no box ever showing. So the box is watched and answered by
+// another process, and the test runs no thread of its own meanwhile.
 TEST_F(Window, TheNativeBoxShowsOverTheWindowUntilDismissed)
 {
-	// The box is a dialog over the window; xdotool presses Return in it.
+	TempDir dir;
+	const std::string said = dir / "answer.txt";
+	const pid_t answer = spawn_child({"/bin/bash", source_dir() + "/tests/support/answer_native_box.sh",
+					  program_invocation_short_name, "60"},
+					 said);
+	ASSERT_GT(answer, 0);
+	WIN_standard_alert("A box for the test.\nSecond line");
+	EXPECT_TRUE(wait_until([&] { return !child_running(answer); }, 30));
+	stop_child(answer);
+	const std::string out = read_file(said);
+	EXPECT_EQ(out.rfind("dialog ", 0), 0u) << out; // a dialog named after the program
+	EXPECT_NE(out.find("\npressed\n"), std::string::npos) << out;
+	EXPECT_TRUE(out.ends_with("\ngone\n")) << out;
+	// No dialog is left on the screen.
 	VanishedWindowsSkipped skipped;
-	// SDL shows the box from a forked child, which opens a connection of its
-	// own: had the fork come while the helper was opening one, the child
-	// would inherit Xlib's global lock held and wait on it for ever, no box
-	// ever showing. The helper watches through a connection opened before.
 	Display* dpy = XOpenDisplay(nullptr);
 	ASSERT_NE(dpy, nullptr);
-	unsigned long box = 0;
-	bool pressed = false;
-	std::string refused;
-	// On a loaded machine the box can be mapped before it listens to keys, and
-	// a Return sent then is lost: press again while the box is there. The
-	// keys go to the box's window alone, so a press that comes as it goes
-	// reaches no other window (and fails, which is no fault of the box).
-	std::thread helper([&] {
-		box = wait_for_dialog(dpy, 60000);
-		if (!box)
-			return;
-		const auto gone = [&] { return wait_for_dialog(dpy, 0) == 0; };
-		wait_until(gone, 60, [&] {
-			const CommandResult r =
-				run_command("timeout 20 xdotool key --window " + std::to_string(box) + " Return", true);
-			pressed = pressed || r.status == 0;
-			if (r.status != 0)
-				refused = r.out;
-			wait_until(gone, 2);
-		});
-	});
-	WIN_standard_alert("A box for the test.\nSecond line");
-	helper.join();
-	EXPECT_NE(box, 0u);
-	EXPECT_TRUE(pressed) << refused;
-	EXPECT_EQ(wait_for_dialog(dpy, 0), 0u); // gone
+	EXPECT_EQ(shown_dialog(dpy), 0u);
 	XCloseDisplay(dpy);
 	drain();
 }
