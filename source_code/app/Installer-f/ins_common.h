@@ -77,8 +77,10 @@ std::string ins_system_folder_refusal();
 // the lock is let go (ins_release_destination) the folder is told from a
 // later one on its inode number by its birth time, and where the file
 // system keeps none the answer becomes "no copy". A "no copy" answer also
-// holds for the place (where dest_dir_path leads), whatever folder stands
-// there: the same folder may come back as another inode or device.
+// holds for the place (where dest_dir_path leads) and for dest_dir_path as
+// given (before its links are followed), whatever folder stands there: the
+// same folder may come back as another inode or device, or elsewhere with
+// the user's link following it.
 void delete_files();
 // An install into dest_dir_path completed: the folder holds what was
 // installed (the folders made for it count now), and whether it holds a copy

@@ -84,11 +84,15 @@ std::set<std::string> needed_folders()
 // cache, a sync or restore tool moves the contents into a new folder of the
 // same name, a disk is plugged in again on another device. So the folders
 // the installer made in this run never count when the question is asked
-// (they are known by their identity, which a move keeps), and a "no copy"
-// answer holds for the place too (where the destination's path leads), for
-// whatever folder stands there, until an install into it completes. A
-// "copy" answer is the folder's alone: a folder put in the place of a copy
-// is asked itself. Unsure means "no copy", which deletes nothing.
+// (they are known by their identity, which a move keeps, and where the file
+// system keeps birth times by their name and birth on their device, which
+// an overlay numbering them anew keeps), and a "no copy" answer holds, for
+// whatever folder stands there, until an install into it completes, at the
+// place (where the destination's path leads) and at the path as the user
+// gave it (a link of the user's may follow the folder when a move copies it
+// elsewhere, every folder in it new). A "copy" answer is the folder's
+// alone: a folder put in the place of a copy, or one a link was led to, is
+// asked itself. Unsure means "no copy", which deletes nothing.
 struct folder_id {
 	dev_t dev = 0;
 	ino_t ino = 0;
@@ -126,13 +130,58 @@ struct copy_verdict {
 };
 std::vector<copy_verdict> s_verdicts;
 
-// Where the destination's path leads (resolved, so however it is spelt) at
-// the places whose folder held no copy.
-std::vector<std::string> s_no_copy_places;
+// The destination paths whose folder held no copy: where each leads
+// (resolved, so however it is spelt) and each as the user gave it (before
+// its links are followed).
+std::vector<std::string> s_no_copy_paths;
 
-// Every folder make_dirs and delete_files made in this run, until an install
-// into the destination holding it completes.
-std::vector<folder_id> s_made_folders;
+// The two forms of `path` kept in s_no_copy_paths: its place, and the path
+// itself as written.
+std::vector<std::string> no_copy_keys(const std::string& path)
+{
+	return {UTL_path_resolve(path), UTL_path_normal(path)};
+}
+
+// Every folder make_dirs and delete_files made in this run, with its name,
+// until an install into the destination holding it completes.
+struct made_folder {
+	folder_id id;
+	std::string name;
+};
+std::vector<made_folder> s_made_folders;
+
+// The last name of `path`, without slashes.
+std::string name_of(std::string path)
+{
+	while (!path.empty() && path.back() == '/')
+		path.pop_back();
+	return path.substr(path.rfind('/') + 1);
+}
+
+// Whether the folder `now`, named `name`, is one the installer made: by its
+// identity, or, where the file system keeps birth times, by its name and its
+// birth on its device, since a file system may number a folder anew (an
+// overlay over two file systems does when the kernel drops the folder from
+// its cache). A birth time alone is no proof: it ticks coarsely, and a
+// copy's folder copied up by the overlay while the installer made folders
+// beside it is born in the same tick.
+bool is_made_folder(const made_folder& made, const folder_id& now, const std::string& name)
+{
+	const folder_id& was = made.id;
+	return was == now || (was.born_known && now.born_known && was.dev == now.dev && was.born_sec == now.born_sec &&
+			      was.born_nsec == now.born_nsec && made.name == name);
+}
+
+// Whether `path` leads to a folder the installer made.
+bool was_made(const std::string& path)
+{
+	folder_id id;
+	if (!identify(AT_FDCWD, path.c_str(), id))
+		return false;
+	const std::string name = name_of(path);
+	return std::any_of(s_made_folders.begin(), s_made_folders.end(),
+			   [&](const made_folder& made) { return is_made_folder(made, id, name); });
+}
 
 // The advisory lock on the destination: an open descriptor of the folder,
 // locked with flock, and the folder's identity as last seen through it.
@@ -168,18 +217,19 @@ copy_verdict* verdict_for(const folder_id& folder)
 	return nullptr;
 }
 
-bool is_no_copy_place(const std::string& place)
+bool is_no_copy_path(const std::string& key)
 {
-	return std::find(s_no_copy_places.begin(), s_no_copy_places.end(), place) != s_no_copy_places.end();
+	return std::find(s_no_copy_paths.begin(), s_no_copy_paths.end(), key) != s_no_copy_paths.end();
 }
 
-// The answer kept on the folder `path` leads to: "no copy" by its place,
-// else its own; none when neither was kept.
+// The answer kept on the folder `path` leads to: "no copy" by its place or
+// by the path as given, else its own; none when neither was kept.
 std::optional<bool> kept_answer(const std::string& path)
 {
 	follow_locked_folder();
-	if (is_no_copy_place(UTL_path_resolve(path)))
-		return false;
+	for (const std::string& key : no_copy_keys(path))
+		if (is_no_copy_path(key))
+			return false;
 	folder_id id;
 	if (const copy_verdict* v = identify(AT_FDCWD, path.c_str(), id) ? verdict_for(id) : nullptr)
 		return v->holds_copy;
@@ -190,11 +240,7 @@ std::optional<bool> kept_answer(const std::string& path)
 // installer made left out.
 bool holds_copy_now(const std::string& folder)
 {
-	return UTL_holds_copy(folder, [&](const std::string& name) {
-		folder_id id;
-		return identify(AT_FDCWD, (folder + name).c_str(), id) &&
-		       std::find(s_made_folders.begin(), s_made_folders.end(), id) != s_made_folders.end();
-	});
+	return UTL_holds_copy(folder, [&](const std::string& name) { return was_made(folder + name); });
 }
 
 bool holds_copy(const std::string& path)
@@ -228,7 +274,7 @@ err_code_t make_one(const std::string& folder)
 			f += '/';
 		s_created_folders.push_back(f);
 		if (folder_id id; identify(AT_FDCWD, f.c_str(), id))
-			s_made_folders.push_back(id);
+			s_made_folders.push_back({id, name_of(f)});
 	}
 	return e;
 }
@@ -335,11 +381,13 @@ err_code_t make_dirs()
 		return err_from_errno(EPERM);
 	}
 
-	// Asked before anything is made in it; kept for the place at once, and
-	// for the folder once it exists.
+	// Asked before anything is made in it; kept for the place and the path
+	// as given at once, and for the folder once it exists.
 	const bool held_copy = holds_copy(dest_dir_path);
-	if (const std::string place = UTL_path_resolve(dest_dir_path); !held_copy && !is_no_copy_place(place))
-		s_no_copy_places.push_back(place);
+	if (!held_copy)
+		for (const std::string& key : no_copy_keys(dest_dir_path))
+			if (!is_no_copy_path(key))
+				s_no_copy_paths.push_back(key);
 
 	// The destination chain, from the first folder below the root down.
 	const std::string dest = dest_dir_path.substr(0, dest_dir_path.size() - 1);
@@ -498,14 +546,18 @@ const std::vector<std::string>& ins_created_folders()
 void ins_install_completed()
 {
 	follow_locked_folder();
-	std::erase(s_no_copy_places, UTL_path_resolve(dest_dir_path));
+	for (const std::string& key : no_copy_keys(dest_dir_path))
+		std::erase(s_no_copy_paths, key);
 	if (folder_id id; identify(AT_FDCWD, dest_dir_path.c_str(), id))
 		std::erase_if(s_verdicts, [&](const copy_verdict& v) { return v.id == id; });
-	// The folders it made are the copy's own now, and count.
+	// The folders it made are the copy's own now, and count; those made in
+	// other destinations still do not.
 	std::vector<std::string> names;
 	std::vector<file_type_t> kinds;
 	opensave_getitems(dest_dir_path, file_type_all, names, kinds);
 	for (const std::string& name : names)
 		if (folder_id id; identify(AT_FDCWD, (dest_dir_path + name).c_str(), id))
-			std::erase(s_made_folders, id);
+			std::erase_if(s_made_folders, [&, leaf = name_of(name)](const made_folder& made) {
+				return is_made_folder(made, id, leaf);
+			});
 }

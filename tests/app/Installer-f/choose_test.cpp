@@ -703,33 +703,106 @@ TEST_F(Engine, OnAnOverlayAFolderCopiedUpKeepsTheAnswerTakenBefore)
 }
 
 // How a folder stopped in comes back: the same folder to the user, another
-// inode or device to the system.
+// inode, device or place to the system.
 enum class comeback {
-	moved_into_new_folder,	    // its contents moved into a new folder of its name (a sync or restore tool)
-	moved_into_renamed_folder,  // its contents moved into a new folder of another name, picked there
-	disk_on_another_device,	    // its disk mounted again, as another device (a USB disk plugged in again)
-	overlay_dropped_from_cache, // an overlay over two file systems numbers it anew
+	// Its contents moved into a new folder of its name (a sync or restore
+	// tool).
+	moved_into_new_folder,
+	// Its contents moved into a new folder of another name, picked there.
+	moved_into_renamed_folder,
+	// Its disk mounted again, as another device (a USB disk plugged in again).
+	disk_on_another_device,
+	// An overlay over two file systems numbers it anew.
+	overlay_dropped_from_cache,
+	// Picked through the user's link "L"; moved by copying (to another disk,
+	// a file manager's move across file systems), the link pointed at its
+	// new place.
+	copied_away_link_followed,
+	// The same on an overlay over two file systems, where a plain mv copies
+	// (the kernel will not rename a folder of the lower layer).
+	overlay_moved_link_followed,
+	// Copied back to its name (every folder in it new), picked as
+	// ".../Docs/./".
+	restored_by_copy_with_dot,
+	// The same, picked through a link to the folder holding it.
+	restored_by_copy_by_link,
+	// An install into another folder completes, then its contents are moved
+	// into a new folder of another name, picked there.
+	moved_after_another_install,
+	// An overlay over two file systems numbers it anew, then it is picked
+	// through a bind mount of it at another path.
+	bound_after_cache_drop,
+	// A copy renamed away, a folder of the user's made at its path.
+	copy_renamed_users_in_place,
 };
 
-// In a child: the folder "Docs" below `root` (notes, the release's obsolete
-// file, and with `copy` a copy's folders), make_dirs, the install stopped
-// (the lock let go), the folder brought back as `how` says, make_dirs again
-// and delete_files. The rows that mount file systems do so in a mount
+// A row of the tests below: how the folder comes back, and its name there.
+struct comeback_row {
+	const char* name;
+	comeback how;
+};
+
+bool mounts_file_systems(comeback how)
+{
+	return how == comeback::disk_on_another_device || how == comeback::overlay_dropped_from_cache ||
+	       how == comeback::overlay_moved_link_followed || how == comeback::bound_after_cache_drop;
+}
+
+bool on_an_overlay(comeback how)
+{
+	return how == comeback::overlay_dropped_from_cache || how == comeback::overlay_moved_link_followed ||
+	       how == comeback::bound_after_cache_drop;
+}
+
+// Lays out a folder of the user's at `docs`: notes, and the release's
+// obsolete file `gone` as the older release had it.
+void lay_out_users_folder(const std::string& docs, const std::string& gone)
+{
+	run_command("mkdir -p " + shell_quote(docs + "Resources/obsolete 0"));
+	write_file(docs + "notes.txt", "the user's notes");
+	write_file(docs + gone, "old");
+}
+
+// Installs the release's files into `folder` to completion, as an install of
+// it that ran in the same run; dest_dir_path and the files' choices are as
+// they were afterwards.
+bool install_elsewhere(const std::string& folder)
+{
+	const std::string was = dest_dir_path;
+	dest_dir_path = folder;
+	std::vector<int> download;
+	for (file_history_struct& h : sim_info.files) {
+		download.push_back(h.versions.back().download);
+		h.versions.back().download = 0; // in place already
+	}
+	int next = 0, done = 0;
+	const bool completed = make_dirs() == k_no_err && install_files(next, -1, done) == k_install_done;
+	ins_release_destination();
+	for (size_t i = 0; i < download.size(); ++i)
+		sim_info.files[i].versions.back().download = download[i];
+	dest_dir_path = was;
+	return completed;
+}
+
+// In a child: the folder "Docs" below `root` (a folder of the user's, or with
+// `copy` a copy holding the release's obsolete file), make_dirs, the install
+// stopped (the lock let go), the folder brought back as `how` says, make_dirs
+// again and delete_files. The rows that mount file systems do so in a mount
 // namespace of the child's own: a tmpfs for the disk; for the overlay, its
 // lower and upper layers on two tmpfs. The child's status: 0 when the
-// obsolete file is there unless `copy`, else what went wrong (see
-// k_found_again_statuses).
+// obsolete file is there unless the folder picked last holds a copy, else
+// what went wrong (see k_found_again_statuses).
 int stopped_and_found_again(const std::string& root, comeback how, bool copy)
 {
 	const std::string gone = "Resources/obsolete 0/old_0.txt";
 	return run_in_child([&] {
 		std::string base = root; // where Docs is laid out
 		const std::string disk = root + "/Disk", low = root + "/low", up = root + "/up",
-				  merged = root + "/merged";
-		if (how == comeback::disk_on_another_device || how == comeback::overlay_dropped_from_cache) {
+				  merged = root + "/merged", bound = root + "/bound";
+		if (mounts_file_systems(how)) {
 			if (!enter_own_mount_namespace())
 				_exit(97);
-			for (const std::string& folder : {disk, low, up, merged})
+			for (const std::string& folder : {disk, low, up, merged, bound})
 				mkdir(folder.c_str(), 0755);
 		}
 		if (how == comeback::disk_on_another_device) {
@@ -737,17 +810,15 @@ int stopped_and_found_again(const std::string& root, comeback how, bool copy)
 				_exit(97);
 			base = disk;
 		}
-		if (how == comeback::overlay_dropped_from_cache) {
+		if (on_an_overlay(how)) {
 			if (!mount_fs("tmpfs", low) || !mount_fs("tmpfs", up))
 				_exit(97);
 			base = low;
 		}
-		run_command("mkdir -p " + shell_quote(base + "/Docs/Resources/obsolete 0"));
-		write_file(base + "/Docs/notes.txt", "the user's notes");
-		write_file(base + "/Docs/" + gone, "old");
+		lay_out_users_folder(base + "/Docs/", gone);
 		if (copy)
 			lay_out_copy_folders(base + "/Docs/");
-		if (how == comeback::overlay_dropped_from_cache) {
+		if (on_an_overlay(how)) {
 			run_command("mkdir -p " + shell_quote(up + "/upper") + " " + shell_quote(up + "/work"));
 			if (!mount_overlay(low, up + "/upper", up + "/work", merged) ||
 			    !mounted_fs_is(merged, "overlay"))
@@ -756,6 +827,11 @@ int stopped_and_found_again(const std::string& root, comeback how, bool copy)
 		}
 
 		dest_dir_path = base + "/Docs/";
+		if (how == comeback::copied_away_link_followed || how == comeback::overlay_moved_link_followed) {
+			if (symlink("Docs", (base + "/L").c_str()) != 0)
+				_exit(97);
+			dest_dir_path = base + "/L/";
+		}
 		sim_info = sim_info_struct();
 		for (const char* f : {"Airfoils/a.afl", "Instructions/manual.txt", "Output/x.txt"})
 			add_file(f, "aaaa", "NONE").download = 1;
@@ -767,94 +843,158 @@ int stopped_and_found_again(const std::string& root, comeback how, bool copy)
 		if (stat(dest_dir_path.c_str(), &was) != 0)
 			_exit(10);
 
+		bool ends_a_copy = copy;
 		const std::string in_base = "cd " + shell_quote(base) + " && ";
+		const std::string restore_by_copy = in_base + "cp -a Docs Docs.tmp && rm -rf Docs && mv Docs.tmp Docs";
+		const auto bring_back = [](const std::string& command) {
+			if (run_command(command).status != 0)
+				_exit(92);
+		};
 		switch (how) {
 		case comeback::moved_into_new_folder:
-			if (run_command(in_base +
-					"mv Docs Docs.old && mkdir Docs && mv Docs.old/* Docs/ && rmdir Docs.old")
-				    .status != 0)
-				_exit(92);
+			bring_back(in_base + "mv Docs Docs.old && mkdir Docs && mv Docs.old/* Docs/ && rmdir Docs.old");
 			break;
+		case comeback::moved_after_another_install:
+			if (!install_elsewhere(base + "/Other/"))
+				_exit(91);
+			[[fallthrough]];
 		case comeback::moved_into_renamed_folder:
-			if (run_command(in_base + "mkdir Mine && mv Docs/* Mine/ && rmdir Docs").status != 0)
-				_exit(92);
+			bring_back(in_base + "mkdir Mine && mv Docs/* Mine/ && rmdir Docs");
 			dest_dir_path = base + "/Mine/";
 			break;
 		case comeback::disk_on_another_device: {
 			// Mounted over the first, which keeps its device number taken.
 			const std::string held = root + "/held";
-			if (run_command("cp -a " + shell_quote(disk) + " " + shell_quote(held)).status != 0 ||
-			    !mount_fs("tmpfs", disk) ||
-			    run_command("cp -a " + shell_quote(held + "/.") + " " + shell_quote(disk)).status != 0)
+			bring_back("cp -a " + shell_quote(disk) + " " + shell_quote(held));
+			if (!mount_fs("tmpfs", disk))
 				_exit(92);
+			bring_back("cp -a " + shell_quote(held + "/.") + " " + shell_quote(disk));
 			break;
 		}
 		case comeback::overlay_dropped_from_cache:
+		case comeback::bound_after_cache_drop:
 			// A remount lets the kernel's cache of the overlay's folders go, as
 			// memory pressure does.
 			if (mount(nullptr, merged.c_str(), nullptr, MS_REMOUNT, nullptr) != 0)
 				_exit(92);
+			if (how == comeback::bound_after_cache_drop) {
+				if (mount(dest_dir_path.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0)
+					_exit(92);
+				dest_dir_path = bound + "/";
+			}
+			break;
+		case comeback::copied_away_link_followed:
+			bring_back(in_base + "cp -a Docs Docs2 && rm -rf Docs && ln -sfn Docs2 L");
+			break;
+		case comeback::overlay_moved_link_followed:
+			bring_back(in_base + "mv Docs Docs2 && ln -sfn Docs2 L");
+			break;
+		case comeback::restored_by_copy_with_dot:
+			bring_back(restore_by_copy);
+			dest_dir_path = base + "/Docs/./";
+			break;
+		case comeback::restored_by_copy_by_link:
+			bring_back(restore_by_copy + " && ln -s . Here");
+			dest_dir_path = base + "/Here/Docs/";
+			break;
+		case comeback::copy_renamed_users_in_place:
+			if (rename((base + "/Docs").c_str(), (base + "/Copy").c_str()) != 0)
+				_exit(92);
+			lay_out_users_folder(base + "/Docs/", gone);
+			ends_a_copy = false;
 			break;
 		}
 		if (stat(dest_dir_path.c_str(), &is) != 0)
 			_exit(92);
 		if (is.st_dev == was.st_dev && is.st_ino == was.st_ino)
 			_exit(94); // it came back as itself
+		if (how == comeback::bound_after_cache_drop && is.st_dev != was.st_dev)
+			_exit(90);
 
 		if (make_dirs() != k_no_err)
 			_exit(11);
-		delete_files_and_exit(gone, copy);
+		delete_files_and_exit(gone, ends_a_copy);
 	});
 }
 
 const char* const k_found_again_statuses =
-	"97: no file systems of its own; 95: no overlay; 92: the folder could not be brought back; 94: it came "
-	"back as the same inode; 10, 11: make_dirs failed; 13: the notes changed; 12: the obsolete file ";
+	"97: no file systems or link of its own; 95: no overlay; 92: the folder could not be brought back; 91: "
+	"the other install did not complete; 94: it came back as the same inode; 90: the bind mount is another "
+	"device; 10, 11: make_dirs failed; 13: the notes changed; 12: the obsolete file ";
 
-// A folder of the user's whose contents a sync or restore tool moved into a
-// new folder while the update was stopped keeps its files when the update
-// goes on: at its place (its "no copy" holds there), and by another name
-// (the folders the stopped install made are no evidence of a copy). A copy
-// moved so still loses the file its release no longer has.
-TEST_F(Engine, AUsersFolderMovedIntoANewFolderDuringAStopKeepsItsFiles)
+// A folder of the user's that comes back from a stop as other folders keeps
+// its files when the update goes on: its contents moved into a new folder by
+// a sync or restore tool, at its place (its "no copy" holds there) and by
+// another name (the folders the stopped install made are no evidence of a
+// copy), also when an install into another folder completed meanwhile;
+// restored by a copy at its name and picked by another spelling (its place
+// is where the path leads); moved by copying and picked through the user's
+// link that follows it (its "no copy" holds for the path as given). A copy
+// that comes back so still loses the file its release no longer has; a
+// copy's answer stays its own: a folder of the user's made at its path
+// after it was renamed away keeps its files.
+TEST_F(Engine, AUsersFolderMovedOrCopiedDuringAStopKeepsItsFiles)
 {
-	for (const comeback how : {comeback::moved_into_new_folder, comeback::moved_into_renamed_folder})
+	const comeback_row rows[] = {
+		{"moved into a new folder at its name", comeback::moved_into_new_folder},
+		{"moved into a new folder of another name", comeback::moved_into_renamed_folder},
+		{"moved into a new folder of another name after another install",
+		 comeback::moved_after_another_install},
+		{"restored by a copy, picked as .../Docs/./", comeback::restored_by_copy_with_dot},
+		{"restored by a copy, picked through a link to its parent", comeback::restored_by_copy_by_link},
+		{"moved by copying, picked through the link that follows it", comeback::copied_away_link_followed},
+	};
+	for (const auto& r : rows)
 		for (const bool copy : {false, true}) {
-			SCOPED_TRACE(std::string(how == comeback::moved_into_new_folder ? "at its name"
-											: "by another name") +
-				     (copy ? ", a copy" : ", the user's folder"));
+			SCOPED_TRACE(std::string(r.name) + (copy ? ", a copy" : ", the user's folder"));
 			TempDir root;
-			EXPECT_EQ(stopped_and_found_again(root.path(), how, copy), 0)
+			EXPECT_EQ(stopped_and_found_again(root.path(), r.how, copy), 0)
 				<< k_found_again_statuses << (copy ? "stayed" : "went");
 		}
+	struct statx stx;
+	ASSERT_EQ(statx(AT_FDCWD, dest.path().c_str(), 0, STATX_BTIME, &stx), 0);
+	if (!(stx.stx_mask & STATX_BTIME))
+		GTEST_SKIP() << "this file system keeps no birth times: a copy renamed away in a stop, a folder of the "
+				"user's at its path, not tested";
+	SCOPED_TRACE("a copy renamed away, a folder of the user's at its path");
+	TempDir root;
+	EXPECT_EQ(stopped_and_found_again(root.path(), comeback::copy_renamed_users_in_place, true), 0)
+		<< k_found_again_statuses << "went";
 }
 
 // A folder of the user's that comes back from a stop as another inode or
-// device at its place keeps its files: its disk mounted again as another
-// device, or on an overlay whose layers lie on two file systems, numbered
-// anew when the kernel drops it from its cache. A copy there still loses the
-// file its release no longer has.
+// device keeps its files: its disk mounted again as another device; on an
+// overlay whose layers lie on two file systems, numbered anew when the
+// kernel drops it from its cache (at its place, and picked through a bind
+// mount at another path: the folders the stopped install made are known by
+// their names and birth times), or moved through the overlay (which copies
+// it) and picked through the user's link that follows it. A copy there
+// still loses the file its release no longer has.
 TEST_F(Engine, AUsersFolderBackAsAnotherInodeOrDeviceKeepsItsFiles)
 {
 	if (!mount_namespaces_available())
 		GTEST_SKIP() << "needs root and a private mount namespace";
+	const comeback_row rows[] = {
+		{"its disk on another device", comeback::disk_on_another_device},
+		{"an overlay dropped from the cache", comeback::overlay_dropped_from_cache},
+		{"an overlay dropped from the cache, picked through a bind mount", comeback::bound_after_cache_drop},
+		{"moved through an overlay, picked through the link that follows it",
+		 comeback::overlay_moved_link_followed},
+	};
 	std::string not_renumbered;
-	for (const comeback how : {comeback::disk_on_another_device, comeback::overlay_dropped_from_cache})
+	for (const auto& r : rows)
 		for (const bool copy : {false, true}) {
-			const std::string name = std::string(how == comeback::disk_on_another_device
-								     ? "its disk on another device"
-								     : "an overlay dropped from the cache") +
-						 (copy ? ", a copy" : ", the user's folder");
+			const std::string name = std::string(r.name) + (copy ? ", a copy" : ", the user's folder");
 			SCOPED_TRACE(name);
 			TempDir root;
-			const int status = stopped_and_found_again(root.path(), how, copy);
-			if (status == 94 && how == comeback::overlay_dropped_from_cache)
+			const int status = stopped_and_found_again(root.path(), r.how, copy);
+			if (status == 94 && r.how != comeback::disk_on_another_device)
 				not_renumbered += name + "; ";
 			else
 				EXPECT_EQ(status, 0) << k_found_again_statuses << (copy ? "stayed" : "went");
 		}
 	if (!not_renumbered.empty())
-		GTEST_SKIP() << "this kernel's overlay kept its folder's inode number through a remount ("
+		GTEST_SKIP() << "this kernel's overlay kept its folder's inode number through a remount or a move ("
 			     << not_renumbered << "not tested)";
 }
 
