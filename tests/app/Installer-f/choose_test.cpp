@@ -619,6 +619,15 @@ bool born_anew(const struct statx& before, const struct statx& after)
 	       after.stx_btime.tv_nsec != before.stx_btime.tv_nsec;
 }
 
+// Lays out a folder of the user's at `docs`: notes, and the release's
+// obsolete file `gone` as the older release had it.
+void lay_out_users_folder(const std::string& docs, const std::string& gone)
+{
+	run_command("mkdir -p " + shell_quote(docs + "Resources/obsolete 0"));
+	write_file(docs + "notes.txt", "the user's notes");
+	write_file(docs + gone, "old");
+}
+
 // The end of an update in a child, in dest_dir_path: delete_files, the lock
 // let go. Exits 0 when the notes are as the user left them and the obsolete
 // file `gone` is there unless `copy`; else 13 (the notes changed) or 12 (the
@@ -649,10 +658,8 @@ int install_over_an_overlay(const std::string& root, const std::string& lower_fs
 		if (!mounted_fs_is(low, lower_fs))
 			_exit(96);
 		const std::string docs = low + "/Docs/";
-		run_command("mkdir -p " + shell_quote(docs + "Resources/obsolete 0") + " " +
-			    shell_quote(up + "/upper") + " " + shell_quote(up + "/work"));
-		write_file(docs + "notes.txt", "the user's notes");
-		write_file(docs + gone, "old");
+		lay_out_users_folder(docs, gone);
+		run_command("mkdir -p " + shell_quote(up + "/upper") + " " + shell_quote(up + "/work"));
 		if (copy)
 			lay_out_copy_folders(docs);
 		if (!mount_overlay(low, up + "/upper", up + "/work", merged) || !mounted_fs_is(merged, "overlay"))
@@ -752,15 +759,6 @@ bool on_an_overlay(comeback how)
 {
 	return how == comeback::overlay_dropped_from_cache || how == comeback::overlay_moved_link_followed ||
 	       how == comeback::bound_after_cache_drop;
-}
-
-// Lays out a folder of the user's at `docs`: notes, and the release's
-// obsolete file `gone` as the older release had it.
-void lay_out_users_folder(const std::string& docs, const std::string& gone)
-{
-	run_command("mkdir -p " + shell_quote(docs + "Resources/obsolete 0"));
-	write_file(docs + "notes.txt", "the user's notes");
-	write_file(docs + gone, "old");
 }
 
 // Installs the release's files into `folder` to completion, as an install of
